@@ -1,0 +1,38 @@
+// Choosing and decoding the picture of a NEF file.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "nef/stream.h"
+#include "nef/tiff.h"
+
+namespace nef {
+
+struct CropRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;   // exclusive
+    int32_t bottom = 0;  // exclusive
+};
+
+using PageList = std::vector<std::unique_ptr<TiffPage>>;
+
+// Reads the main chain from the header's first directory and the first
+// directory's sub-images into pages, in reading order. Loops and revisits
+// end the walk; at most ReaderLimits::maxPages pages are read.
+void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages);
+
+// Stable sort by ascending stored image size.
+void SortPagesBySize(PageList& pages);
+
+// Narrows (0, 0, width, height) to the physical proportions of page largest.
+CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& largest);
+
+// The smallest (smallFirst) or largest decodable picture of the file, upright,
+// with its crop rectangle. On failure image.pixels is empty and width, height
+// and crop keep the caller's values.
+bool LoadPreview(const char* path, bool smallFirst, DecodedImage& image, CropRect& crop);
+bool LoadPreview(pmstd::istream& in, bool smallFirst, DecodedImage& image, CropRect& crop);
+
+}  // namespace nef

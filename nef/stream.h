@@ -1,0 +1,76 @@
+// The file streams every NEF reader uses: a thin wrapper over a C FILE* that
+// remembers the first short read for the rest of its life.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace pmstd {
+
+class stream {
+public:
+    stream(const stream&) = delete;
+    stream& operator=(const stream&) = delete;
+
+    bool good() const { return good_; }
+    FILE* file() const { return file_; }
+
+    // Positioning goes straight to the handle; it never changes good().
+    void seek(uint64_t offset);
+    void skip(int64_t delta);
+    uint64_t tell() const;
+
+    // Size of the file in bytes, taken when it was opened (0 without a file).
+    uint64_t size() const { return size_; }
+
+    // Budget of tag-value bytes this stream may still hand to the directory
+    // reader; see nef::ReaderLimits.
+    bool TakeValueBudget(uint64_t bytes);
+
+protected:
+    stream() = default;
+    ~stream();
+    void Attach(FILE* f);
+
+    FILE* file_ = nullptr;
+    bool good_ = false;
+    uint64_t size_ = 0;
+    uint64_t valueBudget_ = 0;
+};
+
+class istream : public stream {
+public:
+    // Reads n bytes as one item; a short read makes the stream not good for
+    // good. It does not check good() first.
+    virtual bool read(void* buffer, size_t n) = 0;
+
+    // Scans JPEG marker segments from the current position for a baseline
+    // frame header; stores its width and height when found.
+    bool ReadJpegSize(uint32_t& width, uint32_t& height);
+
+protected:
+    istream() = default;
+    ~istream() = default;
+};
+
+class ifstream : public istream {
+public:
+    explicit ifstream(const char* path);
+    // Adopts an open handle (memory streams in tests and fuzzing); the stream
+    // closes it.
+    explicit ifstream(FILE* adopted);
+    ~ifstream() = default;
+
+    bool read(void* buffer, size_t n) override;
+};
+
+struct TiffHeader {
+    bool valid = false;
+    bool bigEndian = false;
+    uint32_t firstOffset = 0;
+};
+
+// Reads and checks the 8-byte TIFF header at offset 0.
+TiffHeader ReadTiffHeader(istream& in);
+
+}  // namespace pmstd

@@ -1,0 +1,205 @@
+// The TIFF directory model: entries, directories and image pages, with every
+// value converted to the machine's byte order when it is read.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/jpeg.h"
+#include "nef/stream.h"
+
+namespace nef {
+
+enum TiffType : uint16_t {
+    TIFF_BYTE = 1,
+    TIFF_ASCII = 2,
+    TIFF_SHORT = 3,
+    TIFF_LONG = 4,
+    TIFF_RATIONAL = 5,
+    TIFF_SBYTE = 6,
+    TIFF_UNDEFINED = 7,
+    TIFF_SSHORT = 8,
+    TIFF_SLONG = 9,
+    TIFF_SRATIONAL = 10,
+    TIFF_FLOAT = 11,
+    TIFF_DOUBLE = 12,
+    TIFF_OFFSET = 13,
+};
+
+// Element size of a field type; unknown types count as 4 bytes.
+uint32_t TypeSize(uint16_t type);
+
+// Converts big-endian elements to machine order in place.
+void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type);
+
+// A copied value: zero-filled, terminated, followed by at least one zero
+// element.
+struct TagValue {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t count = 0;
+    size_t size = 0;  // allocated bytes
+
+    explicit operator bool() const { return bytes != nullptr; }
+    const char* str() const { return reinterpret_cast<const char*>(bytes.get()); }
+    uint16_t u16(size_t i) const;
+    uint32_t u32(size_t i) const;
+};
+
+struct Rational {
+    uint32_t numerator = 0;
+    uint32_t denominator = 1;
+};
+
+class TiffTag {
+public:
+    TiffTag();  // the placeholder: tag 0xFFFF, type 0xFFFF, no value
+    TiffTag(uint16_t tag, uint16_t type, uint32_t count, const void* value, size_t valueBytes);
+    TiffTag(const TiffTag& other);
+    TiffTag& operator=(const TiffTag& other);
+    TiffTag(TiffTag&&) noexcept = default;
+    TiffTag& operator=(TiffTag&&) noexcept = default;
+
+    uint16_t Tag() const { return tag; }
+    uint16_t Type() const { return type; }
+    uint32_t Count() const { return count; }
+    uint64_t ByteSize() const;
+    bool IsValid() const;
+    // Machine-order value bytes: the inline field or the owned copy.
+    const uint8_t* Data() const { return owned ? owned.get() : rawValue; }
+    size_t DataSize() const { return owned ? ownedSize : sizeof rawValue; }
+    // The value-or-offset field as it was stored (machine order), for tags
+    // like MakerNote whose offset itself is wanted.
+    uint32_t RawOffset() const { return rawOffset; }
+
+    // Reads one 12-byte entry at the stream's position; values outside the
+    // file or over the stream's budget are not copied.
+    void Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset);
+
+private:
+    friend class TiffDirectory;
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    uint8_t rawValue[8];  // four value bytes, then four zero bytes
+    uint32_t rawOffset = 0;
+    bool consistent = true;
+    std::unique_ptr<uint8_t[]> owned;
+    size_t ownedSize = 0;
+};
+
+// Allocation rule of every value copy (see TagValue).
+size_t CopySize(uint64_t byteSize, uint16_t type);
+
+class TiffDirectory {
+public:
+    explicit TiffDirectory(bool bigEndian) : bigEndian(bigEndian) {}
+
+    static constexpr size_t maxEntries = 199;
+
+    void ReadDirectory(pmstd::istream& in, uint32_t offset, int32_t base);
+    bool IsValid() const;
+    const TiffTag* FindTag(uint16_t tag) const;
+    size_t Size() const { return entries.size(); }
+    const std::vector<TiffTag>& Entries() const { return entries; }
+
+    // Typed lookups from a resume position, which moves past a found entry.
+    uint32_t GetLong(uint16_t tag, uint32_t def, size_t& pos) const;
+    uint16_t GetShort(uint16_t tag, uint16_t def, size_t& pos) const;
+    Rational GetRational(uint16_t tag, Rational def, size_t& pos) const;
+    TagValue CopyValue(uint16_t tag, size_t& pos) const;
+
+    void RemoveTag(uint16_t tag);
+    void AddTag(const TiffTag& entry);
+    void Sort();
+
+    bool bigEndian;
+    uint32_t nextOffset = 0;
+    int32_t baseOffset = 0;
+
+private:
+    const TiffTag* Find(uint16_t tag, size_t& pos) const;
+    std::vector<TiffTag> entries;
+};
+
+// The shared picture record: 24-bit blue-green-red pixels, top row first,
+// rows padded to a multiple of 4 bytes.
+struct DecodedImage {
+    imaging::PixelBuffer pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    explicit operator bool() const { return pixels != nullptr; }
+    uint64_t Stride() const { return imaging::RowStride(uint64_t(width), 3); }
+};
+
+// Raised when the reshaping buffer cannot be had.
+class OutOfMemory : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "Out of memory"; }
+};
+
+class TiffPage {
+public:
+    explicit TiffPage(bool bigEndian) : directory(bigEndian) {}
+
+    void ReadPage(pmstd::istream& in, uint32_t offset, int32_t base);
+    void Reset();
+    void SetResolution(double dpi);
+
+    // Decoding (strips.cpp, preview.cpp).
+    bool ReadStrips(pmstd::istream& in);
+    void ApplyOrientation();
+    bool LoadImage(pmstd::istream& in);
+
+    TiffDirectory directory;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TagValue bitsPerSample;
+    uint16_t compression = 1;
+    uint32_t photometric = 1;
+    TagValue model;
+    TagValue stripOffsets;
+    int16_t orientation = 1;
+    uint16_t samplesPerPixel = 1;
+    uint32_t rowsPerStrip = 0xFFFFFFFFu;
+    Rational xResolution;
+    Rational yResolution;
+    uint16_t planarConfig = 1;
+    TagValue dateTime;
+    TagValue subIFDs;
+    TagValue copyright;
+    uint32_t exifIFD = 0;
+
+    uint32_t stripCount = 0;
+    uint16_t bytesPerSample = 0;
+    uint16_t bytesPerPixel = 3;
+    uint32_t imageBytes = 0;
+
+    DecodedImage bits;
+};
+
+// Tag numbers the reader consults.
+enum : uint16_t {
+    kImageWidth = 256,
+    kImageLength = 257,
+    kBitsPerSample = 258,
+    kCompression = 259,
+    kPhotometric = 262,
+    kModel = 272,
+    kStripOffsets = 273,
+    kOrientation = 274,
+    kSamplesPerPixel = 277,
+    kRowsPerStrip = 278,
+    kXResolution = 282,
+    kYResolution = 283,
+    kPlanarConfig = 284,
+    kDateTime = 306,
+    kSubIFDs = 330,
+    kJpegInterchangeFormat = 513,
+    kCopyright = 33432,
+    kExifIFD = 34665,
+};
+
+}  // namespace nef
