@@ -1,0 +1,187 @@
+#include "nef/preview.h"
+
+#include <algorithm>
+#include <set>
+
+#include "imaging/jpeg.h"
+#include "nef/limits.h"
+
+namespace nef {
+
+namespace {
+
+uint32_t Load32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Only byte-aligned grey, RGB and RGBA samples in one plane decode to
+// something meaningful.
+bool StripLayoutSupported(const TiffPage& page) {
+    uint32_t bits = page.bitsPerSample ? page.bitsPerSample.u16(0) : 8;
+    if (bits == 0 || bits % 8 != 0 || bits > 32) return false;
+    uint16_t spp = page.samplesPerPixel;
+    if (spp != 1 && spp != 3 && spp != 4) return false;
+    return page.planarConfig != 2 || spp == 1;
+}
+
+bool StripSizeAllowed(const TiffPage& page, uint64_t fileSize) {
+    if (page.width == 0 || page.height == 0) return false;
+    uint64_t pixels = uint64_t(page.width) * page.height;
+    if (pixels > ReaderLimits::maxPixels) return false;
+    return imaging::RowStride(page.width, 3) * page.height <= fileSize + ReaderLimits::stripSlackBytes;
+}
+
+// Turns a decoded JPEG into blue-green-red pixels in place or in a new
+// buffer. Grey widens to three equal bytes; CMYK is not a picture here.
+bool ToBgr(imaging::JpegResult& jpeg) {
+    const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
+    if (jpeg.components == 3) {
+        const uint64_t stride = imaging::RowStride(w, 3);
+        for (uint64_t y = 0; y < h; ++y) {
+            uint8_t* p = jpeg.pixels.get() + y * stride;
+            for (uint64_t x = 0; x < w; ++x, p += 3) std::swap(p[0], p[2]);
+        }
+        return true;
+    }
+    if (jpeg.components != 1) return false;
+    const uint64_t inStride = imaging::RowStride(w, 1), outStride = imaging::RowStride(w, 3);
+    imaging::PixelBuffer out(static_cast<uint8_t*>(std::calloc(size_t(outStride * h), 1)));
+    if (!out) throw std::bad_alloc();
+    for (uint64_t y = 0; y < h; ++y) {
+        const uint8_t* src = jpeg.pixels.get() + y * inStride;
+        uint8_t* dst = out.get() + y * outStride;
+        for (uint64_t x = 0; x < w; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
+    }
+    jpeg.pixels = std::move(out);
+    jpeg.components = 3;
+    return true;
+}
+
+bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
+    in.seek(offset);
+    if (!in.file() || offset >= in.size()) return false;
+    imaging::JpegResult jpeg = imaging::DecodeJpeg(in.file(), in.size() - offset);
+    if (!jpeg.ok || !ToBgr(jpeg)) return false;
+    page.bits.pixels = std::move(jpeg.pixels);
+    page.bits.width = jpeg.width;
+    page.bits.height = jpeg.height;
+    page.width = uint32_t(jpeg.width);
+    page.height = uint32_t(jpeg.height);
+    return true;
+}
+
+}  // namespace
+
+bool TiffPage::LoadImage(pmstd::istream& in) {
+    bool produced = false;
+    if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
+        produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()));
+    } else if (compression == 6 && stripOffsets) {
+        produced = DecodeJpegAt(*this, in, stripOffsets.u32(0));
+    } else if ((compression == 0 || compression == 1) && photometric <= 2) {
+        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in.size()) && ReadStrips(in);
+    }
+    if (produced) ApplyOrientation();
+    return produced;
+}
+
+void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages) {
+    std::set<uint32_t> visited;
+    auto readAt = [&](uint32_t offset) -> TiffPage* {
+        if (pages.size() >= ReaderLimits::maxPages || !visited.insert(offset).second) return nullptr;
+        pages.push_back(std::make_unique<TiffPage>(header.bigEndian));
+        pages.back()->ReadPage(in, offset, 0);
+        return pages.back().get();
+    };
+
+    for (uint32_t offset = header.firstOffset; offset != 0;) {
+        TiffPage* page = readAt(offset);
+        if (!page) break;  // a loop back to a directory already read, or too many
+        offset = page->directory.nextOffset;
+    }
+    if (pages.empty()) return;
+    // Copy the list: reading further pages may not touch the first page, but
+    // the copy keeps the walk independent of it.
+    const TagValue& subs = pages.front()->subIFDs;
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < subs.count; ++i) {
+        uint32_t offset = subs.u32(i);
+        if (offset == 0) break;
+        offsets.push_back(offset);
+    }
+    for (uint32_t offset : offsets) {
+        if (pages.size() >= ReaderLimits::maxPages) break;
+        readAt(offset);
+    }
+}
+
+void SortPagesBySize(PageList& pages) {
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const std::unique_ptr<TiffPage>& a, const std::unique_ptr<TiffPage>& b) {
+                         return a->imageBytes < b->imageBytes;
+                     });
+}
+
+CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
+    // Products of 32-bit sizes and resolutions overflow 64 bits; 128 bits
+    // cannot overflow here.
+    using Wide = __int128;
+    CropRect crop{0, 0, width, height};
+    Wide a = L.xResolution.numerator ? L.xResolution.numerator : 1;
+    Wide b = L.yResolution.numerator ? L.yResolution.numerator : 1;
+    Wide pw = (Wide(L.width) * 100 / a) * L.xResolution.denominator;
+    Wide ph = (Wide(L.height) * 100 / b) * L.yResolution.denominator;
+    if ((pw > ph) != (width > height)) std::swap(pw, ph);
+    if (pw == 0 || ph == 0) return crop;
+    const Wide w = width, h = height;
+    if (h * pw > w * ph) {
+        Wide x = h - (w * ph / pw) + 3;
+        crop.top += int32_t(x - x / 2);
+        crop.bottom -= int32_t(x / 2);
+    } else {
+        Wide x = w - (h * pw / ph) + 3;
+        crop.left += int32_t(x - x / 2);
+        crop.right -= int32_t(x / 2);
+    }
+    return crop;
+}
+
+bool LoadPreview(pmstd::istream& in, bool smallFirst, DecodedImage& image, CropRect& crop) {
+    image.pixels.reset();
+    if (!in.file()) return false;
+    pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
+    if (!header.valid) return false;
+
+    PageList pages;
+    ReadPageList(in, header, pages);
+    SortPagesBySize(pages);
+
+    TiffPage* chosen = nullptr;
+    if (smallFirst) {
+        for (auto& p : pages)
+            if (p->LoadImage(in)) { chosen = p.get(); break; }
+    } else {
+        for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+            if ((*it)->LoadImage(in)) { chosen = it->get(); break; }
+        if (chosen && chosen != pages.front().get() && pages.front()->orientation != 1) {
+            chosen->orientation = pages.front()->orientation;
+            chosen->ApplyOrientation();
+        }
+    }
+    if (!chosen) return false;
+
+    image.width = chosen->bits.width;
+    image.height = chosen->bits.height;
+    image.pixels = std::move(chosen->bits.pixels);
+    crop = CropRect{0, 0, image.width, image.height};
+    if (pages.size() >= 2) crop = CropToProportions(image.width, image.height, *pages.back());
+    return true;
+}
+
+bool LoadPreview(const char* path, bool smallFirst, DecodedImage& image, CropRect& crop) {
+    image.pixels.reset();
+    pmstd::ifstream in(path);
+    return LoadPreview(in, smallFirst, image, crop);
+}
+
+}  // namespace nef
