@@ -1,0 +1,249 @@
+#include "shellext/tipfields.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "nef/preview.h"
+
+namespace shellext {
+
+namespace {
+
+using nef::Rational;
+using nef::TagValue;
+using nef::TiffDirectory;
+
+enum : uint16_t {
+    kNikonIso = 2,
+    kExposureTime = 33434,
+    kFNumber = 33437,
+    kDateTimeOriginal = 36867,
+    kFlash = 37385,
+    kFocalLength = 37386,
+    kMakerNote = 37500,
+    kUserComment = 37510,
+};
+
+// A copied value as text from byte `from`: up to its first zero, and never
+// past the end of the copy.
+std::string Text(const TagValue& value, size_t from = 0) {
+    if (!value || value.size <= from) return {};
+    const char* start = value.str() + from;
+    size_t n = value.size - from;
+    const void* zero = std::memchr(start, 0, n);
+    return std::string(start, zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : n);
+}
+
+// Element i of a copied list of 16-bit numbers, 0 past its end.
+uint16_t Short(const TagValue& value, size_t i) {
+    if (!value || value.size < 2 * (i + 1)) return 0;
+    uint16_t v;
+    std::memcpy(&v, value.bytes.get() + 2 * i, sizeof v);
+    return v;
+}
+
+// A signed 32-bit reading of a stored unsigned half, without relying on how
+// the compiler narrows.
+int64_t Signed32(uint32_t v) { return v <= 0x7FFFFFFFu ? int64_t(v) : int64_t(v) - (int64_t(1) << 32); }
+
+// The header rule of the file's own first 8 bytes, applied to the header a
+// maker note embeds.
+pmstd::TiffHeader ParseTiffHeader(const uint8_t b[8]) {
+    pmstd::TiffHeader h;
+    h.bigEndian = b[0] == 'M';
+    uint16_t magic = h.bigEndian ? uint16_t(b[2] << 8 | b[3]) : uint16_t(b[3] << 8 | b[2]);
+    h.firstOffset = h.bigEndian
+        ? uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7]
+        : uint32_t(b[7]) << 24 | uint32_t(b[6]) << 16 | uint32_t(b[5]) << 8 | b[4];
+    h.valid = (b[0] == 'I' || b[0] == 'M') && b[1] == b[0] && magic == 42 && h.firstOffset != 0;
+    return h;
+}
+
+struct ExifInfo {
+    explicit ExifInfo(bool bigEndian) : directory(bigEndian) {}
+
+    void Read(pmstd::istream& in, uint32_t offset) {
+        directory.ReadDirectory(in, offset, 0);
+        size_t pos = 0;
+        exposureTime = directory.GetRational(kExposureTime, Rational{}, pos);
+        fNumber = directory.GetRational(kFNumber, Rational{}, pos);
+        dateTimeOriginal = directory.CopyValue(kDateTimeOriginal, pos);
+        flashFired = (directory.GetShort(kFlash, 0, pos) & 1) != 0;
+        focalLength = directory.GetRational(kFocalLength, Rational{}, pos);
+        // The note's own offset is wanted, not its bytes.
+        if (const nef::TiffTag* note = directory.FindTag(kMakerNote)) makerNoteOffset = note->RawOffset();
+        userComment = directory.CopyValue(kUserComment, pos);
+    }
+
+    // Drops an "ASCII" character code; any other code stays and, being a
+    // zero-padded name, reads as that name (or as nothing when all zero).
+    std::string Comment() const {
+        static const char kAscii[6] = {'A', 'S', 'C', 'I', 'I', '\0'};
+        if (userComment && userComment.size >= sizeof kAscii &&
+            std::memcmp(userComment.bytes.get(), kAscii, sizeof kAscii) == 0)
+            return Text(userComment, 8);
+        return Text(userComment);
+    }
+
+    TiffDirectory directory;
+    Rational exposureTime;
+    Rational fNumber;
+    TagValue dateTimeOriginal;
+    bool flashFired = false;
+    Rational focalLength;
+    TagValue userComment;
+    uint32_t makerNoteOffset = 0;
+};
+
+struct MakerNoteInfo {
+    explicit MakerNoteInfo(bool bigEndian) : directory(bigEndian) {}
+
+    void Read(pmstd::istream& in, uint32_t offset, int32_t base) {
+        directory.ReadDirectory(in, offset, base);
+        size_t pos = 0;
+        TagValue setting = directory.CopyValue(kNikonIso, pos);
+        // Nikon stores the ISO setting as two SHORTs, the ISO second.
+        iso = setting && setting.count >= 2 ? Short(setting, 1) : 0;
+    }
+
+    TiffDirectory directory;
+    uint16_t iso = 0;
+};
+
+// Nikon's newer notes start with the maker's name and embed a TIFF header
+// ten bytes in, from which all their offsets count; older ones are a bare
+// directory in the file's byte order.
+std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset, bool fileBigEndian) {
+    in.seek(offset);
+    uint8_t first = 0;
+    in.read(&first, 1);
+    if (first < 32 || first >= 128) {
+        auto note = std::make_unique<MakerNoteInfo>(fileBigEndian);
+        note->Read(in, offset, 0);
+        return note;
+    }
+    uint64_t base = uint64_t(offset) + 10;
+    if (base > uint64_t(std::numeric_limits<int32_t>::max())) return nullptr;
+    in.seek(base);
+    uint8_t bytes[8] = {};
+    in.read(bytes, sizeof bytes);
+    pmstd::TiffHeader header = ParseTiffHeader(bytes);
+    if (!header.valid) return nullptr;
+    auto note = std::make_unique<MakerNoteInfo>(header.bigEndian);
+    note->Read(in, header.firstOffset, int32_t(base));
+    return note;
+}
+
+std::string SizeText(const nef::TiffPage& page) {
+    if (page.width > 65535 || page.height > 65535) return {};
+    std::string text = std::to_string(page.width) + " X " + std::to_string(page.height);
+    if (page.bitsPerSample) text += " " + std::to_string(Short(page.bitsPerSample, 0)) + " bps";
+    return text;
+}
+
+std::string ExposureText(const ExifInfo& exif, const MakerNoteInfo* note) {
+    std::string text;
+    if (exif.exposureTime.numerator != 0) text += FormatExposure(exif.exposureTime) + "s";
+    if (exif.fNumber.numerator != 0) text += " f" + FormatDecimal(exif.fNumber);
+    if (note && note->iso != 0) text += " ISO " + std::to_string(note->iso);
+    return text;
+}
+
+}  // namespace
+
+bool ExtractTipFields(const char* path, TipFields& fields) {
+    pmstd::ifstream in(path);
+    if (!in.good()) return false;
+    return ExtractTipFields(in, fields);
+}
+
+bool ExtractTipFields(pmstd::istream& in, TipFields& fields) {
+    in.seek(0);
+    pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
+    if (!header.valid) return false;
+
+    nef::PageList pages;
+    nef::ReadPageList(in, header, pages);
+    if (pages.empty()) return true;
+    // Pages are owned through pointers, so this stays the first directory
+    // after the sort below.
+    const nef::TiffPage& first = *pages.front();
+
+    std::unique_ptr<ExifInfo> exif;
+    std::unique_ptr<MakerNoteInfo> note;
+    if (first.exifIFD != 0) {
+        exif = std::make_unique<ExifInfo>(header.bigEndian);
+        exif->Read(in, first.exifIFD);
+        if (exif->makerNoteOffset != 0) note = ReadMakerNote(in, exif->makerNoteOffset, header.bigEndian);
+    }
+
+    nef::SortPagesBySize(pages);
+
+    TipFields out;
+    out.size = SizeText(*pages.back());
+    out.dateTime = Text(first.dateTime);
+    if (exif) {
+        if (exif->dateTimeOriginal) out.dateTime = Text(exif->dateTimeOriginal);
+        out.exposure = ExposureText(*exif, note.get());
+        if (exif->focalLength.numerator != 0) out.focalLength = FormatDecimal(exif->focalLength) + "mm";
+        out.flash = exif->flashFired ? "Flash" : "No Flash";
+        out.comment = exif->Comment();
+    }
+    out.copyright = Text(first.copyright);
+    out.model = Text(first.model);
+    fields = std::move(out);
+    return true;
+}
+
+std::string FormatExposure(Rational value) {
+    // Widened to 64 bits: the magnitude of INT32_MIN and n + 1 both fit,
+    // where 32-bit arithmetic would overflow.
+    int64_t n = Signed32(value.numerator);
+    int64_t d = Signed32(value.denominator);
+    if (n == 0 || d == 0) return "0";
+    bool negative = (n < 0) != (d < 0);
+    if (n < 0) n = -n;
+    if (d < 0) d = -d;
+
+    bool whole = false;
+    if (n < d) {
+        int64_t q = d / n;
+        if (d % n == 0 || q > d / (n + 1)) {
+            n = 1;
+            d = q;
+        }
+    } else if (n % d == 0) {
+        n /= d;
+        d = 1;
+        whole = true;
+    }
+
+    std::string text = negative ? "-" : "";
+    if (whole) return text + std::to_string(n);
+    if (d == 10) {
+        text += std::to_string(n / 10);
+        if (n % 10 != 0) text += "." + std::to_string(n % 10);
+        return text;
+    }
+    return text + std::to_string(n) + "/" + std::to_string(d);
+}
+
+std::string FormatDecimal(Rational value) {
+    double n = double(Signed32(value.numerator));
+    double d = double(Signed32(value.denominator));
+    double q;
+    if (d != 0)
+        q = n / d;
+    else if (n != 0)
+        q = n > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    else
+        q = std::numeric_limits<double>::quiet_NaN();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", q);
+    return buffer;
+}
+
+}  // namespace shellext
