@@ -1,0 +1,184 @@
+#include "imaging/resample.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace imaging {
+namespace {
+
+// The source pixels that make up each destination pixel along one axis, with
+// integer weights that add up to `total` for every destination pixel.
+struct AxisTaps {
+    std::vector<size_t> first;  // destination pixel i uses taps first[i] .. first[i+1]-1
+    std::vector<int32_t> index;
+    std::vector<uint64_t> weight;
+    uint64_t total = 1;
+
+    void Add(int32_t sourceIndex, uint64_t w) {
+        if (w == 0) return;
+        index.push_back(sourceIndex);
+        weight.push_back(w);
+    }
+};
+
+// Shrinking: destination pixel i covers source span [i*L/D, (i+1)*L/D).
+// Scaled by D everything is an integer: i covers [i*L, (i+1)*L) and source
+// pixel j covers [j*D, (j+1)*D), so each overlap is an exact weight.
+void AreaTaps(int64_t sourceLength, int64_t destLength, AxisTaps& taps) {
+    const int64_t L = sourceLength, D = destLength;
+    taps.total = uint64_t(L);
+    for (int64_t i = 0; i < D; ++i) {
+        taps.first.push_back(taps.index.size());
+        const int64_t lo = i * L, hi = (i + 1) * L;
+        for (int64_t j = lo / D; j * D < hi; ++j) {
+            const int64_t from = j * D > lo ? j * D : lo;
+            const int64_t to = (j + 1) * D < hi ? (j + 1) * D : hi;
+            taps.Add(int32_t(j), uint64_t(to - from));
+        }
+    }
+    taps.first.push_back(taps.index.size());
+}
+
+// Growing: the centre of destination pixel i lies at source coordinate
+// (2i+1)*L/(2D) - 1/2; it is interpolated between the two nearest source
+// centres, and clamped to the edge pixels beyond the outer centres.
+void BilinearTaps(int64_t sourceLength, int64_t destLength, AxisTaps& taps) {
+    const int64_t L = sourceLength, D = destLength, den = 2 * D;
+    taps.total = uint64_t(den);
+    for (int64_t i = 0; i < D; ++i) {
+        taps.first.push_back(taps.index.size());
+        const int64_t num = (2 * i + 1) * L - D;
+        if (num <= 0) {
+            taps.Add(0, uint64_t(den));
+            continue;
+        }
+        const int64_t x0 = num / den, frac = num % den;
+        if (x0 >= L - 1) {
+            taps.Add(int32_t(L - 1), uint64_t(den));
+        } else {
+            taps.Add(int32_t(x0), uint64_t(den - frac));
+            taps.Add(int32_t(x0 + 1), uint64_t(frac));
+        }
+    }
+    taps.first.push_back(taps.index.size());
+}
+
+AxisTaps MakeTaps(int32_t sourceLength, int32_t destLength) {
+    AxisTaps taps;
+    taps.first.reserve(size_t(destLength) + 1);
+    if (sourceLength > destLength) {
+        AreaTaps(sourceLength, destLength, taps);
+    } else if (sourceLength < destLength) {
+        BilinearTaps(sourceLength, destLength, taps);
+    } else {
+        for (int32_t i = 0; i < destLength; ++i) {
+            taps.first.push_back(taps.index.size());
+            taps.Add(i, 1);
+        }
+        taps.first.push_back(taps.index.size());
+    }
+    return taps;
+}
+
+// One source row filtered horizontally: 3 weighted sums per destination
+// column. The last two rows are kept, since neighbouring destination rows
+// share their boundary rows.
+class RowCache {
+public:
+    RowCache(const BgrView& source, const PixelRect& rect, const AxisTaps& columns, int32_t width)
+        : source(source), rect(rect), columns(columns), width(width) {
+        for (auto& slot : slots) slot.sums.resize(size_t(width) * 3);
+    }
+
+    const std::vector<uint64_t>& Row(int32_t sourceRow) {
+        for (auto& slot : slots)
+            if (slot.row == sourceRow) return slot.sums;
+        Slot& slot = slots[next];
+        next ^= 1;
+        Filter(sourceRow, slot.sums);
+        slot.row = sourceRow;
+        return slot.sums;
+    }
+
+private:
+    struct Slot {
+        int32_t row = -1;
+        std::vector<uint64_t> sums;
+    };
+
+    void Filter(int32_t sourceRow, std::vector<uint64_t>& sums) const {
+        const uint8_t* line = source.pixels + uint64_t(rect.top + sourceRow) * source.stride +
+                              uint64_t(rect.left) * 3;
+        for (int32_t x = 0; x < width; ++x) {
+            uint64_t b = 0, g = 0, r = 0;
+            for (size_t t = columns.first[size_t(x)]; t < columns.first[size_t(x) + 1]; ++t) {
+                const uint8_t* p = line + size_t(columns.index[t]) * 3;
+                const uint64_t w = columns.weight[t];
+                b += p[0] * w;
+                g += p[1] * w;
+                r += p[2] * w;
+            }
+            sums[size_t(x) * 3] = b;
+            sums[size_t(x) * 3 + 1] = g;
+            sums[size_t(x) * 3 + 2] = r;
+        }
+    }
+
+    const BgrView& source;
+    const PixelRect& rect;
+    const AxisTaps& columns;
+    int32_t width;
+    Slot slots[2];
+    int next = 0;
+};
+
+}  // namespace
+
+bool IsUsable(const BgrView& source) {
+    return source.pixels != nullptr && source.width > 0 && source.height > 0 &&
+           source.stride >= uint64_t(source.width) * 3;
+}
+
+bool Contains(const BgrView& source, const PixelRect& rect) {
+    return rect.width > 0 && rect.height > 0 && rect.left >= 0 && rect.top >= 0 &&
+           int64_t(rect.left) + rect.width <= source.width &&
+           int64_t(rect.top) + rect.height <= source.height;
+}
+
+BgrImage Resample(const BgrView& source, const PixelRect& rect, int32_t width, int32_t height) {
+    if (!IsUsable(source) || !Contains(source, rect) || width <= 0 || height <= 0) return {};
+
+    const AxisTaps columns = MakeTaps(rect.width, width);
+    const AxisTaps rows = MakeTaps(rect.height, height);
+    // Every sum is at most 255 * columns.total * rows.total.
+    const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
+    if (columns.total > maxSum / rows.total) return {};
+    const uint64_t total = columns.total * rows.total;
+
+    BgrImage out;
+    out.width = width;
+    out.height = height;
+    const uint64_t stride = out.Stride();
+    if (stride > std::numeric_limits<size_t>::max() / uint64_t(height)) throw std::bad_alloc();
+    out.pixels.reset(static_cast<uint8_t*>(std::calloc(size_t(stride * uint64_t(height)), 1)));
+    if (!out.pixels) throw std::bad_alloc();
+
+    RowCache cache(source, rect, columns, width);
+    std::vector<uint64_t> sums(size_t(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (size_t t = rows.first[size_t(y)]; t < rows.first[size_t(y) + 1]; ++t) {
+            const std::vector<uint64_t>& filtered = cache.Row(rows.index[t]);
+            const uint64_t w = rows.weight[t];
+            for (size_t k = 0; k < sums.size(); ++k) sums[k] += filtered[k] * w;
+        }
+        uint8_t* line = out.pixels.get() + uint64_t(y) * stride;
+        for (size_t k = 0; k < sums.size(); ++k) line[k] = uint8_t((sums[k] + total / 2) / total);
+    }
+    return out;
+}
+
+}  // namespace imaging

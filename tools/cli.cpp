@@ -1,0 +1,231 @@
+#include "tools/cli.h"
+
+#include <exception>
+#include <new>
+#include <ostream>
+
+#include "imaging/resample.h"
+#include "nef/tiff.h"
+#include "shellext/settings.h"
+#include "shellext/tipfields.h"
+#include "shellext/tiptext.h"
+#include "tools/image_file.h"
+#include "tools/output_file.h"
+#include "tools/picture.h"
+
+namespace tool {
+namespace {
+
+// Strictly decimal, no sign, no trailing text.
+bool ParseSize(const std::string& text, int32_t& size) {
+    if (text.empty() || text.size() > 9) return false;
+    int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    size = value;
+    return true;
+}
+
+Command CommandNamed(const std::string& name) {
+    if (name == "thumb") return Command::Thumb;
+    if (name == "preview") return Command::Preview;
+    if (name == "tip") return Command::Tip;
+    return Command::None;
+}
+
+// Texts come from the file: control characters would reach the terminal.
+std::string Printable(const std::string& text, bool keepLineFeeds) {
+    std::string out = text;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && !(keepLineFeeds && c == '\n') && c != '\t') || u == 0x7F) c = '?';
+    }
+    return out;
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+    err << "pixmoor: " << message << '\n';
+    return kExitFailed;
+}
+
+int WritePicture(const Arguments& args, const imaging::BgrImage& picture, std::ostream& err) {
+    ImageFormat format;
+    if (!FormatFromPath(args.output, format)) return Fail(err, args.output + ": unknown output type");
+    OutputFile output(args.output);
+    std::string error;
+    if (!output.Open(error) || !WriteImage(output.file(), format, picture.View(), error) ||
+        !output.Commit(error))
+        return Fail(err, args.output + ": " + error);
+    return kExitOk;
+}
+
+int RunThumb(const Arguments& args, std::ostream& err) {
+    imaging::BgrImage thumbnail;
+    std::string error;
+    if (!MakeThumbnail(args.input, args.size, thumbnail, error)) return Fail(err, args.input + ": " + error);
+    return WritePicture(args, thumbnail, err);
+}
+
+int RunPreview(const Arguments& args, std::ostream& err) {
+    imaging::BgrImage preview;
+    std::string error;
+    if (!MakePreview(args.input, preview, error)) return Fail(err, args.input + ": " + error);
+    return WritePicture(args, preview, err);
+}
+
+int RunTip(const Arguments& args, std::ostream& out, std::ostream& err) {
+    shellext::TipFields fields;
+    if (!shellext::ExtractTipFields(args.input.c_str(), fields))
+        return Fail(err, args.input + ": " + WhyNoPicture(args.input));
+
+    const std::pair<const char*, const std::string*> lines[] = {
+        {"model", &fields.model},       {"dateTime", &fields.dateTime},
+        {"exposure", &fields.exposure}, {"size", &fields.size},
+        {"flash", &fields.flash},       {"focalLength", &fields.focalLength},
+        {"comment", &fields.comment},   {"copyright", &fields.copyright},
+    };
+    for (const auto& line : lines) out << line.first << ": " << Printable(*line.second, false) << '\n';
+
+    // Without a date formatter the date shows in its slashed form, as the
+    // Windows tip does for a date it cannot parse.
+    shellext::TipFields shown = fields;
+    shown.dateTime = shellext::FormatTipDate(fields.dateTime);
+    out << '\n' << Printable(shellext::BuildTipText(shown, shellext::ExtensionSettings{}), true) << '\n';
+    out.flush();
+    return out ? kExitOk : Fail(err, "cannot write the tip");
+}
+
+}  // namespace
+
+void PrintUsage(std::ostream& out) {
+    out << "Usage:\n"
+           "  pixmoor thumb FILE --size N -o OUT   thumbnail fitted into an N by N box (1 to 32767)\n"
+           "  pixmoor preview FILE -o OUT          the largest picture, cut to its crop\n"
+           "  pixmoor tip FILE                     the info tip's fields and its text\n"
+           "  pixmoor --help                       this text\n"
+           "\n"
+           "FILE is a NEF (or any TIFF-structured) file. OUT ends in .png or .bmp; it is\n"
+           "written completely or not at all. Thumbnails of up to 160 pixels come from the\n"
+           "file's smallest picture, larger ones from its largest. The tip text is the one\n"
+           "the default settings give.\n"
+           "\n"
+           "Exit status: 0 done, 1 the file gave no result or OUT could not be written,\n"
+           "2 bad arguments.\n";
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Arguments& parsed, std::string& error) {
+    parsed = Arguments{};
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            parsed.command = Command::Help;
+            return true;
+        }
+    }
+    if (args.empty()) {
+        error = "no command given (try pixmoor --help)";
+        return false;
+    }
+    parsed.command = CommandNamed(args[0]);
+    if (parsed.command == Command::None) {
+        error = "unknown command '" + args[0] + "' (try pixmoor --help)";
+        return false;
+    }
+
+    bool haveSize = false, haveOutput = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool takesValue = a == "--size" || a == "-o" || a == "--output";
+        if (takesValue && i + 1 >= args.size()) {
+            error = "option " + a + " needs a value";
+            return false;
+        }
+        if (a == "--size") {
+            if (!ParseSize(args[++i], parsed.size) || parsed.size < 1 || parsed.size > kMaxBox) {
+                error = "size must be a number from 1 to " + std::to_string(kMaxBox) + ": '" + args[i] + "'";
+                return false;
+            }
+            haveSize = true;
+        } else if (a == "-o" || a == "--output") {
+            parsed.output = args[++i];
+            haveOutput = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option '" + a + "'";
+            return false;
+        } else if (parsed.input.empty()) {
+            parsed.input = a;
+        } else {
+            error = "more than one input file: '" + a + "'";
+            return false;
+        }
+    }
+
+    if (parsed.input.empty()) {
+        error = "no input file given";
+        return false;
+    }
+    const bool wantsOutput = parsed.command != Command::Tip;
+    if (wantsOutput && !haveOutput) {
+        error = "no output file given (-o OUT)";
+        return false;
+    }
+    if (!wantsOutput && haveOutput) {
+        error = "tip prints to standard output and takes no -o";
+        return false;
+    }
+    if (parsed.command == Command::Thumb && !haveSize) {
+        error = "no thumbnail size given (--size N)";
+        return false;
+    }
+    if (parsed.command != Command::Thumb && haveSize) {
+        error = "only thumb takes --size";
+        return false;
+    }
+    ImageFormat format;
+    if (wantsOutput && !FormatFromPath(parsed.output, format)) {
+        error = "output must end in .png or .bmp: '" + parsed.output + "'";
+        return false;
+    }
+    return true;
+}
+
+int Run(const Arguments& args, std::ostream& out, std::ostream& err) {
+    switch (args.command) {
+    case Command::Help:
+        PrintUsage(out);
+        return kExitOk;
+    case Command::Thumb:
+        return RunThumb(args, err);
+    case Command::Preview:
+        return RunPreview(args, err);
+    case Command::Tip:
+        return RunTip(args, out, err);
+    case Command::None:
+        break;
+    }
+    err << "pixmoor: no command given\n";
+    return kExitUsage;
+}
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        Arguments parsed;
+        std::string error;
+        if (!ParseArguments(args, parsed, error)) {
+            err << "pixmoor: " << error << '\n';
+            return kExitUsage;
+        }
+        return Run(parsed, out, err);
+    } catch (const nef::OutOfMemory& e) {
+        return Fail(err, e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(err, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(err, std::string("unexpected error: ") + e.what());
+    } catch (...) {
+        return Fail(err, "unexpected error");
+    }
+}
+
+}  // namespace tool

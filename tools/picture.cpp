@@ -1,0 +1,92 @@
+#include "tools/picture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "imaging/fit.h"
+#include "nef/stream.h"
+
+namespace tool {
+
+std::string WhyNoPicture(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "is a folder";
+    FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) return std::strerror(errno);
+    std::fclose(probe);
+    pmstd::ifstream in(path.c_str());
+    if (!pmstd::ReadTiffHeader(in).valid) return "not a TIFF-structured file";
+    return "no picture in the file can be decoded";
+}
+
+namespace {
+
+bool Load(const std::string& path, bool smallFirst, nef::DecodedImage& image, nef::CropRect& crop,
+          std::string& error) {
+    if (nef::LoadPreview(path.c_str(), smallFirst, image, crop) && image && image.width > 0 &&
+        image.height > 0)
+        return true;
+    error = WhyNoPicture(path);
+    return false;
+}
+
+}  // namespace
+
+imaging::PixelRect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height) {
+    const int32_t right = crop.right == 0 ? width : crop.right;
+    const int32_t bottom = crop.bottom == 0 ? height : crop.bottom;
+    const int32_t left = std::max(crop.left, 0);
+    const int32_t top = std::max(crop.top, 0);
+    const int64_t w = int64_t(std::min(right, width)) - left;
+    const int64_t h = int64_t(std::min(bottom, height)) - top;
+    if (w <= 0 || h <= 0) return {0, 0, width, height};
+    return {left, top, int32_t(w), int32_t(h)};
+}
+
+imaging::BgrView ViewOf(const nef::DecodedImage& image) {
+    return {image.pixels.get(), image.width, image.height, image.Stride()};
+}
+
+bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out, std::string& error) {
+    if (box < 1 || box > kMaxBox) {
+        error = "thumbnail size out of range";
+        return false;
+    }
+    nef::DecodedImage image;
+    nef::CropRect crop;
+    if (!Load(path, box <= kSmallThumbnailLimit, image, crop, error)) return false;
+
+    const imaging::PixelRect source = SourceRect(crop, image.width, image.height);
+    const imaging::FitResult fit = imaging::FitInBox(source.width, source.height, box, box);
+    if (fit.width <= 0 || fit.height <= 0) {
+        error = "picture too narrow for a " + std::to_string(box) + " pixel thumbnail";
+        return false;
+    }
+    out = imaging::Resample(ViewOf(image), source, fit.width, fit.height);
+    if (!out.pixels) {
+        error = "cannot scale the picture";
+        return false;
+    }
+    return true;
+}
+
+bool MakePreview(const std::string& path, imaging::BgrImage& out, std::string& error) {
+    nef::DecodedImage image;
+    nef::CropRect crop;
+    if (!Load(path, false, image, crop, error)) return false;
+
+    const imaging::PixelRect source = SourceRect(crop, image.width, image.height);
+    out = imaging::Resample(ViewOf(image), source, source.width, source.height);
+    if (!out.pixels) {
+        error = "cannot cut the picture";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tool

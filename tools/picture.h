@@ -1,0 +1,36 @@
+// The thumbnail and preview pictures of a NEF, made the way the shell
+// extension makes them, but scaled without GDI.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "imaging/resample.h"
+#include "nef/preview.h"
+
+namespace tool {
+
+// Largest thumbnail box; keeps FitInBox's products in range.
+constexpr int32_t kMaxBox = 32767;
+// Thumbnails up to this size come from the smallest picture of the file.
+constexpr int32_t kSmallThumbnailLimit = 160;
+
+// The part of a width x height picture that the crop names. A right or
+// bottom of 0 stands for the picture's edge; the rectangle is clipped to the
+// picture, and one with nothing left in it gives the whole picture.
+imaging::PixelRect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height);
+
+// Why a file gave nothing: it cannot be opened, is not TIFF-structured, or
+// holds no picture that decodes. LoadPreview only says yes or no.
+std::string WhyNoPicture(const std::string& path);
+
+// The view of a decoded picture's pixels.
+imaging::BgrView ViewOf(const nef::DecodedImage& image);
+
+// Loads the file's picture for a box x box thumbnail and scales its crop to
+// the size FitInBox gives. False with a one-line reason.
+bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out, std::string& error);
+
+// The largest picture, cut to its crop rectangle.
+bool MakePreview(const std::string& path, imaging::BgrImage& out, std::string& error);
+
+}  // namespace tool
