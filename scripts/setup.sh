@@ -37,3 +37,23 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
   [ ${#missing[@]} -gt 0 ] && as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 echo "setup: packages present"
+
+# libjpeg-turbo's source for the win64 build, from Debian's source package.
+# CMake (cmake/LibjpegWin64.cmake) takes the tarball from this folder.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+deps=${PIXMOOR_DEPS_DIR:-$root/build/_deps}
+tarball=libjpeg-turbo_2.1.5.orig.tar.gz
+if [ ! -f "$deps/$tarball" ]; then
+  mkdir -p "$deps"
+  fetch() { (cd "$deps" && apt-get source --download-only -q libjpeg-turbo >/dev/null 2>&1); }
+  if ! fetch; then
+    # The source lists may never have been read on this machine.
+    as_root apt-get update -q
+    fetch || { echo "setup: could not download libjpeg-turbo's source package" >&2; exit 1; }
+  fi
+  if [ ! -f "$deps/$tarball" ]; then
+    echo "setup: the source package did not bring $tarball (found: $(cd "$deps" && ls))" >&2
+    exit 1
+  fi
+fi
+echo "setup: $tarball present in $deps"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a 64-bit Windows program under Wine and exits with the program's code.
+# Uses $WINEPREFIX (made on first use if it is empty or missing); without one,
+# a throwaway prefix is made for this run and removed afterwards.
+set -uo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: wine-run.sh PROGRAM.exe [ARGS...]" >&2
+  exit 2
+fi
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# Debian's wine script picks wine64 when no 32-bit loader is installed; call the
+# 64-bit loader directly where it is, so nothing depends on that choice.
+if [ -x /usr/lib/wine/wine64 ]; then
+  wine_loader=/usr/lib/wine/wine64
+  export WINELOADER=$wine_loader
+elif command -v wine64 >/dev/null 2>&1; then
+  wine_loader=$(command -v wine64)
+else
+  wine_loader=$(command -v wine) || { echo "wine-run: wine is not installed" >&2; exit 127; }
+fi
+wineserver_bin=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+init_prefix() {
+  mkdir -p "$WINEPREFIX"
+  # Parallel tests may share one prefix: only the first one initialises it.
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine_loader" wineboot --init >/dev/null 2>&1
+      "$wineserver_bin" -w
+    fi
+  ) 9>"$WINEPREFIX/.pixmoor-init.lock"
+}
+
+throwaway=""
+if [ -z "${WINEPREFIX:-}" ]; then
+  throwaway=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-wine.XXXXXX")
+  export WINEPREFIX=$throwaway
+fi
+[ -f "$WINEPREFIX/system.reg" ] || init_prefix
+
+echo "wine-run: $(basename "$1") under $("$wine_loader" --version 2>/dev/null) ($(basename "$wine_loader")), prefix $WINEPREFIX" >&2
+"$wine_loader" "$@"
+rc=$?
+
+if [ -n "$throwaway" ]; then
+  "$wineserver_bin" -k >/dev/null 2>&1 || true
+  rm -rf "$throwaway"
+fi
+exit $rc

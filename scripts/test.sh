@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, then configures, builds
+# and tests each tree, and ends with one summary line per tree.
+#
+#   bash scripts/test.sh              all trees
+#   bash scripts/test.sh native win64 only these trees
+#
+# Trees: native (g++), asan (clang, ASan+UBSan), win64 (mingw-w64, tests under
+# Wine), fuzz (clang, libFuzzer; only once fuzz/CMakeLists.txt exists).
+# PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8)).
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+jobs=${PIXMOOR_JOBS:-$(nproc)}
+[ "$jobs" -gt 8 ] && [ -z "${PIXMOOR_JOBS:-}" ] && jobs=8
+
+declare -a summary=()
+failed=0
+
+log() { echo "== test.sh: $*"; }
+
+record() {  # record TREE STATUS DETAIL
+  summary+=("$(printf 'test.sh: %-7s %s  %s' "$1" "$2" "$3")")
+  [ "$2" = PASS ] || failed=1
+}
+
+# Counts from ctest's closing line ("100% tests passed, 0 tests failed out of 3").
+ctest_counts() {
+  grep -Eo '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1
+}
+
+# build_tree TREE DIR CTEST_ARGS -- CMAKE_ARGS...
+# Configures, builds and runs ctest in DIR; records the outcome for TREE.
+build_tree() {
+  local tree=$1 dir=$2 ctest_args=$3
+  shift 4
+  local out="$dir/test-output.log"
+  mkdir -p "$dir"
+  log "$tree: configure ($dir)"
+  if ! cmake -S "$root" -B "$dir" -G Ninja "$@"; then
+    record "$tree" FAIL "configure failed"; return 1
+  fi
+  log "$tree: build (-j$jobs)"
+  if ! cmake --build "$dir" -j "$jobs"; then
+    record "$tree" FAIL "build failed"; return 1
+  fi
+  log "$tree: ctest"
+  # shellcheck disable=SC2086
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" $ctest_args) 2>&1 | tee "$out"
+  local rc=${PIPESTATUS[0]}
+  local counts
+  counts=$(ctest_counts "$out")
+  if grep -q 'No tests were found' "$out"; then
+    record "$tree" FAIL "no tests found"; return 1
+  fi
+  if [ "$rc" -ne 0 ]; then
+    record "$tree" FAIL "${counts:-ctest exited $rc}"; return 1
+  fi
+  record "$tree" PASS "${counts:-ctest passed}"
+}
+
+run_native() {
+  build_tree native build/native "" -- \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+}
+
+run_asan() {
+  # Any finding aborts the test program, so ctest sees it fail.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}
+  build_tree asan build/asan "" -- \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPIXMOOR_SANITIZE=ON
+}
+
+# LeakSanitizer needs to stop the process's threads (ptrace); some sandboxes
+# forbid that, and then every program would fail at exit.
+probe_leak_detection() {
+  local tmp
+  tmp=$(mktemp -d)
+  printf 'int main(){return 0;}\n' >"$tmp/p.c"
+  leaks=0
+  if clang -fsanitize=address "$tmp/p.c" -o "$tmp/p" 2>/dev/null &&
+     ASAN_OPTIONS=detect_leaks=1 "$tmp/p" >/dev/null 2>&1; then
+    leaks=1
+  else
+    log "asan: LeakSanitizer does not work here; leak detection is off"
+  fi
+  rm -rf "$tmp"
+}
+
+wine_prefix=""
+xvfb_pid=""
+cleanup() {
+  if [ -n "$wine_prefix" ]; then
+    WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$wine_prefix"
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+# Starts Xvfb on a free display when none is set; windows of the viewer and
+# the dialogs need one.
+start_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  local n
+  if ! read -r -t 30 n <"$fifo"; then
+    rm -f "$fifo"
+    echo "test.sh: Xvfb did not start" >&2
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$n"
+  log "win64: Xvfb on $DISPLAY (pid $xvfb_pid)"
+}
+
+run_win64() {
+  wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-wine.XXXXXX")
+  if ! bash scripts/wine-prefix.sh "$wine_prefix"; then
+    record win64 FAIL "could not make a Wine prefix"; return 1
+  fi
+  export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if ! start_display; then
+    record win64 FAIL "no X display"; return 1
+  fi
+  build_tree win64 build/win64 "" -- \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+  local rc=$?
+  # Show how the test programs were run (the emulator names Wine and its loader).
+  if [ -f build/win64/Testing/Temporary/LastTest.log ]; then
+    grep -h '^wine-run:' build/win64/Testing/Temporary/LastTest.log | sed 's/, prefix .*//' | sort | uniq
+  fi
+  return $rc
+}
+
+# ---- fuzz tree hook ---------------------------------------------------------
+# Runs only once fuzz/CMakeLists.txt exists: clang with libFuzzer, and ctest
+# runs just the tests labelled "fuzz".
+run_fuzz() {
+  if [ ! -f fuzz/CMakeLists.txt ]; then
+    log "fuzz: fuzz/CMakeLists.txt absent, tree skipped"
+    return 0
+  fi
+  build_tree fuzz build/fuzz "-L fuzz" -- \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPIXMOOR_FUZZ=ON
+}
+# -----------------------------------------------------------------------------
+
+trees=("$@")
+[ ${#trees[@]} -eq 0 ] && trees=(native asan win64 fuzz)
+
+log "setup"
+if ! bash scripts/setup.sh; then
+  echo "test.sh: setup FAIL"
+  exit 1
+fi
+
+leaks=0
+for t in "${trees[@]}"; do
+  case $t in
+    native) run_native ;;
+    asan) probe_leak_detection; run_asan ;;
+    win64) run_win64 ;;
+    fuzz) run_fuzz ;;
+    *) echo "test.sh: unknown tree '$t' (native, asan, win64, fuzz)" >&2; exit 2 ;;
+  esac
+done
+
+echo
+echo "== test.sh summary"
+for line in "${summary[@]}"; do echo "$line"; done
+if [ "$failed" -ne 0 ]; then
+  echo "test.sh: FAILED"
+  exit 1
+fi
+echo "test.sh: all trees passed"

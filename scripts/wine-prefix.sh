@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes a fresh 64-bit Wine prefix in the given (new or empty) folder:
+#   scripts/wine-prefix.sh DIR
+# No Mono or Gecko installers run; Wine's debug output is off.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: wine-prefix.sh DIR" >&2
+  exit 2
+fi
+prefix=$1
+if [ -e "$prefix" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
+  echo "wine-prefix: $prefix is not empty" >&2
+  exit 1
+fi
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
+
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -x /usr/lib/wine/wine64 ]; then
+  export WINELOADER=/usr/lib/wine/wine64
+  wine=/usr/lib/wine/wine64
+else
+  wine=wine
+fi
+"$wine" wineboot --init >/dev/null 2>&1
+wineserver -w
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "wine-prefix: wineboot did not create $prefix" >&2
+  exit 1
+fi
+echo "wine-prefix: $prefix ready ($("$wine" --version))"
