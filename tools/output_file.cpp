@@ -42,14 +42,14 @@ bool OutputFile::Open(std::string& error) {
     buffer.push_back('\0');
     const int fd = mkstemp(buffer.data());
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = std::string("cannot create: ") + std::strerror(errno);
         return false;
     }
     tempPath = buffer.data();
     UsualPermissions(fd);
     stream = fdopen(fd, "wb");
     if (!stream) {
-        error = std::strerror(errno);
+        error = std::string("cannot create: ") + std::strerror(errno);
         close(fd);
         std::remove(tempPath.c_str());
         tempPath.clear();
@@ -68,12 +68,12 @@ bool OutputFile::Commit(std::string& error) {
     const bool closed = std::fclose(stream) == 0;
     stream = nullptr;
     if (!written || !closed) {
-        error = std::strerror(written ? errno : savedErrno);
+        error = std::string("cannot write: ") + std::strerror(written ? errno : savedErrno);
         Discard();
         return false;
     }
     if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
+        error = std::string("cannot put the file in place: ") + std::strerror(errno);
         Discard();
         return false;
     }

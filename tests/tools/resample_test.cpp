@@ -1,0 +1,124 @@
+#include "imaging/resample.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using imaging::BgrImage;
+using imaging::BgrView;
+using imaging::PixelRect;
+
+// A padded BGR buffer filled pixel by pixel.
+struct Picture {
+    int32_t width, height;
+    uint64_t stride;
+    std::vector<uint8_t> bytes;
+
+    Picture(int32_t w, int32_t h) : width(w), height(h), stride((uint64_t(w) * 3 + 3) & ~3ull), bytes(stride * h, 0) {}
+    uint8_t* at(int32_t x, int32_t y) { return &bytes[y * stride + x * 3]; }
+    void Set(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r) {
+        at(x, y)[0] = b;
+        at(x, y)[1] = g;
+        at(x, y)[2] = r;
+    }
+    BgrView View() const { return {bytes.data(), width, height, stride}; }
+};
+
+const uint8_t* Pixel(const BgrImage& image, int32_t x, int32_t y) {
+    return image.pixels.get() + y * image.Stride() + x * 3;
+}
+
+TEST(Resample, HalvingGivesTheExactMeanOfEachBlockPerChannel) {
+    // Channels differ per pixel so that a swapped or shifted channel shows.
+    // Each channel is linear with even coefficients, so every block mean is
+    // a whole number and rounding cannot hide an error.
+    Picture p(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) p.Set(x, y, uint8_t(10 * x + 2 * y), uint8_t(100 + 4 * y), uint8_t(200 - 8 * x - 4 * y));
+    const BgrImage out = imaging::Resample(p.View(), {0, 0, 4, 4}, 2, 2);
+    ASSERT_TRUE(out.pixels);
+    ASSERT_EQ(out.width, 2);
+    ASSERT_EQ(out.height, 2);
+    for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 2; ++bx)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int y = 2 * by; y < 2 * by + 2; ++y)
+                    for (int x = 2 * bx; x < 2 * bx + 2; ++x) sum += p.at(x, y)[c];
+                EXPECT_EQ(Pixel(out, bx, by)[c] * 4, sum) << bx << "," << by << " channel " << c;
+            }
+}
+
+TEST(Resample, PartialPixelsCountByTheirCoverage) {
+    // 3 -> 2: each output pixel covers one and a half input pixels.
+    Picture p(3, 1);
+    p.Set(0, 0, 0, 30, 90);
+    p.Set(1, 0, 60, 30, 0);
+    p.Set(2, 0, 120, 30, 30);
+    const BgrImage out = imaging::Resample(p.View(), {0, 0, 3, 1}, 2, 1);
+    ASSERT_TRUE(out.pixels);
+    EXPECT_EQ(Pixel(out, 0, 0)[0], 20);   // (2*0 + 60) / 3
+    EXPECT_EQ(Pixel(out, 1, 0)[0], 100);  // (60 + 2*120) / 3
+    EXPECT_EQ(Pixel(out, 0, 0)[1], 30);
+    EXPECT_EQ(Pixel(out, 0, 0)[2], 60);  // (2*90 + 0) / 3
+    EXPECT_EQ(Pixel(out, 1, 0)[2], 20);  // (0 + 2*30) / 3
+}
+
+TEST(Resample, EnlargingInterpolatesBetweenPixelCentres) {
+    Picture p(2, 1);
+    p.Set(0, 0, 0, 0, 0);
+    p.Set(1, 0, 200, 200, 200);
+    const BgrImage out = imaging::Resample(p.View(), {0, 0, 2, 1}, 4, 1);
+    ASSERT_TRUE(out.pixels);
+    const int expected[] = {0, 50, 150, 200};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(out, x, 0)[1], expected[x]) << x;
+}
+
+TEST(Resample, SolidRectangleStaysSolidAtAnySizeAndNothingOutsideLeaks) {
+    struct Case {
+        PixelRect rect;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {{2, 1, 7, 5}, 3, 2},    // shrink by fractional factors
+        {{2, 1, 7, 5}, 1, 1},    // down to one pixel
+        {{3, 2, 3, 2}, 10, 7},   // enlarge
+        {{1, 3, 9, 2}, 4, 5},    // shrink one axis, grow the other
+        {{0, 0, 11, 9}, 11, 9},  // the whole picture, same size
+    };
+    for (const Case& c : cases) {
+        Picture p(11, 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 11; ++x) p.Set(x, y, 255, 255, 255);
+        for (int y = c.rect.top; y < c.rect.top + c.rect.height; ++y)
+            for (int x = c.rect.left; x < c.rect.left + c.rect.width; ++x) p.Set(x, y, 17, 99, 201);
+        const BgrImage out = imaging::Resample(p.View(), c.rect, c.width, c.height);
+        ASSERT_TRUE(out.pixels);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* px = Pixel(out, x, y);
+                ASSERT_EQ(px[0], 17) << c.width << "x" << c.height << " at " << x << "," << y;
+                ASSERT_EQ(px[1], 99);
+                ASSERT_EQ(px[2], 201);
+            }
+            for (uint64_t k = uint64_t(c.width) * 3; k < out.Stride(); ++k)
+                ASSERT_EQ(out.pixels[y * out.Stride() + k], 0) << "padding of row " << y;
+        }
+    }
+}
+
+TEST(Resample, RefusesWhatItCannotRead) {
+    Picture p(4, 3);
+    const PixelRect bad[] = {{0, 0, 0, 3}, {0, 0, 5, 3}, {-1, 0, 2, 2}, {3, 2, 2, 2}, {0, 0, 4, -1}};
+    for (const PixelRect& r : bad)
+        EXPECT_FALSE(imaging::Resample(p.View(), r, 2, 2).pixels) << r.left << "," << r.top << " " << r.width << "x" << r.height;
+    EXPECT_FALSE(imaging::Resample(p.View(), {0, 0, 4, 3}, 0, 2).pixels);
+    BgrView narrowStride = p.View();
+    narrowStride.stride = 11;
+    EXPECT_FALSE(imaging::Resample(narrowStride, {0, 0, 4, 3}, 2, 2).pixels);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The pixmoor program run as a user runs it, on NEF files from the fixture
+// writer.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pixmoor-tool-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "out");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Nef(const std::string& name, const fixtures::NefOptions& options) {
+        const fs::path p = dir / name;
+        EXPECT_TRUE(fixtures::WriteFile(p.string(), fixtures::MakeNef(options)));
+        return p.string();
+    }
+    std::string Out(const std::string& name) const { return (dir / "out" / name).string(); }
+    size_t OutEntries() const {
+        return size_t(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()));
+    }
+
+    Result Run(const std::vector<std::string>& args) {
+        std::vector<std::string> all{PIXMOOR_TOOL_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const std::string outPath = (dir / "stdout").string(), errPath = (dir / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Result r;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return r;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = Slurp(outPath);
+        r.err = Slurp(errPath);
+        return r;
+    }
+
+    fs::path dir;
+};
+
+// Width and height from a PNG's IHDR chunk.
+bool PngSize(const std::string& path, uint32_t& w, uint32_t& h) {
+    const std::string d = Slurp(path);
+    if (d.size() < 24 || d.compare(1, 3, "PNG") != 0 || d.compare(12, 4, "IHDR") != 0) return false;
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 |
+               uint32_t(uint8_t(d[at + 2])) << 8 | uint8_t(d[at + 3]);
+    };
+    w = be32(16);
+    h = be32(20);
+    return true;
+}
+
+bool BmpSize(const std::string& path, uint32_t& w, uint32_t& h) {
+    const std::string d = Slurp(path);
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
+    auto le32 = [&](size_t at) {
+        return uint8_t(d[at]) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+               uint32_t(uint8_t(d[at + 3])) << 24;
+    };
+    w = le32(18);
+    h = le32(22);
+    return d.size() == 54 + ((w * 3 + 3) & ~3u) * h;
+}
+
+fixtures::NefOptions Portrait() {
+    fixtures::NefOptions o;
+    o.orientation = 6;
+    return o;
+}
+
+// A 3008 x 2000 preview, the largest page itself: its crop (0, 3, 3008, 1998)
+// takes off little more than the spare pixels.
+fixtures::NefOptions FullSizePreview() {
+    fixtures::NefOptions o;
+    o.previewWidth = 3008;
+    o.previewHeight = 2000;
+    return o;
+}
+
+TEST_F(ToolTest, ThumbnailHasTheFittedSizeOfTheCroppedPicture) {
+    struct Case {
+        const char* name;
+        fixtures::NefOptions options;
+        const char* size;
+        const char* ext;
+        uint32_t width, height;
+    };
+    // Default NEF: 160x120 thumbnail cropped to 160x103 (0, 9, 160, 112) by
+    // the 3008x2000 raw page; 640x424 preview cropped to 634x424.
+    const Case cases[] = {
+        {"thumbnail, small box", {}, "96", ".png", 96, 61},
+        {"thumbnail at the small limit", {}, "160", ".png", 160, 103},
+        {"preview above the limit", {}, "161", ".png", 161, 107},
+        {"preview, large box, BMP", {}, "256", ".bmp", 256, 171},
+        {"preview enlarged", {}, "1000", ".png", 1000, 668},
+        {"turned thumbnail", Portrait(), "96", ".png", 61, 96},
+        {"turned preview", Portrait(), "256", ".bmp", 171, 256},
+        {"full-size preview", FullSizePreview(), "300", ".png", 300, 198},
+        {"two pixel box", {}, "2", ".bmp", 2, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string input = Nef("in" + std::to_string(n) + ".nef", c.options);
+        const std::string output = Out("t" + std::to_string(n++) + c.ext);
+        const Result r = Run({"thumb", input, "--size", c.size, "-o", output});
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.name;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(std::string(c.ext) == ".png" ? PngSize(output, w, h) : BmpSize(output, w, h)) << c.name;
+        EXPECT_EQ(w, c.width) << c.name;
+        EXPECT_EQ(h, c.height) << c.name;
+    }
+    EXPECT_EQ(OutEntries(), std::size(cases)) << "no temporary files left";
+}
+
+TEST_F(ToolTest, PreviewIsTheLargestPictureCutToItsCrop) {
+    const std::string input = Nef("in.nef", {});
+    const Result r = Run({"preview", input, "-o", Out("p.bmp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(BmpSize(Out("p.bmp"), w, h));
+    EXPECT_EQ(w, 634u);
+    EXPECT_EQ(h, 424u);
+}
+
+TEST_F(ToolTest, BadInputFailsWithOneLineAndLeavesNoOutput) {
+    fixtures::NefOptions noPicture;
+    noPicture.thumbnail = false;
+    noPicture.preview = false;
+    const std::string good = Nef("good.nef", {});
+    const std::string pictureless = Nef("nopicture.nef", noPicture);
+    const std::string text = (dir / "text.nef").string();
+    fixtures::WriteFile(text, fixtures::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    const std::string missing = (dir / "missing.nef").string();
+    // 1 x 1000 picture: FitInBox leaves it 0 pixels wide.
+    fixtures::NefOptions sliver;
+    sliver.preview = false;
+    sliver.raw = false;
+    sliver.thumbWidth = 1;
+    sliver.thumbHeight = 1000;
+    const std::string thin = Nef("thin.nef", sliver);
+
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const std::string out = Out("x.png");
+    const Case cases[] = {
+        {{"thumb", missing, "--size", "96", "-o", out}, 1},
+        {{"thumb", text, "--size", "96", "-o", out}, 1},
+        {{"thumb", pictureless, "--size", "96", "-o", out}, 1},
+        {{"thumb", pictureless, "--size", "256", "-o", out}, 1},
+        {{"thumb", thin, "--size", "100", "-o", out}, 1},
+        {{"preview", pictureless, "-o", out}, 1},
+        {{"preview", dir.string(), "-o", out}, 1},
+        {{"tip", missing}, 1},
+        {{"tip", text}, 1},
+        {{"thumb", good, "--size", "96", "-o", Out("no/such/folder.png")}, 1},
+        {{"thumb", good, "--size", "0", "-o", out}, 2},
+        {{"thumb", good, "--size", "32768", "-o", out}, 2},
+        {{"thumb", good, "--size", "-5", "-o", out}, 2},
+        {{"thumb", good, "--size", "9x", "-o", out}, 2},
+        {{"thumb", good, "--size", "96", "-o", Out("x.jpg")}, 2},
+        {{"thumb", good, "--size", "96"}, 2},
+        {{"thumb", good, "-o", out}, 2},
+        {{"thumb", good, "--size"}, 2},
+        {{"preview", good, good, "-o", out}, 2},
+        {{"tip", good, "-o", out}, 2},
+        {{"shrink", good}, 2},
+        {{}, 2},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        ASSERT_FALSE(r.err.empty()) << shown;
+        EXPECT_EQ(r.err.rfind("pixmoor: ", 0), 0u) << shown << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown << "one line: " << r.err;
+        EXPECT_EQ(OutEntries(), 0u) << shown;
+    }
+}
+
+TEST_F(ToolTest, FailureLeavesAnExistingOutputUntouched) {
+    fixtures::NefOptions noPicture;
+    noPicture.thumbnail = false;
+    noPicture.preview = false;
+    const std::string input = Nef("nopicture.nef", noPicture);
+    const std::string out = Out("keep.png");
+    fixtures::WriteFile(out, fixtures::Bytes{'o', 'l', 'd'});
+    EXPECT_EQ(Run({"thumb", input, "--size", "96", "-o", out}).exitCode, 1);
+    EXPECT_EQ(Slurp(out), "old");
+    EXPECT_EQ(OutEntries(), 1u);
+}
+
+TEST_F(ToolTest, TipPrintsTheFieldsThenTheDefaultTipText) {
+    fixtures::NefOptions o;
+    o.copyright = "Jo Doe";
+    o.userComment = "hidden by default";
+    const Result r = Run({"tip", Nef("in.nef", o)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "model: NIKON D70\n"
+              "dateTime: 2004:11:21 21:29:12\n"
+              "exposure: 1/60s f4.5 ISO 400\n"
+              "size: 3008 X 2000 12 bps\n"
+              "flash: Flash\n"
+              "focalLength: 70mm\n"
+              "comment: hidden by default\n"
+              "copyright: Jo Doe\n"
+              "\n"
+              "3008 X 2000 12 bps\n"
+              "2004/11/21 21:29:12\n"
+              "1/60s f4.5 ISO 400 70mm\n"
+              "Jo Doe\n"
+              "NIKON D70\n");
+}
+
+TEST_F(ToolTest, HelpGoesToStandardOutput) {
+    for (const char* flag : {"--help", "-h"}) {
+        const Result r = Run({"thumb", flag});
+        EXPECT_EQ(r.exitCode, 0) << flag;
+        EXPECT_NE(r.out.find("pixmoor thumb FILE --size N -o OUT"), std::string::npos) << flag;
+        EXPECT_EQ(r.err, "") << flag;
+    }
+}
+
+}  // namespace
