@@ -1,0 +1,140 @@
+// Speed and peak memory of the work behind one thumbnail or tip: loading
+// the picture in either direction, reading the tip fields, and scaling.
+//
+// The files come from the fixture writer; PIXMOOR_BENCH_NEF may name a real
+// NEF to measure as well.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+#include "imaging/fit.h"
+#include "imaging/resample.h"
+#include "nef/preview.h"
+#include "shellext/tipfields.h"
+
+namespace {
+
+struct Sample {
+    std::string name;
+    std::string path;
+};
+
+// High-water mark of the whole process so far, in MiB.
+double PeakRssMiB() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void NotePeak(benchmark::State& state) { state.counters["peak_rss_MiB"] = PeakRssMiB(); }
+
+// D70 layout: 160x120 thumbnail, full-size 3008x2000 preview, 12-bit raw.
+fixtures::NefOptions D70Like() {
+    fixtures::NefOptions o;
+    o.previewWidth = 3008;
+    o.previewHeight = 2000;
+    return o;
+}
+
+// A 24-megapixel body: 6000x4000 preview and raw, 14 bits.
+fixtures::NefOptions TwentyFourMp() {
+    fixtures::NefOptions o;
+    o.model = "NIKON D3200";
+    o.previewWidth = 6000;
+    o.previewHeight = 4000;
+    o.rawWidth = 6000;
+    o.rawHeight = 4000;
+    o.rawBits = 14;
+    return o;
+}
+
+void BM_LoadPreview(benchmark::State& state, const std::string& path, bool smallFirst) {
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        nef::DecodedImage image;
+        nef::CropRect crop;
+        if (!nef::LoadPreview(path.c_str(), smallFirst, image, crop)) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        pixels += int64_t(image.width) * image.height;
+        benchmark::DoNotOptimize(image.pixels.get());
+    }
+    state.counters["pixels_per_s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    NotePeak(state);
+}
+
+void BM_ExtractTipFields(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        shellext::TipFields fields;
+        if (!shellext::ExtractTipFields(path.c_str(), fields)) {
+            state.SkipWithError("not a TIFF");
+            break;
+        }
+        benchmark::DoNotOptimize(fields.size.data());
+    }
+    NotePeak(state);
+}
+
+// Scaling alone, from a decoded picture kept in memory to a box of
+// state.range(0).
+void BM_Resample(benchmark::State& state, const std::string& path) {
+    nef::DecodedImage image;
+    nef::CropRect crop;
+    if (!nef::LoadPreview(path.c_str(), false, image, crop)) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    const int32_t box = int32_t(state.range(0));
+    const imaging::BgrView view{image.pixels.get(), image.width, image.height, image.Stride()};
+    const imaging::PixelRect rect{crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top};
+    const imaging::FitResult fit = imaging::FitInBox(rect.width, rect.height, box, box);
+    for (auto _ : state) {
+        imaging::BgrImage out = imaging::Resample(view, rect, fit.width, fit.height);
+        benchmark::DoNotOptimize(out.pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(rect.width) * rect.height);
+    NotePeak(state);
+}
+
+void Register(const Sample& s) {
+    benchmark::RegisterBenchmark(("LoadPreview/smallFirst/" + s.name).c_str(), BM_LoadPreview, s.path, true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("LoadPreview/largestFirst/" + s.name).c_str(), BM_LoadPreview, s.path, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ExtractTipFields/" + s.name).c_str(), BM_ExtractTipFields, s.path)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Resample/largest/" + s.name).c_str(), BM_Resample, s.path)
+        ->Arg(96)
+        ->Arg(256)
+        ->Arg(1024)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    // Written once, removed at exit.
+    std::vector<std::unique_ptr<fixtures::TempFile>> files;
+    std::vector<Sample> samples;
+    auto add = [&](const char* name, const fixtures::NefOptions& options) {
+        files.push_back(std::make_unique<fixtures::TempFile>(fixtures::MakeNef(options)));
+        samples.push_back({name, files.back()->path()});
+    };
+    add("d70_3008x2000", D70Like());
+    add("24mp_6000x4000", TwentyFourMp());
+    if (const char* real = std::getenv("PIXMOOR_BENCH_NEF")) samples.push_back({"real", real});
+
+    for (const Sample& s : samples) Register(s);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
