@@ -1,7 +1,6 @@
 #include "tools/image_file.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "png_reader.h"
 #include "tools/output_file.h"
 
 namespace {
@@ -95,46 +95,22 @@ TEST(ImageFile, BmpIsBottomUpWithZeroPaddedRows) {
     }
 }
 
-// Reads a PNG back as RGB rows.
-bool ReadPng(FILE* f, uint32_t& width, uint32_t& height, std::vector<std::vector<uint8_t>>& rows) {
-    std::rewind(f);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    rows.assign(height, std::vector<uint8_t>(width * 3));
-    for (auto& row : rows) png_read_row(png, row.data(), nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
 TEST(ImageFile, PngReadsBackAsTheSamePixelsInRgbOrder) {
     Sample s;
     File f(std::tmpfile());
     ASSERT_TRUE(f);
     std::string error;
     ASSERT_TRUE(tool::WritePng(f.get(), s.View(), error)) << error;
-    uint32_t w = 0, h = 0;
-    std::vector<std::vector<uint8_t>> rows;
-    ASSERT_TRUE(ReadPng(f.get(), w, h, rows));
-    ASSERT_EQ(w, 5u);
-    ASSERT_EQ(h, 3u);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            ASSERT_EQ(rows[y][x * 3], s.Px(x, y)[2]) << "red at " << x << "," << y;
-            ASSERT_EQ(rows[y][x * 3 + 1], s.Px(x, y)[1]);
-            ASSERT_EQ(rows[y][x * 3 + 2], s.Px(x, y)[0]);
+    std::rewind(f.get());
+    tooltest::RgbPicture png;
+    ASSERT_TRUE(tooltest::ReadPng(f.get(), png));
+    ASSERT_EQ(png.width, 5u);
+    ASSERT_EQ(png.height, 3u);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 5; ++x) {
+            ASSERT_EQ(png.at(x, y)[0], s.Px(x, y)[2]) << "red at " << x << "," << y;
+            ASSERT_EQ(png.at(x, y)[1], s.Px(x, y)[1]);
+            ASSERT_EQ(png.at(x, y)[2], s.Px(x, y)[0]);
         }
 }
 

@@ -57,12 +57,13 @@ TEST(Resample, PartialPixelsCountByTheirCoverage) {
     Picture p(3, 1);
     p.Set(0, 0, 0, 30, 90);
     p.Set(1, 0, 60, 30, 0);
-    p.Set(2, 0, 120, 30, 30);
+    p.Set(2, 0, 120, 31, 30);
     const BgrImage out = imaging::Resample(p.View(), {0, 0, 3, 1}, 2, 1);
     ASSERT_TRUE(out.pixels);
     EXPECT_EQ(Pixel(out, 0, 0)[0], 20);   // (2*0 + 60) / 3
     EXPECT_EQ(Pixel(out, 1, 0)[0], 100);  // (60 + 2*120) / 3
     EXPECT_EQ(Pixel(out, 0, 0)[1], 30);
+    EXPECT_EQ(Pixel(out, 1, 0)[1], 31);  // (30 + 2*31) / 3 = 30.67 rounds up
     EXPECT_EQ(Pixel(out, 0, 0)[2], 60);  // (2*90 + 0) / 3
     EXPECT_EQ(Pixel(out, 1, 0)[2], 20);  // (0 + 2*30) / 3
 }

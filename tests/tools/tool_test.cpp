@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "png_reader.h"
 
 extern char** environ;
 
@@ -157,6 +158,53 @@ TEST_F(ToolTest, ThumbnailHasTheFittedSizeOfTheCroppedPicture) {
         EXPECT_EQ(h, c.height) << c.name;
     }
     EXPECT_EQ(OutEntries(), std::size(cases)) << "no temporary files left";
+}
+
+// The fixture pattern's quadrants, sampled at their centres, tell whether
+// colours kept their order and the picture its orientation on the whole
+// path from the file to the PNG.
+TEST_F(ToolTest, ThumbnailKeepsColoursAndOrientation) {
+    using fixtures::Quadrant;
+    struct Case {
+        const char* name;
+        fixtures::NefOptions options;
+        const char* size;
+        Quadrant topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"thumbnail", {}, "96", Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomLeft, Quadrant::BottomRight},
+        {"preview", {}, "256", Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomLeft, Quadrant::BottomRight},
+        // Orientation 6: turned a quarter clockwise.
+        {"turned thumbnail", Portrait(), "96", Quadrant::BottomLeft, Quadrant::TopLeft, Quadrant::BottomRight,
+         Quadrant::TopRight},
+        {"turned preview", Portrait(), "256", Quadrant::BottomLeft, Quadrant::TopLeft, Quadrant::BottomRight,
+         Quadrant::TopRight},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string output = Out("c" + std::to_string(n) + ".png");
+        const std::string input = Nef("c" + std::to_string(n++) + ".nef", c.options);
+        ASSERT_EQ(Run({"thumb", input, "--size", c.size, "-o", output}).exitCode, 0) << c.name;
+        tooltest::RgbPicture png;
+        ASSERT_TRUE(tooltest::ReadPng(output.c_str(), png)) << c.name;
+        const struct {
+            uint32_t x, y;
+            Quadrant expected;
+        } probes[] = {
+            {png.width / 4, png.height / 4, c.topLeft},
+            {png.width * 3 / 4, png.height / 4, c.topRight},
+            {png.width / 4, png.height * 3 / 4, c.bottomLeft},
+            {png.width * 3 / 4, png.height * 3 / 4, c.bottomRight},
+        };
+        for (const auto& p : probes) {
+            const fixtures::Rgb want = fixtures::QuadrantColour(p.expected);
+            const uint8_t* got = png.at(p.x, p.y);
+            // JPEG previews are lossy; a swapped channel is off by 200.
+            EXPECT_NEAR(got[0], want.r, 12) << c.name << " red at " << p.x << "," << p.y;
+            EXPECT_NEAR(got[1], want.g, 12) << c.name << " green at " << p.x << "," << p.y;
+            EXPECT_NEAR(got[2], want.b, 12) << c.name << " blue at " << p.x << "," << p.y;
+        }
+    }
 }
 
 TEST_F(ToolTest, PreviewIsTheLargestPictureCutToItsCrop) {

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The main job on built-in samples: builds the native tree, writes the sample
+# NEF files, and for each one its 96 and 256 pixel thumbnails and its info
+# tip, saying where every file went. Then the Windows part, when present.
+#
+#   bash scripts/demo.sh [OUTPUT_FOLDER]      (default: ./demo-output)
+#
+# PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8));
+# PIXMOOR_BUILD_DIR the build tree (default build/native, the test command's).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${1:-demo-output}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+build=${PIXMOOR_BUILD_DIR:-$root/build/native}
+
+jobs=${PIXMOOR_JOBS:-$(nproc)}
+[ "$jobs" -gt 8 ] && [ -z "${PIXMOOR_JOBS:-}" ] && jobs=8
+
+log() { echo "== demo: $*"; }
+
+log "setup"
+bash "$root/scripts/setup.sh"
+
+# The same tree and options as the test command's native tree.
+log "configure $build"
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+log "build pixmoor and make_samples (-j$jobs)"
+cmake --build "$build" -j "$jobs" --target pixmoor make_samples
+
+pixmoor=$build/tools/pixmoor
+make_samples=$build/tests/fixtures/make_samples
+
+# Width x height from a PNG's header (big-endian numbers at bytes 16 and 20).
+png_size() {
+  local b
+  read -r -a b < <(od -An -tu1 -j16 -N8 "$1")
+  echo "$(( (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3] ))x$(( (b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7] ))"
+}
+
+log "samples into $out"
+mapfile -t samples < <("$make_samples" "$out")
+[ ${#samples[@]} -gt 0 ] || { echo "demo: make_samples wrote nothing" >&2; exit 1; }
+
+# Exit status 1 is pixmoor's clean refusal of a file (one error line, no
+# output); anything else that is not 0 is a fault.
+faults=0
+run() {  # run DESCRIPTION COMMAND...
+  local what=$1 rc=0 err
+  shift
+  err=$("$@" 2>&1 >/dev/null) || rc=$?
+  case $rc in
+    0) return 0 ;;
+    1) echo "   refused ($what): ${err##*$'\n'}" ;;
+    *) echo "   FAULT ($what): exit $rc: $err"; faults=$((faults + 1)) ;;
+  esac
+  return 1
+}
+
+for nef in "${samples[@]}"; do
+  name=$(basename "$nef" .nef)
+  echo "-- $nef"
+  for size in 96 256; do
+    png=$out/$name-$size.png
+    if run "thumb $size" "$pixmoor" thumb "$nef" --size "$size" -o "$png"; then
+      echo "   thumbnail $size: $png ($(png_size "$png"))"
+    fi
+  done
+  tip=$out/$name-tip.txt
+  if run tip sh -c '"$1" tip "$2" >"$3.part" && mv "$3.part" "$3"' sh "$pixmoor" "$nef" "$tip"; then
+    echo "   tip: $tip"
+    sed -n '/^$/,$p' "$tip" | sed '1d; s/^/      /'
+  else
+    rm -f "$tip.part"
+  fi
+done
+
+if [ -f "$root/scripts/demo-wine.sh" ]; then
+  log "Windows part (scripts/demo-wine.sh)"
+  bash "$root/scripts/demo-wine.sh" "$out"
+fi
+
+if [ "$faults" -ne 0 ]; then
+  echo "demo: $faults fault(s)" >&2
+  exit 1
+fi
+log "done; everything is in $out"
