@@ -6,9 +6,14 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "nef/limits.h"
 #include "nef/preview.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
+
+// Case tables print by their name instead of their bytes.
+#define PM_PRINT_BY_NAME(Case) \
+    inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 namespace nef_test {
 

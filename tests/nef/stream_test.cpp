@@ -11,6 +11,7 @@ struct HeaderCase {
     bool bigEndian;
     uint32_t offset;
 };
+PM_PRINT_BY_NAME(HeaderCase)
 
 class Header : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -75,6 +76,7 @@ struct JpegSizeCase {
     bool found;
     uint32_t width, height;
 };
+PM_PRINT_BY_NAME(JpegSizeCase)
 
 class JpegSize : public ::testing::TestWithParam<JpegSizeCase> {};
 
