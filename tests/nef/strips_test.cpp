@@ -1,0 +1,318 @@
+// Uncompressed strip pages and the orientation step.
+#include <cstring>
+
+#include "nef_test_util.h"
+
+namespace nef_test {
+namespace {
+
+using fixtures::TiffBuilder;
+using fixtures::Word;
+
+// A distinct value for every sample of a small picture.
+uint8_t Sample(uint32_t x, uint32_t y, uint32_t s) { return uint8_t(x * 37 + y * 11 + s * 89 + 5); }
+
+struct StripCase {
+    const char* name;
+    uint32_t width, height;
+    uint16_t samples;
+    uint16_t bits;
+    uint16_t photometric;
+    uint16_t planar;
+    uint32_t rowsPerStrip;
+    uint16_t compression;
+    bool decodes;
+};
+PM_PRINT_BY_NAME(StripCase)
+
+// The strip bytes of a case: samples interleaved, as wide as bits says
+// (rounded up to whole bytes), in the file's byte order; 16-bit samples carry
+// the value in their top byte.
+Bytes StripData(const StripCase& c, ByteOrder order) {
+    Bytes out;
+    const uint32_t bytes = (c.bits + 7) / 8;
+    for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x)
+            for (uint32_t s = 0; s < c.samples; ++s) {
+                uint64_t v = Sample(x, y, s);
+                if (bytes > 1) v = (v << (8 * (bytes - 1))) | (0x5A & ((1u << (8 * (bytes - 1))) - 1));
+                fixtures::PutNumber(out, out.size(), v, bytes, order);
+            }
+    return out;
+}
+
+// One directory with the case's strips, split by RowsPerStrip.
+Bytes StripTiff(const StripCase& c, ByteOrder order, int orientation = 1, bool withOffsets = true) {
+    TiffBuilder b(order);
+    Bytes data = StripData(c, order);
+    fixtures::Ref blob = b.AddBlob(data);
+    fixtures::Directory& d = b.AddDirectory();
+    b.First(d.ref());
+    d.Long(256, {c.width}).Long(257, {c.height});
+    d.Short(258, std::vector<Word>(c.samples, Word(c.bits)));
+    d.Short(259, {c.compression}).Short(262, {c.photometric}).Short(277, {c.samples});
+    d.Long(278, {c.rowsPerStrip}).Short(284, {c.planar}).Short(274, {uint64_t(orientation)});
+    if (withOffsets) {
+        const uint64_t rowBytes = c.height ? data.size() / c.height : 0;
+        std::vector<Word> offsets;
+        uint32_t step = c.rowsPerStrip ? std::min(c.rowsPerStrip, std::max(c.height, 1u)) : std::max(c.height, 1u);
+        for (uint32_t y = 0; y < std::max(c.height, 1u); y += step)
+            offsets.push_back(Word::OffsetOf(blob, int64_t(y * rowBytes)));
+        d.Long(273, offsets);
+    }
+    return b.Build();
+}
+
+bool Decode(const Bytes& f, ByteOrder order, nef::TiffPage& page) {
+    MemStream in(f);
+    pmstd::TiffHeader h = pmstd::ReadTiffHeader(in);
+    EXPECT_TRUE(h.valid);
+    page.ReadPage(in, h.firstOffset, 0);
+    (void)order;
+    return page.LoadImage(in);
+}
+
+Rgb Expected(const StripCase& c, uint32_t x, uint32_t y) {
+    if (c.samples == 1) {
+        uint8_t g = Sample(x, y, 0);
+        if (c.photometric == 0) g = uint8_t(255 - g);  // 0 is white
+        return Rgb{g, g, g};
+    }
+    return Rgb{Sample(x, y, 0), Sample(x, y, 1), Sample(x, y, 2)};
+}
+
+void ExpectPadding(const nef::DecodedImage& img) {
+    const uint64_t used = uint64_t(img.width) * 3;
+    for (int32_t y = 0; y < img.height; ++y)
+        for (uint64_t i = used; i < img.Stride(); ++i)
+            ASSERT_EQ(img.pixels[y * img.Stride() + i], 0) << "padding of row " << y;
+}
+
+struct StripParam {
+    StripCase c;
+    ByteOrder order;
+};
+void PrintTo(const StripParam& p, std::ostream* os) { *os << p.c.name << OrderName(p.order); }
+
+class Strips : public ::testing::TestWithParam<StripParam> {};
+
+TEST_P(Strips, Decode) {
+    const StripCase& c = GetParam().c;
+    const ByteOrder order = GetParam().order;
+    nef::TiffPage page(order == ByteOrder::Big);
+    bool ok = Decode(StripTiff(c, order), order, page);
+    ASSERT_EQ(ok, c.decodes);
+    if (!c.decodes) {
+        EXPECT_FALSE(page.bits);
+        return;
+    }
+    const nef::DecodedImage& img = page.bits;
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img.width, int32_t(c.width));
+    ASSERT_EQ(img.height, int32_t(c.height));
+    EXPECT_EQ(img.Stride(), (3u * c.width + 3) / 4 * 4);
+    for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
+            Rgb got = PixelAt(img, int(x), int(y)), want = c.rowsPerStrip ? Expected(c, x, y) : Rgb{};
+            ASSERT_TRUE(Near(got, want, 0)) << x << "," << y << " got " << Describe(got) << " want " << Describe(want);
+        }
+    ExpectPadding(img);
+}
+
+const StripCase kStrips[] = {
+    {"Thumbnail160x120", 160, 120, 3, 8, 2, 1, 120, 1, true},
+    {"FiveWide", 5, 3, 3, 8, 2, 1, 3, 1, true},
+    {"Grey", 7, 5, 1, 8, 1, 1, 5, 1, true},
+    {"GreyZeroIsWhite", 7, 5, 1, 8, 0, 1, 5, 1, true},
+    {"Rgb16", 6, 4, 3, 16, 2, 1, 4, 1, true},
+    {"Grey16", 6, 4, 1, 16, 1, 1, 4, 0, true},
+    {"Rgb32", 3, 2, 3, 32, 2, 1, 2, 1, true},
+    {"Rgba", 6, 4, 4, 8, 2, 1, 4, 1, true},
+    {"ThreeStrips", 9, 7, 3, 8, 2, 1, 3, 1, true},
+    {"OneRowStrips", 4, 5, 3, 8, 2, 1, 1, 1, true},
+    {"GreyOnePlane", 7, 5, 1, 8, 1, 2, 5, 1, true},
+    // RowsPerStrip 0: no strips, a black picture.
+    {"RowsPerStripZero", 4, 3, 3, 8, 2, 1, 0, 1, true},
+    // Layouts the byte-wise reader would turn into noise.
+    {"Packed12", 8, 2, 1, 12, 1, 1, 2, 1, false},
+    {"Packed4", 8, 2, 1, 4, 1, 1, 2, 1, false},
+    {"Bilevel", 8, 2, 1, 1, 0, 1, 2, 1, false},
+    {"TwoSamples", 4, 2, 2, 8, 1, 1, 2, 1, false},
+    {"FiveSamples", 4, 2, 5, 8, 2, 1, 2, 1, false},
+    {"PlanarRgb", 4, 2, 3, 8, 2, 2, 2, 1, false},
+    // Pages that are not uncompressed grey or RGB.
+    {"Lzw", 4, 2, 3, 8, 2, 1, 2, 5, false},
+    {"Palette", 4, 2, 1, 8, 3, 1, 2, 1, false},
+    {"Cfa", 4, 2, 1, 8, 32803, 1, 2, 1, false},
+    {"NefRaw", 4, 2, 1, 16, 32803, 1, 2, 34713, false},
+    // No size, no picture.
+    {"WidthZero", 0, 4, 3, 8, 2, 1, 4, 1, false},
+    {"HeightZero", 4, 0, 3, 8, 2, 1, 4, 1, false},
+};
+
+std::vector<StripParam> AllStrips() {
+    std::vector<StripParam> out;
+    for (const StripCase& c : kStrips)
+        for (ByteOrder o : {ByteOrder::Big, ByteOrder::Little}) out.push_back({c, o});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Strips, ::testing::ValuesIn(AllStrips()),
+                         [](const ::testing::TestParamInfo<StripParam>& i) {
+                             return std::string(i.param.c.name) + OrderName(i.param.order);
+                         });
+
+const StripCase kRgb{"Rgb", 8, 6, 3, 8, 2, 1, 2, 1, true};
+
+TEST(StripsDamaged, MissingStripsStayBlack) {
+    // Three strips of two rows are declared; only the first offset is given.
+    TiffBuilder b(ByteOrder::Big);
+    Bytes data = StripData(kRgb, ByteOrder::Big);
+    fixtures::Ref blob = b.AddBlob(data);
+    fixtures::Directory& d = b.AddDirectory();
+    b.First(d.ref());
+    d.Long(256, {8}).Long(257, {6}).Short(258, {8, 8, 8}).Short(262, {2}).Short(277, {3}).Long(278, {2});
+    d.Long(273, {Word::OffsetOf(blob)});
+    Bytes f = b.Build();
+    nef::TiffPage page(true);
+    ASSERT_TRUE(Decode(f, ByteOrder::Big, page));
+    for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            ASSERT_TRUE(Near(PixelAt(page.bits, int(x), int(y)), y < 2 ? Expected(kRgb, x, y) : Rgb{}, 0)) << x << "," << y;
+}
+
+TEST(StripsDamaged, CutOffStripLeavesTheRestBlack) {
+    // Directory first, then one strip of six rows; the file ends five bytes
+    // into row 3.
+    const size_t rowBytes = 8 * 3;
+    TiffBuilder b(ByteOrder::Little);
+    fixtures::Directory& d = b.AddDirectory();
+    fixtures::Ref blob = b.AddBlob(StripData(kRgb, ByteOrder::Little));
+    d.Long(256, {8}).Long(257, {6}).Short(258, {8, 8, 8}).Short(262, {2}).Short(277, {3}).Long(278, {6});
+    d.Long(273, {Word::OffsetOf(blob)});
+    Bytes full = b.Build();
+    Bytes cut = fixtures::Truncated(full, b.OffsetOf(blob) + 3 * rowBytes + 5);
+    nef::TiffPage page(false);
+    ASSERT_TRUE(Decode(cut, ByteOrder::Little, page));
+    for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            if (y == 3 && x == 1) continue;  // partly read: either way is fine
+            Rgb want = y < 3 || (y == 3 && x == 0) ? Expected(kRgb, x, y) : Rgb{};
+            ASSERT_TRUE(Near(PixelAt(page.bits, int(x), int(y)), want, 0)) << x << "," << y;
+        }
+}
+
+TEST(StripsDamaged, SizeWithoutStripsIsBlack) {
+    StripCase c{"NoOffsets", 160, 120, 3, 8, 2, 1, 120, 1, true};
+    nef::TiffPage page(true);
+    ASSERT_TRUE(Decode(StripTiff(c, ByteOrder::Big, 1, false), ByteOrder::Big, page));
+    ASSERT_EQ(page.bits.width, 160);
+    ASSERT_EQ(page.bits.height, 120);
+    for (uint64_t i = 0; i < page.bits.Stride() * 120; ++i) ASSERT_EQ(page.bits.pixels[i], 0) << i;
+}
+
+TEST(StripsDamaged, GiantClaimInATinyFileIsRefused) {
+    // Without a bound these would allocate gigabytes of black pixels.
+    for (uint32_t side : {20000u, 60000u, 65535u}) {
+        TiffBuilder b(ByteOrder::Big);
+        b.AddDirectory()
+            .Long(256, {side}).Long(257, {side}).Short(258, {8, 8, 8}).Short(262, {2})
+            .Short(277, {3}).Long(273, {8});
+        nef::TiffPage page(true);
+        EXPECT_FALSE(Decode(b.Build(), ByteOrder::Big, page)) << side;
+        EXPECT_FALSE(page.bits);
+    }
+}
+
+// --- Orientation -------------------------------------------------------------
+
+// A W x H picture whose every pixel is distinct.
+nef::DecodedImage Unique(int32_t w, int32_t h) {
+    nef::DecodedImage img;
+    img.width = w;
+    img.height = h;
+    uint64_t stride = img.Stride();
+    img.pixels.reset(static_cast<uint8_t*>(std::calloc(stride * h, 1)));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = img.pixels.get() + y * stride + x * 3;
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(100 + x + 10 * y);
+        }
+    return img;
+}
+
+// Where the stored pixel (x, y) of a W x H picture goes, read off the TIFF
+// orientation table.
+void Destination(int o, int32_t w, int32_t h, int32_t x, int32_t y, int32_t& dx, int32_t& dy) {
+    switch (o) {
+    case 2: dx = w - 1 - x; dy = y; return;
+    case 3: dx = w - 1 - x; dy = h - 1 - y; return;
+    case 4: dx = x; dy = h - 1 - y; return;
+    case 5: dx = y; dy = x; return;
+    case 6: dx = h - 1 - y; dy = x; return;
+    case 7: dx = h - 1 - y; dy = w - 1 - x; return;
+    case 8: dx = y; dy = w - 1 - x; return;
+    default: dx = x; dy = y; return;
+    }
+}
+
+class Orientation : public ::testing::TestWithParam<int> {};
+
+TEST_P(Orientation, MovesEveryPixel) {
+    const int o = GetParam();
+    const int32_t w = 5, h = 3;
+    nef::TiffPage page(true);
+    page.width = w;
+    page.height = h;
+    page.orientation = int16_t(o);
+    page.bits = Unique(w, h);
+    const nef::DecodedImage before = Unique(w, h);
+    page.ApplyOrientation();
+
+    const bool turned = o >= 5 && o <= 8;
+    EXPECT_EQ(page.orientation, 1);
+    ASSERT_EQ(page.bits.width, turned ? h : w);
+    ASSERT_EQ(page.bits.height, turned ? w : h);
+    EXPECT_EQ(page.width, uint32_t(page.bits.width));
+    EXPECT_EQ(page.height, uint32_t(page.bits.height));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int32_t dx, dy;
+            Destination(o, w, h, x, y, dx, dy);
+            Rgb want = PixelAt(before, x, y), got = PixelAt(page.bits, dx, dy);
+            ASSERT_TRUE(Near(got, want, 0)) << x << "," << y << " -> " << dx << "," << dy;
+        }
+    ExpectPadding(page.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllValues, Orientation, ::testing::Values(-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300));
+
+TEST(OrientationTwice, SecondCallSeesOrientationOne) {
+    nef::TiffPage page(true);
+    page.width = 5;
+    page.height = 3;
+    page.orientation = 3;
+    page.bits = Unique(5, 3);
+    page.ApplyOrientation();
+    page.ApplyOrientation();
+    nef::DecodedImage before = Unique(5, 3);
+    EXPECT_TRUE(Near(PixelAt(page.bits, 4, 2), PixelAt(before, 0, 0), 0));
+    EXPECT_TRUE(Near(PixelAt(page.bits, 0, 0), PixelAt(before, 4, 2), 0));
+}
+
+TEST(OrientationOnLoad, StripPageIsTurnedByItsTag) {
+    nef::TiffPage page(false);
+    ASSERT_TRUE(Decode(StripTiff(kRgb, ByteOrder::Little, 6), ByteOrder::Little, page));
+    ASSERT_EQ(page.bits.width, 6);
+    ASSERT_EQ(page.bits.height, 8);
+    EXPECT_EQ(page.orientation, 1);
+    // The first row of the turned picture is the first stored column, read
+    // from the bottom up.
+    for (int32_t x = 0; x < 6; ++x)
+        EXPECT_TRUE(Near(PixelAt(page.bits, x, 0), Expected(kRgb, 0, uint32_t(5 - x)), 0)) << x;
+}
+
+}  // namespace
+}  // namespace nef_test
