@@ -1,0 +1,108 @@
+#include "shellext/win32/registrar.h"
+
+#include <shlwapi.h>
+
+#include "shellext/win32/handles.h"
+
+namespace pixmoor {
+
+namespace {
+
+HKEY RootKey(const std::string& name) {
+    const std::string upper = [&] {
+        std::string u = name;
+        for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    }();
+    if (upper == "HKCR" || upper == "HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
+    if (upper == "HKCU" || upper == "HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
+    if (upper == "HKLM" || upper == "HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
+    if (upper == "HKU" || upper == "HKEY_USERS") return HKEY_USERS;
+    return nullptr;
+}
+
+LONG SetString(HKEY key, const char* name, const std::string& data) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), DWORD(data.size() + 1));
+}
+
+LONG RegisterKey(HKEY parent, const ScriptKey& entry) {
+    if (entry.forceRemove) {
+        LONG deleted = SHDeleteKeyA(parent, entry.name.c_str());
+        if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return deleted;
+    }
+    RegKey key;
+    LONG status = RegCreateKeyExA(parent, entry.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, key.put(), nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    if (entry.hasDefault && (status = SetString(key.get(), nullptr, entry.defaultValue)) != ERROR_SUCCESS) return status;
+    for (const ScriptValue& value : entry.values) {
+        if ((status = SetString(key.get(), value.name.c_str(), value.data)) != ERROR_SUCCESS) return status;
+    }
+    for (const ScriptKey& sub : entry.subkeys) {
+        if ((status = RegisterKey(key.get(), sub)) != ERROR_SUCCESS) return status;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool Missing(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
+
+LONG UnregisterKey(HKEY parent, const ScriptKey& entry) {
+    DWORD subkeysLeft = 0;
+    {
+        RegKey key;
+        LONG status = RegOpenKeyExA(parent, entry.name.c_str(), 0, KEY_ALL_ACCESS, key.put());
+        if (Missing(status)) return ERROR_SUCCESS;
+        if (status != ERROR_SUCCESS) return status;
+
+        for (const ScriptValue& value : entry.values) {
+            status = RegDeleteValueA(key.get(), value.name.c_str());
+            if (status != ERROR_SUCCESS && !Missing(status)) return status;
+        }
+        for (const ScriptKey& sub : entry.subkeys) {
+            if ((status = UnregisterKey(key.get(), sub)) != ERROR_SUCCESS) return status;
+        }
+        status = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeysLeft, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) return status;
+    }
+    // A key that gained subkeys the script does not know stays.
+    if (entry.noRemove || subkeysLeft > 0) return ERROR_SUCCESS;
+    LONG status = RegDeleteKeyA(parent, entry.name.c_str());
+    return Missing(status) ? ERROR_SUCCESS : status;
+}
+
+}  // namespace
+
+HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action) {
+    ParseResult parsed = ParseScript(text, variables);
+    if (!parsed.ok) return E_FAIL;
+
+    for (const ScriptRoot& root : parsed.script.roots) {
+        HKEY rootKey = RootKey(root.name);
+        if (!rootKey) return E_FAIL;
+        for (const ScriptKey& key : root.keys) {
+            LONG status = action == ScriptAction::Register ? RegisterKey(rootKey, key) : UnregisterKey(rootKey, key);
+            if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
+    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), "REGISTRY");
+    if (!found) return HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = SizeofResource(module, found);
+    if (!data) return HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND);
+
+    const ScriptVariables variables = {{"MODULE", std::string(path, length)}};
+    return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action);
+}
+
+}  // namespace pixmoor

@@ -1,0 +1,226 @@
+#include "shellext/win32/regscript.h"
+
+#include <cctype>
+
+namespace pixmoor {
+
+namespace {
+
+// Registry key and value names are at most 255 characters.
+constexpr size_t kMaxNameLength = 255;
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+bool SameWord(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+class Parser {
+public:
+    // The script ends at its first zero byte, if it has one.
+    Parser(std::string_view text, const ScriptVariables& variables)
+        : text_(text.substr(0, text.find('\0'))), variables_(variables) {}
+
+    ParseResult Run() {
+        ParseResult result;
+        Token token;
+        while (Next(token)) {
+            ScriptRoot root;
+            if (token.quoted || !IsRootName(token.text)) return Fail("unknown root key '" + token.text + "'");
+            root.name = token.text;
+            if (!Expect("{")) return Fail("'{' expected after " + root.name);
+            if (!ParseBlock(root.keys, 1)) return Fail(error_);
+            result.script.roots.push_back(std::move(root));
+        }
+        if (!error_.empty()) return Fail(error_);
+        result.ok = true;
+        return result;
+    }
+
+private:
+    static bool IsRootName(const std::string& name) {
+        static const char* const names[] = {"HKCR", "HKEY_CLASSES_ROOT", "HKCU", "HKEY_CURRENT_USER",
+                                            "HKLM", "HKEY_LOCAL_MACHINE", "HKU",  "HKEY_USERS"};
+        for (const char* n : names) {
+            if (SameWord(name, n)) return true;
+        }
+        return false;
+    }
+
+    ParseResult Fail(const std::string& message) {
+        ParseResult result;
+        result.error = message.empty() ? "malformed script" : message;
+        return result;
+    }
+
+    bool Error(const std::string& message) {
+        if (error_.empty()) error_ = message;
+        return false;
+    }
+
+    // Reads the keys of a block up to and including its closing brace.
+    bool ParseBlock(std::vector<ScriptKey>& keys, int depth) {
+        if (depth > kMaxScriptDepth) return Error("nested too deeply");
+        Token token;
+        while (true) {
+            if (!Next(token)) return Error(error_.empty() ? "'}' missing at the end" : error_);
+            if (!token.quoted && token.text == "}") return true;
+            if (!token.quoted && SameWord(token.text, "val")) return Error("val outside a key");
+            ScriptKey key;
+            if (!ParseKey(token, key, depth)) return false;
+            keys.push_back(std::move(key));
+        }
+    }
+
+    // Reads the "val" lines and subkeys inside the block of key.
+    bool ParseKeyBlock(ScriptKey& key, int depth) {
+        if (depth > kMaxScriptDepth) return Error("nested too deeply");
+        Token token;
+        while (true) {
+            if (!Next(token)) return Error(error_.empty() ? "'}' missing after " + key.name : error_);
+            if (!token.quoted && token.text == "}") return true;
+            if (!token.quoted && SameWord(token.text, "val")) {
+                ScriptValue value;
+                Token name;
+                if (!Next(name) || IsPunctuation(name)) return Error("value name expected after val");
+                if (!Expand(name.text, value.name)) return false;
+                if (!CheckName(value.name)) return false;
+                if (!Expect("=")) return Error("'=' expected after val " + value.name);
+                if (!ParseString(value.data)) return false;
+                key.values.push_back(std::move(value));
+                continue;
+            }
+            ScriptKey sub;
+            if (!ParseKey(token, sub, depth)) return false;
+            key.subkeys.push_back(std::move(sub));
+        }
+    }
+
+    // [NoRemove|ForceRemove] name [= s 'value'] [{ ... }]
+    bool ParseKey(Token token, ScriptKey& key, int depth) {
+        while (!token.quoted && (SameWord(token.text, "NoRemove") || SameWord(token.text, "ForceRemove"))) {
+            if (SameWord(token.text, "NoRemove"))
+                key.noRemove = true;
+            else
+                key.forceRemove = true;
+            if (!Next(token)) return Error("key name expected after " + token.text);
+        }
+        if (key.noRemove && key.forceRemove) return Error("NoRemove and ForceRemove on one key");
+        if (IsPunctuation(token)) return Error("key name expected, found '" + token.text + "'");
+        if (!Expand(token.text, key.name)) return false;
+        if (!CheckName(key.name) || key.name.empty()) return Error("bad key name '" + key.name + "'");
+        if (key.name.find('\\') != std::string::npos) return Error("key name with a backslash: " + key.name);
+
+        size_t mark = pos_;
+        Token next;
+        if (!Next(next)) {
+            pos_ = mark;
+            return true;
+        }
+        if (!next.quoted && next.text == "=") {
+            key.hasDefault = true;
+            if (!ParseString(key.defaultValue)) return false;
+            mark = pos_;
+            if (!Next(next)) {
+                pos_ = mark;
+                return true;
+            }
+        }
+        if (!next.quoted && next.text == "{") return ParseKeyBlock(key, depth + 1);
+        pos_ = mark;  // the token belongs to what follows
+        return true;
+    }
+
+    // s 'text'
+    bool ParseString(std::string& out) {
+        Token type, value;
+        if (!Next(type) || type.quoted) return Error("value type expected");
+        if (!SameWord(type.text, "s")) return Error("unsupported value type '" + type.text + "'");
+        if (!Next(value) || IsPunctuation(value)) return Error("string value expected");
+        return Expand(value.text, out);
+    }
+
+    bool CheckName(const std::string& name) {
+        if (name.size() > kMaxNameLength) return Error("name longer than 255 characters");
+        return true;
+    }
+
+    static bool IsPunctuation(const Token& t) {
+        return !t.quoted && (t.text == "{" || t.text == "}" || t.text == "=");
+    }
+
+    bool Expect(const char* word) {
+        Token token;
+        return Next(token) && !token.quoted && token.text == word;
+    }
+
+    // %NAME% from the variables, %% as a percent sign.
+    bool Expand(const std::string& in, std::string& out) {
+        out.clear();
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != '%') {
+                out += in[i];
+                continue;
+            }
+            const size_t close = in.find('%', i + 1);
+            if (close == std::string::npos) return Error("unterminated %variable% in '" + in + "'");
+            const std::string name = in.substr(i + 1, close - i - 1);
+            if (name.empty()) {
+                out += '%';
+            } else {
+                auto found = variables_.find(name);
+                if (found == variables_.end()) return Error("unknown variable %" + name + "%");
+                out += found->second;
+            }
+            i = close;
+        }
+        return true;
+    }
+
+    // The next word or quoted string; false at the end of the text or on an
+    // unterminated quote (which sets the error).
+    bool Next(Token& token) {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        if (pos_ >= text_.size()) return false;
+        token = Token();
+        if (text_[pos_] == '\'') {
+            token.quoted = true;
+            ++pos_;
+            while (true) {
+                if (pos_ >= text_.size()) return Error("unterminated quoted string");
+                const char c = text_[pos_++];
+                if (c != '\'') {
+                    token.text += c;
+                } else if (pos_ < text_.size() && text_[pos_] == '\'') {
+                    token.text += '\'';
+                    ++pos_;
+                } else {
+                    return true;
+                }
+            }
+        }
+        while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_]))) token.text += text_[pos_++];
+        return true;
+    }
+
+    std::string_view text_;
+    const ScriptVariables& variables_;
+    size_t pos_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+ParseResult ParseScript(std::string_view text, const ScriptVariables& variables) {
+    return Parser(text, variables).Run();
+}
+
+}  // namespace pixmoor

@@ -1,0 +1,65 @@
+// Registration scripts in the syntax of the platform's registrar:
+//
+//   HKCR
+//   {
+//       NoRemove CLSID
+//       {
+//           ForceRemove {GUID} = s 'Name'
+//           {
+//               InprocServer32 = s '%MODULE%'
+//               {
+//                   val ThreadingModel = s 'Apartment'
+//               }
+//           }
+//       }
+//   }
+//
+// Words are separated by white space; a name or value may be quoted in
+// single quotes, with '' standing for one quote. %NAME% is replaced from the
+// variables, %% by one percent sign. Only string values (s) occur.
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixmoor {
+
+struct ScriptValue {
+    std::string name;
+    std::string data;
+};
+
+struct ScriptKey {
+    std::string name;
+    bool noRemove = false;     // never deleted at removal
+    bool forceRemove = false;  // deleted with its subkeys before it is written
+    bool hasDefault = false;
+    std::string defaultValue;
+    std::vector<ScriptValue> values;  // "val" lines
+    std::vector<ScriptKey> subkeys;
+};
+
+struct ScriptRoot {
+    std::string name;  // HKCR, HKEY_CURRENT_USER, ...
+    std::vector<ScriptKey> keys;
+};
+
+struct Script {
+    std::vector<ScriptRoot> roots;
+};
+
+using ScriptVariables = std::map<std::string, std::string>;
+
+struct ParseResult {
+    bool ok = false;
+    Script script;
+    std::string error;  // what was wrong, for tests and debugging
+};
+
+// Deeper nesting than this is taken as a broken script, not recursed into.
+constexpr int kMaxScriptDepth = 32;
+
+ParseResult ParseScript(std::string_view text, const ScriptVariables& variables);
+
+}  // namespace pixmoor

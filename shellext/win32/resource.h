@@ -1,0 +1,4 @@
+// Resource identifiers of Pixmoor.dll.
+#pragma once
+
+#define IDR_PIXMOOR 101  // REGISTRY: the registration script

@@ -1,0 +1,66 @@
+#include "shellext/win32/typelib.h"
+
+#include <oleauto.h>
+
+#include <string>
+
+#include "shellext/win32/handles.h"
+
+namespace pixmoor {
+
+namespace {
+
+// LoadTypeLib on a DLL's own path finds its TYPELIB 1 resource.
+HRESULT LoadOwnLibrary(HINSTANCE module, std::wstring& path, ComPtr<ITypeLib>& library) {
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
+    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
+    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    path.assign(buffer, length);
+    return LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put());
+}
+
+class LibraryAttributes {
+public:
+    explicit LibraryAttributes(ITypeLib* library) : library_(library) {
+        if (FAILED(library_->GetLibAttr(&attributes_))) attributes_ = nullptr;
+    }
+    ~LibraryAttributes() {
+        if (attributes_) library_->ReleaseTLibAttr(attributes_);
+    }
+    LibraryAttributes(const LibraryAttributes&) = delete;
+    LibraryAttributes& operator=(const LibraryAttributes&) = delete;
+
+    const TLIBATTR* get() const { return attributes_; }
+
+private:
+    ITypeLib* library_;
+    TLIBATTR* attributes_ = nullptr;
+};
+
+}  // namespace
+
+HRESULT RegisterTypeLibrary(HINSTANCE module) {
+    std::wstring path;
+    ComPtr<ITypeLib> library;
+    HRESULT hr = LoadOwnLibrary(module, path, library);
+    if (FAILED(hr)) return hr;
+
+    const size_t separator = path.find_last_of(L"\\/");
+    std::wstring folder = separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+    return RegisterTypeLib(library.get(), path.data(), folder.empty() ? nullptr : folder.data());
+}
+
+HRESULT UnregisterTypeLibrary(HINSTANCE module) {
+    std::wstring path;
+    ComPtr<ITypeLib> library;
+    HRESULT hr = LoadOwnLibrary(module, path, library);
+    if (FAILED(hr)) return hr;
+
+    LibraryAttributes attributes(library.get());
+    const TLIBATTR* a = attributes.get();
+    if (!a) return E_FAIL;
+    return UnRegisterTypeLib(a->guid, a->wMajorVerNum, a->wMinorVerNum, a->lcid, a->syskind);
+}
+
+}  // namespace pixmoor

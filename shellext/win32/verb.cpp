@@ -1,0 +1,90 @@
+#include "shellext/win32/verb.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "shellext/win32/module.h"
+
+namespace pixmoor {
+
+namespace {
+
+constexpr char kFileType[] = ".nef";
+constexpr char kViewer[] = "Glimpser.exe";
+constexpr char kVerbName[] = "Preview";
+
+bool CreateKey(HKEY parent, const char* name, RegKey& key) {
+    return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
+                           nullptr) == ERROR_SUCCESS;
+}
+
+void SetDefaultString(HKEY key, const std::string& text) {
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+}
+
+// The default value of .nef when it is a non-empty REG_SZ that can name a
+// key; empty otherwise (other types are some other program's business).
+std::string ProgIdOf(HKEY fileType) {
+    char data[MAX_PATH] = {};
+    DWORD type = 0;
+    DWORD size = sizeof data - 1;  // one zero beyond whatever is read
+    if (RegQueryValueExA(fileType, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+        return std::string();
+    if (type != REG_SZ) return std::string();
+    return std::string(data);
+}
+
+std::string ModulePath() {
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(TheModule().Instance(), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    return std::string(path, length);
+}
+
+}  // namespace
+
+bool OpenFileTypeKey(RegKey& key) {
+    RegKey fileType;
+    if (!CreateKey(HKEY_CLASSES_ROOT, kFileType, fileType)) return false;
+
+    const std::string progId = ProgIdOf(fileType.get());
+    if (!progId.empty()) {
+        RegKey owner;
+        if (CreateKey(HKEY_CLASSES_ROOT, progId.c_str(), owner)) {
+            key = std::move(owner);
+            return true;
+        }
+    }
+    key = std::move(fileType);
+    return true;
+}
+
+std::string PreviewCommand(const std::string& modulePath) {
+    const size_t separator = modulePath.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : modulePath.substr(0, separator);
+    return "\"" + folder + "\\" + kViewer + "\" \"%1\"";
+}
+
+void RegisterPreviewVerb() {
+    RegKey fileType;
+    if (!OpenFileTypeKey(fileType)) return;
+    const std::string command = PreviewCommand(ModulePath());
+
+    RegKey shell, verb, commandKey;
+    if (!CreateKey(fileType.get(), "Shell", shell)) return;
+    if (!CreateKey(shell.get(), kVerbName, verb)) return;
+    SetDefaultString(verb.get(), kVerbName);
+    if (!CreateKey(verb.get(), "command", commandKey)) return;
+    SetDefaultString(commandKey.get(), command);
+}
+
+void UnregisterPreviewVerb() {
+    RegKey fileType;
+    if (!OpenFileTypeKey(fileType)) return;
+    RegKey shell;
+    if (!CreateKey(fileType.get(), "Shell", shell)) return;
+    // Shell itself stays: other verbs may live there.
+    SHDeleteKeyA(shell.get(), kVerbName);
+}
+
+}  // namespace pixmoor
