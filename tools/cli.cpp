@@ -50,12 +50,12 @@ int Fail(std::ostream& err, const std::string& message) {
     return kExitFailed;
 }
 
-int WritePicture(const Arguments& args, const imaging::BgrImage& picture, std::ostream& err) {
+int WritePicture(const Arguments& args, const imaging::BgrView& picture, std::ostream& err) {
     ImageFormat format;
     if (!FormatFromPath(args.output, format)) return Fail(err, args.output + ": unknown output type");
     OutputFile output(args.output);
     std::string error;
-    if (!output.Open(error) || !WriteImage(output.file(), format, picture.View(), error) ||
+    if (!output.Open(error) || !WriteImage(output.file(), format, picture, error) ||
         !output.Commit(error))
         return Fail(err, args.output + ": " + error);
     return kExitOk;
@@ -65,14 +65,14 @@ int RunThumb(const Arguments& args, std::ostream& err) {
     imaging::BgrImage thumbnail;
     std::string error;
     if (!MakeThumbnail(args.input, args.size, thumbnail, error)) return Fail(err, args.input + ": " + error);
-    return WritePicture(args, thumbnail, err);
+    return WritePicture(args, thumbnail.View(), err);
 }
 
 int RunPreview(const Arguments& args, std::ostream& err) {
-    imaging::BgrImage preview;
+    Preview preview;
     std::string error;
     if (!MakePreview(args.input, preview, error)) return Fail(err, args.input + ": " + error);
-    return WritePicture(args, preview, err);
+    return WritePicture(args, preview.View(), err);
 }
 
 int RunTip(const Arguments& args, std::ostream& out, std::ostream& err) {

@@ -75,17 +75,15 @@ bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out,
     return true;
 }
 
-bool MakePreview(const std::string& path, imaging::BgrImage& out, std::string& error) {
-    nef::DecodedImage image;
-    nef::CropRect crop;
-    if (!Load(path, false, image, crop, error)) return false;
+imaging::BgrView SubView(const imaging::BgrView& view, const imaging::PixelRect& rect) {
+    return {view.pixels + uint64_t(rect.top) * view.stride + uint64_t(rect.left) * 3, rect.width, rect.height,
+            view.stride};
+}
 
-    const imaging::PixelRect source = SourceRect(crop, image.width, image.height);
-    out = imaging::Resample(ViewOf(image), source, source.width, source.height);
-    if (!out.pixels) {
-        error = "cannot cut the picture";
-        return false;
-    }
+bool MakePreview(const std::string& path, Preview& out, std::string& error) {
+    nef::CropRect crop;
+    if (!Load(path, false, out.image, crop, error)) return false;
+    out.rect = SourceRect(crop, out.image.width, out.image.height);
     return true;
 }
 

@@ -30,7 +30,17 @@ imaging::BgrView ViewOf(const nef::DecodedImage& image);
 // the size FitInBox gives. False with a one-line reason.
 bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out, std::string& error);
 
-// The largest picture, cut to its crop rectangle.
-bool MakePreview(const std::string& path, imaging::BgrImage& out, std::string& error);
+// The part of a view inside rect (which must lie inside it), without a copy.
+imaging::BgrView SubView(const imaging::BgrView& view, const imaging::PixelRect& rect);
+
+// The largest picture and the part of it that its crop names.
+struct Preview {
+    nef::DecodedImage image;
+    imaging::PixelRect rect;
+
+    imaging::BgrView View() const { return SubView(ViewOf(image), rect); }
+};
+
+bool MakePreview(const std::string& path, Preview& out, std::string& error);
 
 }  // namespace tool

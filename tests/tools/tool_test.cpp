@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "nef/preview.h"
 #include "png_reader.h"
 
 extern char** environ;
@@ -208,13 +209,30 @@ TEST_F(ToolTest, ThumbnailKeepsColoursAndOrientation) {
 }
 
 TEST_F(ToolTest, PreviewIsTheLargestPictureCutToItsCrop) {
-    const std::string input = Nef("in.nef", {});
-    const Result r = Run({"preview", input, "-o", Out("p.bmp")});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string input = Nef("in.nef", Portrait());
+    const Result bmp = Run({"preview", input, "-o", Out("p.bmp")});
+    ASSERT_EQ(bmp.exitCode, 0) << bmp.err;
     uint32_t w = 0, h = 0;
     ASSERT_TRUE(BmpSize(Out("p.bmp"), w, h));
-    EXPECT_EQ(w, 634u);
-    EXPECT_EQ(h, 424u);
+    EXPECT_EQ(w, 424u);
+    EXPECT_EQ(h, 634u);
+
+    // Pixel for pixel the crop of what the loader decodes.
+    const Result png = Run({"preview", input, "-o", Out("p.png")});
+    ASSERT_EQ(png.exitCode, 0) << png.err;
+    tooltest::RgbPicture picture;
+    ASSERT_TRUE(tooltest::ReadPng(Out("p.png").c_str(), picture));
+    nef::DecodedImage image;
+    nef::CropRect crop;
+    ASSERT_TRUE(nef::LoadPreview(input.c_str(), false, image, crop));
+    ASSERT_EQ(int32_t(picture.width), crop.right - crop.left);
+    ASSERT_EQ(int32_t(picture.height), crop.bottom - crop.top);
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint8_t* bgr = image.pixels.get() + (crop.top + y) * image.Stride() + (crop.left + x) * 3;
+            const uint8_t* rgb = picture.at(x, y);
+            ASSERT_TRUE(rgb[0] == bgr[2] && rgb[1] == bgr[1] && rgb[2] == bgr[0]) << "at " << x << "," << y;
+        }
 }
 
 TEST_F(ToolTest, BadInputFailsWithOneLineAndLeavesNoOutput) {
