@@ -46,14 +46,17 @@ void stream::Attach(FILE* f) {
 
 void stream::seek(uint64_t offset) {
     if (!file_) return;
-    // Positions past what a signed 64-bit offset can name are as unreadable
-    // as positions past the end of the file.
-    if (offset > uint64_t(INT64_MAX)) offset = size_ + 1;
+    // Nothing can be read past the end, so a seek beyond it lands at the end:
+    // every handle (files, memory streams that refuse such seeks) then fails
+    // the next read the same way.
+    if (offset > size_) offset = size_;
     Seek64(file_, static_cast<int64_t>(offset), SEEK_SET);
 }
 
 void stream::skip(int64_t delta) {
-    if (file_) Seek64(file_, delta, SEEK_CUR);
+    if (!file_) return;
+    int64_t target = int64_t(tell()) + delta;
+    seek(target < 0 ? 0 : uint64_t(target));
 }
 
 uint64_t stream::tell() const {
@@ -72,16 +75,46 @@ ifstream::ifstream(const char* path) { Attach(path ? fopen(path, "rb") : nullptr
 
 ifstream::ifstream(FILE* adopted) { Attach(adopted); }
 
+namespace {
+
+bool ReadItem(FILE* file, void* buffer, size_t n) {
+    if (!file) return false;
+    return n == 0 || fread(buffer, n, 1, file) == 1;
+}
+
+}  // namespace
+
 bool ifstream::read(void* buffer, size_t n) {
-    bool whole = file_ && n > 0 && fread(buffer, n, 1, file_) == 1;
-    if (n == 0 && file_) whole = true;
+    bool whole = ReadItem(file_, buffer, n);
+    if (!whole) good_ = false;
+    return whole;
+}
+
+probestream::probestream(const stream& owner) {
+    file_ = owner.file();
+    good_ = owner.good();
+    size_ = owner.size();
+}
+
+// The handle belongs to the owner.
+probestream::~probestream() { file_ = nullptr; }
+
+bool probestream::read(void* buffer, size_t n) {
+    bool whole = ReadItem(file_, buffer, n);
     if (!whole) good_ = false;
     return whole;
 }
 
 TiffHeader ReadTiffHeader(istream& in) {
     uint8_t b[8] = {};
+    in.seek(0);
     in.read(b, sizeof b);
+    return ParseTiffHeader(b);
+}
+
+TiffHeader ParseTiffHeader(const uint8_t bytes[8]) {
+    uint8_t b[8];
+    std::memcpy(b, bytes, sizeof b);
     if (b[0] == 'M') {
         std::swap(b[2], b[3]);
         std::swap(b[4], b[7]);

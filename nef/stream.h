@@ -64,11 +64,26 @@ public:
     bool read(void* buffer, size_t n) override;
 };
 
+// A second reader over another stream's handle, with a good flag of its own:
+// a scan that may run into the end of the file (the JPEG size scan) leaves
+// the owner's stream good for the directories still to be read.
+class probestream : public istream {
+public:
+    explicit probestream(const stream& owner);
+    ~probestream();
+
+    bool read(void* buffer, size_t n) override;
+};
+
 struct TiffHeader {
     bool valid = false;
     bool bigEndian = false;
     uint32_t firstOffset = 0;
 };
+
+// Checks 8 bytes as a TIFF header: "II" or "MM", 42 in that order, a first
+// directory offset that is not 0.
+TiffHeader ParseTiffHeader(const uint8_t bytes[8]);
 
 // Reads and checks the 8-byte TIFF header at offset 0.
 TiffHeader ReadTiffHeader(istream& in);

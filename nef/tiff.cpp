@@ -284,8 +284,11 @@ void TiffPage::ReadPage(pmstd::istream& in, uint32_t offset, int32_t base) {
 
     if (width == 0 || height == 0 || width > 65535 || height > 65535) {
         if (const TiffTag* jpeg = d.FindTag(kJpegInterchangeFormat)) {
-            in.seek(Load32(jpeg->Data()));
-            in.ReadJpegSize(width, height);
+            // Measured through a probe: a scan that runs into the end of the
+            // file must not leave the directories read after this one empty.
+            pmstd::probestream probe(in);
+            probe.seek(Load32(jpeg->Data()));
+            probe.ReadJpegSize(width, height);
             SetResolution(72.0);
         }
     }

@@ -49,19 +49,6 @@ uint16_t Short(const TagValue& value, size_t i) {
 // the compiler narrows.
 int64_t Signed32(uint32_t v) { return v <= 0x7FFFFFFFu ? int64_t(v) : int64_t(v) - (int64_t(1) << 32); }
 
-// The header rule of the file's own first 8 bytes, applied to the header a
-// maker note embeds.
-pmstd::TiffHeader ParseTiffHeader(const uint8_t b[8]) {
-    pmstd::TiffHeader h;
-    h.bigEndian = b[0] == 'M';
-    uint16_t magic = h.bigEndian ? uint16_t(b[2] << 8 | b[3]) : uint16_t(b[3] << 8 | b[2]);
-    h.firstOffset = h.bigEndian
-        ? uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7]
-        : uint32_t(b[7]) << 24 | uint32_t(b[6]) << 16 | uint32_t(b[5]) << 8 | b[4];
-    h.valid = (b[0] == 'I' || b[0] == 'M') && b[1] == b[0] && magic == 42 && h.firstOffset != 0;
-    return h;
-}
-
 struct ExifInfo {
     explicit ExifInfo(bool bigEndian) : directory(bigEndian) {}
 
@@ -130,7 +117,7 @@ std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset
     in.seek(base);
     uint8_t bytes[8] = {};
     in.read(bytes, sizeof bytes);
-    pmstd::TiffHeader header = ParseTiffHeader(bytes);
+    pmstd::TiffHeader header = pmstd::ParseTiffHeader(bytes);
     if (!header.valid) return nullptr;
     auto note = std::make_unique<MakerNoteInfo>(header.bigEndian);
     note->Read(in, header.firstOffset, int32_t(base));

@@ -43,11 +43,8 @@ bool Extract(const Bytes& file, TipFields& fields) {
 // the E950's older note begins with "Nikon" but has no TIFF header ten
 // bytes in, so it counts as no note; the ISO both it and the D5000 record
 // in the EXIF directory is not consulted. 1/10 s reads as 0.1.
-// The D5000 file's thumbnail is progressive: measuring it scans to the end
-// of the file, the stream stays not good, and the EXIF directory read after
-// the pages comes back empty. So only the first directory's facts remain
-// (its DateTime is the rewriting software's), and an empty EXIF directory
-// still says "No Flash".
+// The D5000 file's thumbnail is progressive, so measuring it scans to the
+// end of the file; the EXIF directory read after it must still be there.
 TEST(Corpus, CameraExif) {
     const fs::path dir = kCorpus / "camera-jpeg";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir.string();
@@ -62,7 +59,7 @@ TEST(Corpus, CameraExif) {
     const Row rows[] = {
         {"Nikon-D70.jpg", "NIKON D70", "2004:11:21 21:29:12", "1/60s f4.5 ISO 400", "70mm", "Flash"},
         {"Nikon-D90.jpg", "NIKON D90", "2011:04:25 01:55:30", "0.1s f3.2 ISO 250", "24mm", "No Flash"},
-        {"Nikon-D5000.jpg", "NIKON D5000", "2011:03:20 11:23:01", "", "", "No Flash"},
+        {"Nikon-D5000.jpg", "NIKON D5000", "2011:03:12 15:36:11", "1/200s f7.1", "18mm", "No Flash"},
         {"Nikon-D1X.jpg", "NIKON D1X", "2003:08:06 18:04:34", "1/80s f4.8 ISO 200", "17mm", "Flash"},
         {"Nikon-E950.jpg", "E950", "2001:04:06 11:51:40", "1/77s f5.5", "12.8mm", "No Flash"},
     };

@@ -257,3 +257,20 @@ TEST(ExtractTipFields, MakerNoteOutsideTheFileLeavesTheRest) {
 }
 
 }  // namespace
+
+// Measuring a preview without size tags may run into the end of the file
+// (a progressive or damaged stream); the EXIF directory read afterwards
+// must not lose its facts to that.
+TEST(ExtractTipFields, PreviewSizeScanDoesNotSpoilLaterDirectories) {
+    for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+        SCOPED_TRACE(Name(order));
+        NefOptions o;
+        o.order = order;
+        // Start of image, then a segment whose length reaches past the end.
+        o.previewJpeg = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF, 0x00, 0x00};
+        TipFields f = Extract(fixtures::MakeNef(o));
+        EXPECT_EQ(f.exposure, "1/60s f4.5 ISO 400");
+        EXPECT_EQ(f.focalLength, "70mm");
+        EXPECT_EQ(f.flash, "Flash");
+    }
+}
