@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <ostream>
+#include <utility>
 
 #include "imaging/resample.h"
 #include "nef/tiff.h"
