@@ -44,11 +44,23 @@ fi
 [ -f "$WINEPREFIX/system.reg" ] || init_prefix
 
 echo "wine-run: $(basename "$1") under $("$wine_loader" --version 2>/dev/null) ($(basename "$wine_loader")), prefix $WINEPREFIX" >&2
-"$wine_loader" "$@"
-rc=$?
 
-if [ -n "$throwaway" ]; then
-  "$wineserver_bin" -k >/dev/null 2>&1 || true
-  rm -rf "$throwaway"
-fi
+# Wine's service processes (services.exe, rpcss, ...) outlive the program and
+# inherit its output; were that ctest's pipe, ctest would wait for them. So the
+# program writes to files, shown once it has ended.
+outdir=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-wine-out.XXXXXX")
+cleanup() {
+  rm -rf "$outdir"
+  if [ -n "$throwaway" ]; then
+    "$wineserver_bin" -k >/dev/null 2>&1 || true
+    rm -rf "$throwaway"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+"$wine_loader" "$@" >"$outdir/out" 2>"$outdir/err"
+rc=$?
+cat "$outdir/out"
+cat "$outdir/err" >&2
 exit $rc

@@ -23,7 +23,7 @@ log() { echo "== test.sh: $*"; }
 
 record() {  # record TREE STATUS DETAIL
   summary+=("$(printf 'test.sh: %-7s %s  %s' "$1" "$2" "$3")")
-  [ "$2" = PASS ] || failed=1
+  case $2 in PASS|SKIP) ;; *) failed=1 ;; esac
 }
 
 # Counts from ctest's closing line ("100% tests passed, 0 tests failed out of 3").
@@ -104,6 +104,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 # Starts Xvfb on a free display when none is set; windows of the viewer and
 # the dialogs need one.
@@ -134,6 +135,11 @@ run_win64() {
   if ! start_display; then
     record win64 FAIL "no X display"; return 1
   fi
+  # One wineserver and one set of Wine services for the whole run: each test
+  # program then starts in a fraction of a second. Their output goes nowhere,
+  # so no pipe of ours stays open behind them.
+  wineserver -p </dev/null >/dev/null 2>&1
+  bash cmake/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
   build_tree win64 build/win64 "" -- \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
   local rc=$?
@@ -149,7 +155,7 @@ run_win64() {
 # runs just the tests labelled "fuzz".
 run_fuzz() {
   if [ ! -f fuzz/CMakeLists.txt ]; then
-    log "fuzz: fuzz/CMakeLists.txt absent, tree skipped"
+    record fuzz SKIP "fuzz/CMakeLists.txt absent"
     return 0
   fi
   build_tree fuzz build/fuzz "-L fuzz" -- \
