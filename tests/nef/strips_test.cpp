@@ -23,7 +23,6 @@ struct StripCase {
     uint16_t compression;
     bool decodes;
 };
-PM_PRINT_BY_NAME(StripCase)
 
 // The strip bytes of a case: samples interleaved, as wide as bits says
 // (rounded up to whole bytes), in the file's byte order; 16-bit samples carry

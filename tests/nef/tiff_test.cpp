@@ -43,7 +43,6 @@ struct ValueCase {
     Bytes expected;    // value bytes in machine (little-endian) order
     bool valid;
 };
-PM_PRINT_BY_NAME(ValueCase)
 
 Entry Numbers(uint16_t type, uint32_t count, std::vector<Word> words) {
     Entry e;
