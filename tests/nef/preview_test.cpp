@@ -380,6 +380,33 @@ TEST(PreviewSearch, SizeWithoutReadableStripsIsBlack) {
     for (uint64_t i = 0; i < l.image.Stride() * 120; ++i) ASSERT_EQ(l.image.pixels[i], 0) << i;
 }
 
+TEST(PreviewSearch, SizeScanIntoTheEndKeepsLaterPages) {
+    // The preview's tag 513 points at a segment whose length runs past the
+    // end of the file. Measuring it must not spoil the directories read
+    // after it (the raw page) nor the thumbnail's strips.
+    NefOptions o = Options(ByteOrder::Big);
+    NefLayout n = fixtures::MakeNefLayout(o);
+    fixtures::Ref endless = n.builder.AddBlob(Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF});
+    n.builder.dir(n.preview).Offsets(513, {endless});
+    Bytes f = n.builder.Build();
+    ASSERT_EQ(n.builder.OffsetOf(endless) + 6, f.size());
+
+    MemStream in(f);
+    pmstd::TiffHeader h = pmstd::ReadTiffHeader(in);
+    nef::PageList pages;
+    nef::ReadPageList(in, h, pages);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1]->width, 0u);
+    EXPECT_EQ(pages[2]->width, 3008u);
+    EXPECT_EQ(pages[2]->compression, 34713);
+
+    Loaded l = Load(f, false);
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.image.width, 160);
+    ExpectUpright(l.image, 0);
+    ExpectCrop(l.crop, 0, 9, 160, 112);
+}
+
 // --- The page list -----------------------------------------------------------
 
 size_t PageCount(const Bytes& f, ByteOrder order = ByteOrder::Big) {
