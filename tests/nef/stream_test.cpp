@@ -83,8 +83,8 @@ class JpegSize : public ::testing::TestWithParam<JpegSizeCase> {};
 TEST_P(JpegSize, Scan) {
     const JpegSizeCase& c = GetParam();
     // The scan starts at the stream's position, not at 0.
-    Bytes file = {'p', 'a', 'd'};
-    file.insert(file.end(), c.bytes.begin(), c.bytes.end());
+    Bytes file(3 + c.bytes.size(), 'p');
+    std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + 3);
     MemStream in(file);
     in.seek(3);
     uint32_t w = 12345, h = 54321;
