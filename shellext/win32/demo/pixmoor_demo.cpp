@@ -1,0 +1,166 @@
+// Drives the registered Pixmoor classes like Explorer does: for each NEF
+// file, the 96 and 256 pixel thumbnails saved as BMP files next to the
+// given output folder, and the info tip printed.
+//
+//   pixmoor_demo OUTPUT_FOLDER FILE.nef...
+//
+// Exit status: 0 when every file gave both thumbnails and a tip, 1 when
+// some did not, 2 for a usage or set-up error.
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shellext/win32/guids.h"
+#include "shellext/win32/handles.h"
+
+using pixmoor::ComPtr;
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], n, nullptr, nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+template <class I>
+HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out.put_void());
+    if (FAILED(hr)) return hr;
+    ComPtr<IPersistFile> persist;
+    if (FAILED(hr = out->QueryInterface(IID_IPersistFile, persist.put_void()))) return hr;
+    return persist->Load(Widen(path).c_str(), STGM_READ);
+}
+
+// Writes a bitmap as a 24-bit BMP file; false when it cannot.
+bool SaveBmp(HBITMAP bitmap, const std::string& path, int& width, int& height) {
+    BITMAP info = {};
+    if (!GetObject(bitmap, sizeof info, &info)) return false;
+    width = info.bmWidth;
+    height = info.bmHeight;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // bottom-up, as BMP files are usually stored
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD stride = (DWORD(width) * 3 + 3) & ~DWORD(3);
+    header.biSizeImage = stride * DWORD(height);
+    std::vector<uint8_t> pixels(header.biSizeImage);
+    HDC dc = GetDC(nullptr);
+    int lines = GetDIBits(dc, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+                          DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (lines != height) return false;
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    bool ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+              std::fwrite(pixels.data(), pixels.size(), 1, out) == 1;
+    return std::fclose(out) == 0 && ok;
+}
+
+bool MakeThumbnail(const std::string& nef, int box, const std::string& bmp) {
+    ComPtr<IExtractImage> extractor;
+    HRESULT hr = CreateLoaded(pixmoor::CLSID_NefExtractor, nef, extractor);
+    if (FAILED(hr)) {
+        std::printf("   thumbnail %d: cannot create the extractor (0x%08lx)\n", box, static_cast<unsigned long>(hr));
+        return false;
+    }
+    wchar_t location[MAX_PATH];
+    DWORD priority = 0, flags = IEIFLAG_ASYNC;
+    SIZE size = {box, box};
+    hr = extractor->GetLocation(location, MAX_PATH, &priority, &size, 24, &flags);
+    HBITMAP bitmap = nullptr;
+    HRESULT extracted = extractor->Extract(&bitmap);
+    if (!bitmap) {
+        std::printf("   thumbnail %d: none (Extract 0x%08lx)\n", box, static_cast<unsigned long>(extracted));
+        return false;
+    }
+    int width = 0, height = 0;
+    bool saved = SaveBmp(bitmap, bmp, width, height);
+    DeleteObject(bitmap);
+    if (!saved) {
+        std::printf("   thumbnail %d: cannot write %s\n", box, bmp.c_str());
+        return false;
+    }
+    std::printf("   thumbnail %d: %s (%dx%d; GetLocation 0x%08lx, flags 0x%04lx)\n", box, bmp.c_str(), width, height,
+                static_cast<unsigned long>(hr), static_cast<unsigned long>(flags));
+    return true;
+}
+
+bool PrintTip(const std::string& nef) {
+    ComPtr<IQueryInfo> tip;
+    HRESULT hr = CreateLoaded(pixmoor::CLSID_NefTip, nef, tip, IID_IQueryInfo);
+    wchar_t* text = nullptr;
+    if (SUCCEEDED(hr)) hr = tip->GetInfoTip(0, &text);
+    if (hr != S_OK || !text) {
+        std::printf("   tip: none (0x%08lx)\n", static_cast<unsigned long>(hr));
+        return false;
+    }
+    std::string lines = Narrow(text);
+    ComPtr<IMalloc> allocator;
+    if (SUCCEEDED(SHGetMalloc(allocator.put()))) allocator->Free(text);
+    std::printf("   tip:\n      ");
+    for (char c : lines) {
+        if (c == '\n')
+            std::printf("\n      ");
+        else
+            std::putchar(c);
+    }
+    std::printf("\n");
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: pixmoor_demo OUTPUT_FOLDER FILE.nef...\n");
+        return 2;
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        std::fprintf(stderr, "pixmoor_demo: COM did not start\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    bool allGood = true;
+    for (int i = 2; i < argc; ++i) {
+        const std::string nef = argv[i];
+        std::printf("-- %s\n", nef.c_str());
+        for (int box : {96, 256}) {
+            const std::string bmp = out + "\\" + BaseName(nef) + "-" + std::to_string(box) + ".bmp";
+            allGood = MakeThumbnail(nef, box, bmp) && allGood;
+        }
+        allGood = PrintTip(nef) && allGood;
+        std::fflush(stdout);
+    }
+    CoUninitialize();
+    return allGood ? 0 : 1;
+}

@@ -1,0 +1,129 @@
+#include "com_helpers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace comtest {
+
+fixtures::Rgb Picture::At(int x, int y) const {
+    const uint8_t* p = &bgr[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    return fixtures::Rgb{p[2], p[1], p[0]};
+}
+
+fixtures::Rgb Picture::Centre(fixtures::Quadrant q) const {
+    const bool right = q == fixtures::Quadrant::TopRight || q == fixtures::Quadrant::BottomRight;
+    const bool bottom = q == fixtures::Quadrant::BottomLeft || q == fixtures::Quadrant::BottomRight;
+    return At(right ? width * 3 / 4 : width / 4, bottom ? height * 3 / 4 : height / 4);
+}
+
+Picture ReadBitmap(HBITMAP bitmap) {
+    Picture picture;
+    if (!bitmap) return picture;
+    BITMAP info = {};
+    if (!GetObject(bitmap, sizeof info, &info)) return picture;
+
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 24;
+    format.bmiHeader.biCompression = BI_RGB;
+    const size_t stride = (size_t(info.bmWidth) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> rows(stride * size_t(info.bmHeight));
+    HDC dc = GetDC(nullptr);
+    int lines = GetDIBits(dc, bitmap, 0, UINT(info.bmHeight), rows.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (lines != info.bmHeight) return picture;
+
+    picture.width = info.bmWidth;
+    picture.height = info.bmHeight;
+    picture.bgr.resize(size_t(info.bmWidth) * size_t(info.bmHeight) * 3);
+    for (int y = 0; y < info.bmHeight; ++y) {
+        std::copy_n(&rows[size_t(y) * stride], size_t(info.bmWidth) * 3, &picture.bgr[size_t(y) * size_t(info.bmWidth) * 3]);
+    }
+    return picture;
+}
+
+bool Near(fixtures::Rgb a, fixtures::Rgb e, int tolerance) {
+    return std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance;
+}
+
+std::string Describe(fixtures::Rgb c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d, %d)", c.r, c.g, c.b);
+    return text;
+}
+
+std::wstring Widen(const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}
+
+Picture Thumbnail(const std::string& path, int width, int height, HRESULT* extractResult) {
+    ComPtr<IExtractImage> extractor;
+    if (FAILED(CreateLoaded(pixmoor::CLSID_NefExtractor, path, extractor))) return Picture();
+    wchar_t location[MAX_PATH];
+    DWORD priority = 0, flags = IEIFLAG_ASYNC;
+    SIZE size = {width, height};
+    extractor->GetLocation(location, MAX_PATH, &priority, &size, 24, &flags);
+    HBITMAP bitmap = nullptr;
+    HRESULT hr = extractor->Extract(&bitmap);
+    if (extractResult) *extractResult = hr;
+    Picture picture = ReadBitmap(bitmap);
+    if (bitmap) DeleteObject(bitmap);
+    return picture;
+}
+
+std::string InfoTip(const std::string& path, HRESULT* result) {
+    ComPtr<IQueryInfo> tip;
+    HRESULT hr = CreateLoaded(pixmoor::CLSID_NefTip, path, tip, IID_IQueryInfo);
+    std::string text;
+    if (SUCCEEDED(hr)) {
+        wchar_t* wide = nullptr;
+        hr = tip->GetInfoTip(0, &wide);
+        if (wide) {
+            text = Narrow(wide);
+            ComPtr<IMalloc> allocator;
+            if (SUCCEEDED(SHGetMalloc(allocator.put()))) allocator->Free(wide);
+        }
+    }
+    if (result) *result = hr;
+    return text;
+}
+
+bool ServerIsLoaded() { return GetModuleHandleA("Pixmoor.dll") != nullptr; }
+
+Server LoadedServer() {
+    if (!ServerIsLoaded()) {
+        ComPtr<IUnknown> any;
+        CoCreateInstance(pixmoor::CLSID_NefTip, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, any.put_void());
+    }
+    Server server;
+    server.module = GetModuleHandleA("Pixmoor.dll");
+    if (!server.module) return server;
+    auto get = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(server.module, name)); };
+    server.canUnloadNow = reinterpret_cast<decltype(server.canUnloadNow)>(get("DllCanUnloadNow"));
+    server.getClassObject = reinterpret_cast<decltype(server.getClassObject)>(get("DllGetClassObject"));
+    server.registerServer = reinterpret_cast<decltype(server.registerServer)>(get("DllRegisterServer"));
+    server.unregisterServer = reinterpret_cast<decltype(server.unregisterServer)>(get("DllUnregisterServer"));
+    return server;
+}
+
+fixtures::NefOptions SampleNef() {
+    fixtures::NefOptions options;
+    return options;
+}
+
+}  // namespace comtest

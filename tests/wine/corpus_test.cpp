@@ -1,0 +1,105 @@
+// Real files through the real COM objects: TIFF structures written by
+// Nikon cameras, and damaged TIFFs that must not take the shell down.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "com_helpers.h"
+
+namespace comtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
+
+// The camera's TIFF structure: the APP1 "Exif" segment's bytes after
+// "Exif\0\0". Empty when the JPEG has none.
+fixtures::Bytes ExifTiff(const fixtures::Bytes& jpeg) {
+    static const uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    size_t at = 2;  // after SOI
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const uint8_t marker = jpeg[at + 1];
+        const size_t length = (size_t(jpeg[at + 2]) << 8) | jpeg[at + 3];
+        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg.size()) break;
+        const uint8_t* data = &jpeg[at + 4];
+        if (marker == 0xE1 && length >= 8 && std::equal(kExif, kExif + 6, data))
+            return fixtures::Bytes(data + 6, data + length - 2);
+        at += 2 + length;
+    }
+    return fixtures::Bytes();
+}
+
+struct CameraFile {
+    const char* name;
+    const char* date;      // as the user sees it
+    const char* exposure;  // with the focal length that ends its line
+    const char* model;
+    bool hasThumbnail;
+};
+
+// The facts of the corpus's README table, in the tip's own formats (1/10 s
+// reads 0.1s). The D5000 file has no Nikon maker note and the E950's is of
+// an older kind without an embedded header, so neither shows an ISO.
+const CameraFile kCameraFiles[] = {
+    {"Nikon-D70.jpg", "11/21/2004 9:29:12 PM", "1/60s f4.5 ISO 400 70mm", "NIKON D70", true},
+    {"Nikon-D90.jpg", "4/25/2011 1:55:30 AM", "0.1s f3.2 ISO 250 24mm", "NIKON D90", true},
+    {"Nikon-D5000.jpg", "3/12/2011 3:36:11 PM", "1/200s f7.1 18mm", "NIKON D5000", true},
+    {"Nikon-D1X.jpg", "8/6/2003 6:04:34 PM", "1/80s f4.8 ISO 200 17mm", "NIKON D1X", false},
+    {"Nikon-E950.jpg", "4/6/2001 11:51:40 AM", "1/77s f5.5 12.8mm", "E950", true},
+};
+
+TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
+    const fs::path folder = Corpus() / "camera-jpeg";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    Apartment apartment;
+    for (const CameraFile& c : kCameraFiles) {
+        SCOPED_TRACE(c.name);
+        const fixtures::Bytes tiff = ExifTiff(fixtures::ReadFile((folder / c.name).string()));
+        ASSERT_FALSE(tiff.empty());
+        fixtures::TempFile file(tiff, ".tif");
+
+        HRESULT hr = E_FAIL;
+        const std::string tip = InfoTip(file.path(), &hr);
+        EXPECT_EQ(S_OK, hr);
+        // Size and copyright lines depend on the file; these three do not.
+        const std::string lines = std::string(c.date) + "\n" + c.exposure + "\n";
+        EXPECT_NE(std::string::npos, tip.find(lines)) << tip;
+        const std::string model = std::string("\n") + c.model;
+        EXPECT_EQ(model, tip.substr(tip.size() - std::min(tip.size(), model.size()))) << tip;
+
+        Picture thumbnail = Thumbnail(file.path(), 96, 96, &hr);
+        EXPECT_EQ(S_OK, hr);
+        EXPECT_EQ(c.hasThumbnail, thumbnail.width > 0);
+        if (c.hasThumbnail) {
+            EXPECT_TRUE(thumbnail.width == 96 || thumbnail.height == 96);
+        }
+    }
+}
+
+TEST(Corpus, DamagedTiffsNeverTakeTheProcessDown) {
+    const fs::path folder = Corpus() / "bad-tiff";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    Apartment apartment;
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        for (int box : {96, 256}) {
+            HRESULT hr = E_FAIL;
+            Picture picture = Thumbnail(path, box, box, &hr);
+            EXPECT_TRUE(hr == S_OK || hr == E_UNEXPECTED) << std::hex << hr;
+            if (picture.width > 0) {
+                EXPECT_TRUE(picture.width <= box && picture.height <= box);
+            }
+        }
+        HRESULT hr = E_FAIL;
+        InfoTip(path, &hr);
+        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace comtest

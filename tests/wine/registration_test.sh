@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# regsvr32 on Pixmoor.dll in a private Wine prefix: the exact keys and
+# values it writes under HKEY_CLASSES_ROOT, the "Preview" verb (also under
+# a file type that another program owns), and what unregistering leaves.
+#
+#   registration_test.sh DLL
+set -uo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: registration_test.sh DLL" >&2
+  exit 2
+fi
+# shellcheck source=wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+private_prefix || { echo "registration_test: no Wine prefix" >&2; exit 1; }
+
+dll=$(winpath "$1")
+dir=${dll%\\*}
+passed=0 failed=0
+
+check() {  # check DESCRIPTION ACTUAL EXPECTED
+  if [ "$2" == "$3" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $1"
+    diff <(echo "$3") <(echo "$2") | sed 's/^/    /'
+  fi
+}
+
+# A key (named from HKEY_CLASSES_ROOT) and everything below it as reg query
+# prints it, without blank lines or indentation; "missing" when the key does
+# not exist. reg names the key itself only when it has values, so its name
+# is always put first here.
+tree() {
+  local key="HKEY_CLASSES_ROOT\\$1" out
+  if out=$(wine reg query "$key" /s 2>/dev/null); then
+    echo "$key"
+    echo "$out" | tr -d '\r' | sed '/^$/d; s/^ *//' | { grep -vxF "$key" || true; }
+  else
+    echo missing
+  fi
+}
+
+exists() { wine reg query "$1" >/dev/null 2>&1 && echo yes || echo no; }
+
+# The expected text with the DLL's path and folder filled in.
+expected() {
+  local text
+  text=$(cat)
+  text=${text//@DLL@/$dll}
+  echo "${text//@DIR@/$dir}"
+}
+
+regsvr() {  # regsvr DESCRIPTION ARGS...
+  local what=$1
+  shift
+  wine regsvr32 /s "$@" "$dll"
+  check "$what exits 0" "$?" 0
+}
+
+extractor_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+(Default)    REG_SZ    NEFExtractor Class
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\InprocServer32
+(Default)    REG_SZ    @DLL@
+ThreadingModel    REG_SZ    Apartment
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\ProgID
+(Default)    REG_SZ    Pixmoor.NEFExtractor.1
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\Programmable
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\TypeLib
+(Default)    REG_SZ    {A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\VersionIndependentProgID
+(Default)    REG_SZ    Pixmoor.NEFExtractor
+EOF2
+)
+tip_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}
+(Default)    REG_SZ    NEFTip Class
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}\InprocServer32
+(Default)    REG_SZ    @DLL@
+ThreadingModel    REG_SZ    Apartment
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}\Programmable
+HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}\TypeLib
+(Default)    REG_SZ    {A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}
+EOF2
+)
+progid_keys=$(cat <<'EOF2'
+HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1
+(Default)    REG_SZ    NEFExtractor Class
+HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1\CLSID
+(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor
+(Default)    REG_SZ    NEFExtractor Class
+HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor\CLSID
+(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor\CurVer
+(Default)    REG_SZ    Pixmoor.NEFExtractor.1
+EOF2
+)
+nef_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\.nef
+Content Type    REG_SZ    image/tiff
+PerceivedType    REG_SZ    image
+HKEY_CLASSES_ROOT\.nef\Shell
+HKEY_CLASSES_ROOT\.nef\Shell\Preview
+(Default)    REG_SZ    Preview
+HKEY_CLASSES_ROOT\.nef\Shell\Preview\command
+(Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
+HKEY_CLASSES_ROOT\.nef\shellex
+HKEY_CLASSES_ROOT\.nef\shellex\{00021500-0000-0000-C000-000000000046}
+(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}
+HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}
+(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+EOF2
+)
+typelib='HKCR\TypeLib\{A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}'
+interface='HKCR\Interface\{5C8E2A47-B19D-4F03-9E6A-7D21C4B8E053}'
+
+echo "== registering where .nef does not exist yet"
+regsvr "regsvr32"
+check "extractor class keys" "$(tree 'CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}')" "$extractor_keys"
+check "info tip class keys" "$(tree 'CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}')" "$tip_keys"
+check "program identifiers" "$(tree 'Pixmoor.NEFExtractor.1'; tree 'Pixmoor.NEFExtractor')" "$progid_keys"
+check ".nef with handlers and verb" "$(tree '.nef')" "$nef_keys"
+check "type library" "$(wine reg query "$typelib\\1.0" /ve | tr -d '\r' | grep -o 'Pixmoor 1.0 Type Library')" \
+  "Pixmoor 1.0 Type Library"
+check "type library interface" "$(exists "$interface")" yes
+
+echo "== registering again rebuilds the ForceRemove class keys"
+wine reg add 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\Stale' /f >/dev/null
+regsvr "second regsvr32"
+check "extractor class keys after registering again" \
+  "$(tree 'CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}')" "$extractor_keys"
+
+echo "== unregistering"
+regsvr "regsvr32 /u" /u
+for key in 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}' 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}' \
+           'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface"; do
+  check "$key removed" "$(exists "$key")" no
+done
+check ".nef, its shellex key and the verb's Shell key stay, emptied" "$(tree '.nef')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\.nef\Shell' 'HKEY_CLASSES_ROOT\.nef\shellex')"
+check "CLSID stays" "$(exists 'HKCR\CLSID')" yes
+
+echo "== a key that gained a subkey of its own survives unregistering"
+regsvr "regsvr32 before the foreign key"
+wine reg add 'HKCR\Pixmoor.NEFExtractor\Foreign' /v owner /d other /f >/dev/null
+regsvr "regsvr32 /u with the foreign key" /u
+check "program identifier with the foreign subkey" "$(tree 'Pixmoor.NEFExtractor')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor' '(Default)    REG_SZ    NEFExtractor Class' \
+      'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor\Foreign' 'owner    REG_SZ    other')"
+wine reg delete 'HKCR\Pixmoor.NEFExtractor' /f >/dev/null
+
+echo "== .nef owned by another program's file type"
+wine reg delete 'HKCR\.nef' /f >/dev/null
+wine reg add 'HKCR\.nef' /ve /d NEF.Document /f >/dev/null
+regsvr "regsvr32 with NEF.Document"
+check "verb under NEF.Document" "$(tree 'NEF.Document')" "$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\NEF.Document
+HKEY_CLASSES_ROOT\NEF.Document\Shell
+HKEY_CLASSES_ROOT\NEF.Document\Shell\Preview
+(Default)    REG_SZ    Preview
+HKEY_CLASSES_ROOT\NEF.Document\Shell\Preview\command
+(Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
+EOF2
+)"
+check "no verb under .nef" "$(exists 'HKCR\.nef\Shell')" no
+regsvr "regsvr32 /u with NEF.Document" /u
+check "NEF.Document keeps its Shell key" "$(tree 'NEF.Document')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\NEF.Document' 'HKEY_CLASSES_ROOT\NEF.Document\Shell')"
+check ".nef keeps its default" "$(tree '.nef')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' '(Default)    REG_SZ    NEF.Document' 'HKEY_CLASSES_ROOT\.nef\shellex')"
+
+echo "== a default of .nef that is not a string names no file type"
+wine reg delete 'HKCR\.nef' /f >/dev/null
+wine reg add 'HKCR\.nef' /ve /t REG_EXPAND_SZ /d NEF.Document /f >/dev/null
+regsvr "regsvr32 with an expandable default"
+check "verb under .nef" "$(exists 'HKCR\.nef\Shell\Preview\command')" yes
+
+echo "registration: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
