@@ -292,6 +292,18 @@ TEST(CropOfPreview, LargestPageIsThePreviewItself) {
     ExpectCrop(l.crop, 0, 3, 640, 421);
 }
 
+TEST(CropOfPreview, TurnedPreviewIsItsOwnLargestPage) {
+    // The carried-over quarter turn also turns the page the crop is
+    // measured on.
+    NefOptions o = Options(ByteOrder::Big);
+    o.raw = false;
+    o.orientation = 6;
+    Loaded l = Load(fixtures::MakeNef(o), false);
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.image.width, 424);
+    ExpectCrop(l.crop, 3, 0, 421, 640);
+}
+
 TEST(CropOfPreview, SinglePageKeepsTheWholePicture) {
     NefOptions o = Options(ByteOrder::Little);
     o.preview = o.raw = false;
@@ -443,6 +455,19 @@ TEST(PageList, ChainAndSubImages) {
     Chain c(3);
     c.b.dir(c.dirs[0]).Offsets(330, {c.Extra(), c.Extra()});
     EXPECT_EQ(PageCount(c.b.Build()), 5u);
+}
+
+TEST(PageList, SubImagesAsIfdType) {
+    for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+        NefOptions o = Options(order);
+        NefLayout n = fixtures::MakeNefLayout(o);
+        n.builder.dir(n.ifd0).Numbers(330, fixtures::kOffset, {Word::OffsetOf(n.preview), Word::OffsetOf(n.raw)});
+        Bytes f = n.builder.Build();
+        EXPECT_EQ(PageCount(f, order), 3u) << OrderName(order);
+        Loaded l = Load(f, false);
+        ASSERT_TRUE(l.ok);
+        EXPECT_EQ(l.image.width, 640);
+    }
 }
 
 TEST(PageList, ZeroEndsTheSubImageList) {

@@ -223,6 +223,27 @@ TEST(StripsDamaged, GiantClaimInATinyFileIsRefused) {
     }
 }
 
+// ReadStrips on its own takes any byte-aligned sample width (only
+// LoadImage refuses samples wider than 32 bits). With 40-bit samples it reads
+// 5 bytes into a 4-byte buffer: a stack overflow under AddressSanitizer.
+// Enable once ReadStrips bounds its sample buffer itself.
+TEST(StripsDirect, DISABLED_WideSamplesStayInsideTheSampleBuffer) {
+    TiffBuilder b(ByteOrder::Big);
+    fixtures::Ref blob = b.AddBlob(Bytes(4 * 2 * 3 * 5, 0x77));
+    b.AddDirectory().Long(256, {4}).Long(257, {2}).Short(258, {40, 40, 40}).Short(262, {2}).Short(277, {3})
+        .Offsets(273, {blob});
+    Bytes f = b.Build();
+    MemStream in(f);
+    pmstd::TiffHeader h = pmstd::ReadTiffHeader(in);
+    nef::TiffPage page(true);
+    page.ReadPage(in, h.firstOffset, 0);
+    EXPECT_FALSE(page.LoadImage(in));
+    nef::TiffPage direct(true);
+    direct.ReadPage(in, h.firstOffset, 0);
+    direct.ReadStrips(in);
+    EXPECT_TRUE(direct.bits);
+}
+
 // --- Orientation -------------------------------------------------------------
 
 // A W x H picture whose every pixel is distinct.
