@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows part of the demo: Pixmoor.dll registered with regsvr32 in a
+# private Wine prefix, and each sample NEF that scripts/demo.sh wrote to the
+# output folder run through the registered COM classes as Explorer runs
+# them: its 96 and 256 pixel thumbnails as BMP files, and its info tip.
+#
+#   bash scripts/demo-wine.sh OUTPUT_FOLDER
+#
+# PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8));
+# PIXMOOR_WIN64_BUILD_DIR the build tree (default build/win64, the test
+# command's).
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: demo-wine.sh OUTPUT_FOLDER" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(cd "$1" && pwd)
+build=${PIXMOOR_WIN64_BUILD_DIR:-$root/build/win64}
+jobs=${PIXMOOR_JOBS:-$(nproc)}
+[ "$jobs" -gt 8 ] && [ -z "${PIXMOOR_JOBS:-}" ] && jobs=8
+
+log() { echo "== demo-wine: $*"; }
+
+shopt -s nullglob
+samples=("$out"/*.nef)
+shopt -u nullglob
+if [ ${#samples[@]} -eq 0 ]; then
+  echo "demo-wine: no .nef files in $out (scripts/demo.sh writes them)" >&2
+  exit 1
+fi
+
+# The same tree and options as the test command's win64 tree.
+log "configure $build"
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null
+log "build Pixmoor.dll and pixmoor_demo.exe (-j$jobs)"
+cmake --build "$build" -j "$jobs" --target Pixmoor pixmoor_demo
+dll=$build/shellext/win32/Pixmoor.dll
+demo=$build/shellext/win32/demo/pixmoor_demo.exe
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-demo-wine.XXXXXX")
+cleanup() {
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+log "private Wine prefix $prefix"
+bash "$root/scripts/wine-prefix.sh" "$prefix" >/dev/null
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -x /usr/lib/wine/wine64 ]; then
+  export WINELOADER=/usr/lib/wine/wine64
+  wine=/usr/lib/wine/wine64
+else
+  wine=wine
+fi
+winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+
+log "regsvr32 $(winpath "$dll")"
+"$wine" regsvr32 /s "$(winpath "$dll")"
+"$wine" reg query 'HKCR\.nef\shellex' /s | tr -d '\r' | sed '/^$/d; s/^/   /'
+
+log "thumbnails and info tips through the registered classes"
+args=()
+for nef in "${samples[@]}"; do args+=("$(winpath "$nef")"); done
+rc=0
+"$wine" "$demo" "$(winpath "$out")" "${args[@]}" | tr -d '\r' || rc=$?
+
+"$wine" regsvr32 /u /s "$(winpath "$dll")"
+case $rc in
+  0) log "done; the BMP files are in $out" ;;
+  1) log "done, but some files gave no thumbnail or tip (see above)" ;;
+  *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
+esac
