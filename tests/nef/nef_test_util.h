@@ -1,4 +1,4 @@
-// Shared helpers of the NEF reader tests.
+// What the NEF reader tests share: streams over bytes, loading, pixel checks.
 #pragma once
 #include <gtest/gtest.h>
 
