@@ -42,27 +42,42 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) {
     return TheModule().GetClassObject(clsid, iid, out);
 }
 
-STDAPI DllRegisterServer() {
+namespace {
+
+HRESULT RunScripts(ScriptAction action) {
     Module& module = TheModule();
     // Both classes name the same script, so it runs once per class.
     for (size_t i = 0; i < module.ClassCount(); ++i) {
-        HRESULT hr = RunScriptResource(module.Instance(), module.Classes()[i].registryScript, ScriptAction::Register);
+        HRESULT hr = RunScriptResource(module.Instance(), module.Classes()[i].registryScript, action);
         if (FAILED(hr)) return hr;
     }
-    HRESULT hr = RegisterTypeLibrary(module.Instance());
-    if (FAILED(hr)) return hr;
-    RegisterPreviewVerb();
     return S_OK;
 }
 
-STDAPI DllUnregisterServer() {
-    Module& module = TheModule();
-    for (size_t i = 0; i < module.ClassCount(); ++i) {
-        HRESULT hr = RunScriptResource(module.Instance(), module.Classes()[i].registryScript, ScriptAction::Unregister);
+}  // namespace
+
+STDAPI DllRegisterServer() {
+    try {
+        HRESULT hr = RunScripts(ScriptAction::Register);
         if (FAILED(hr)) return hr;
+        hr = RegisterTypeLibrary(TheModule().Instance());
+        if (FAILED(hr)) return hr;
+        RegisterPreviewVerb();
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;  // the only thing that throws here
     }
-    HRESULT hr = UnregisterTypeLibrary(module.Instance());
-    if (FAILED(hr)) return hr;
-    UnregisterPreviewVerb();
-    return S_OK;
+}
+
+STDAPI DllUnregisterServer() {
+    try {
+        HRESULT hr = RunScripts(ScriptAction::Unregister);
+        if (FAILED(hr)) return hr;
+        hr = UnregisterTypeLibrary(TheModule().Instance());
+        if (FAILED(hr)) return hr;
+        UnregisterPreviewVerb();
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <cctype>
+
 #include "shellext/win32/handles.h"
 
 namespace pixmoor {

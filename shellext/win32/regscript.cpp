@@ -37,7 +37,7 @@ public:
             if (token.quoted || !IsRootName(token.text)) return Fail("unknown root key '" + token.text + "'");
             root.name = token.text;
             if (!Expect("{")) return Fail("'{' expected after " + root.name);
-            if (!ParseBlock(root.keys, 1)) return Fail(error_);
+            if (!ParseBlock(root.keys, nullptr, 1)) return Fail(error_);
             result.script.roots.push_back(std::move(root));
         }
         if (!error_.empty()) return Fail(error_);
@@ -55,9 +55,9 @@ private:
         return false;
     }
 
-    ParseResult Fail(const std::string& message) {
+    static ParseResult Fail(const std::string& message) {
         ParseResult result;
-        result.error = message.empty() ? "malformed script" : message;
+        result.error = message;
         return result;
     }
 
@@ -66,42 +66,34 @@ private:
         return false;
     }
 
-    // Reads the keys of a block up to and including its closing brace.
-    bool ParseBlock(std::vector<ScriptKey>& keys, int depth) {
+    // Reads the keys of a block, and its "val" lines when values is given
+    // (a root takes none), up to and including the closing brace.
+    bool ParseBlock(std::vector<ScriptKey>& keys, std::vector<ScriptValue>* values, int depth) {
         if (depth > kMaxScriptDepth) return Error("nested too deeply");
         Token token;
         while (true) {
-            if (!Next(token)) return Error(error_.empty() ? "'}' missing at the end" : error_);
+            if (!Next(token)) return Error("'}' missing at the end");
             if (!token.quoted && token.text == "}") return true;
-            if (!token.quoted && SameWord(token.text, "val")) return Error("val outside a key");
+            if (!token.quoted && SameWord(token.text, "val")) {
+                if (!values) return Error("val outside a key");
+                ScriptValue value;
+                if (!ParseValue(value)) return false;
+                values->push_back(std::move(value));
+                continue;
+            }
             ScriptKey key;
             if (!ParseKey(token, key, depth)) return false;
             keys.push_back(std::move(key));
         }
     }
 
-    // Reads the "val" lines and subkeys inside the block of key.
-    bool ParseKeyBlock(ScriptKey& key, int depth) {
-        if (depth > kMaxScriptDepth) return Error("nested too deeply");
-        Token token;
-        while (true) {
-            if (!Next(token)) return Error(error_.empty() ? "'}' missing after " + key.name : error_);
-            if (!token.quoted && token.text == "}") return true;
-            if (!token.quoted && SameWord(token.text, "val")) {
-                ScriptValue value;
-                Token name;
-                if (!Next(name) || IsPunctuation(name)) return Error("value name expected after val");
-                if (!Expand(name.text, value.name)) return false;
-                if (!CheckName(value.name)) return false;
-                if (!Expect("=")) return Error("'=' expected after val " + value.name);
-                if (!ParseString(value.data)) return false;
-                key.values.push_back(std::move(value));
-                continue;
-            }
-            ScriptKey sub;
-            if (!ParseKey(token, sub, depth)) return false;
-            key.subkeys.push_back(std::move(sub));
-        }
+    // The rest of: val name = s 'data'
+    bool ParseValue(ScriptValue& value) {
+        Token name;
+        if (!Next(name) || IsPunctuation(name)) return Error("value name expected after val");
+        if (!Expand(name.text, value.name) || !CheckName(value.name)) return false;
+        if (!Expect("=")) return Error("'=' expected after val " + value.name);
+        return ParseString(value.data);
     }
 
     // [NoRemove|ForceRemove] name [= s 'value'] [{ ... }]
@@ -134,7 +126,7 @@ private:
                 return true;
             }
         }
-        if (!next.quoted && next.text == "{") return ParseKeyBlock(key, depth + 1);
+        if (!next.quoted && next.text == "{") return ParseBlock(key.subkeys, &key.values, depth + 1);
         pos_ = mark;  // the token belongs to what follows
         return true;
     }
