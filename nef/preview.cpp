@@ -77,7 +77,7 @@ bool TiffPage::LoadImage(pmstd::istream& in) {
     if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
         produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()));
     } else if (compression == 6 && stripOffsets) {
-        produced = DecodeJpegAt(*this, in, stripOffsets.u32(0));
+        produced = DecodeJpegAt(*this, in, stripOffsets.Offset(0));
     } else if ((compression == 0 || compression == 1) && photometric <= 2) {
         produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in.size()) && ReadStrips(in);
     }
@@ -105,7 +105,7 @@ void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList&
     const TagValue& subs = pages.front()->subIFDs;
     std::vector<uint32_t> offsets;
     for (uint32_t i = 0; i < subs.count; ++i) {
-        uint32_t offset = subs.u32(i);
+        uint32_t offset = subs.Offset(i);
         if (offset == 0) break;
         offsets.push_back(offset);
     }

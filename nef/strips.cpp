@@ -32,10 +32,13 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
     uint64_t rowsLeft = height;
     uint64_t rowsWritten = 0;
     const uint32_t samples = samplesPerPixel;
-    const uint32_t count = std::min<uint64_t>(stripCount, stripOffsets ? stripOffsets.count : 0);
+    // Strips beyond the stored offsets stay black instead of being read from
+    // the zero padding (offset 0) or past the list; samples wider than the
+    // sample buffer are not read at all.
+    const uint32_t count = sampleBytes <= 4 ? std::min<uint64_t>(stripCount, stripOffsets ? stripOffsets.count : 0) : 0;
 
     for (uint32_t k = 0; k < count && rowsWritten < height; ++k) {
-        in.seek(stripOffsets.u32(k));
+        in.seek(stripOffsets.Offset(k));
         uint64_t rows = std::min<uint64_t>(rowsLeft, rowsPerStrip);
         for (uint64_t r = 0; r < rows && rowsWritten < height; ++r, ++rowsWritten) {
             bmBits = start + rowsWritten * stride;

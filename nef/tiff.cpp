@@ -217,6 +217,7 @@ TagValue TiffDirectory::CopyValue(uint16_t tag, size_t& pos) const {
     if (!e) return v;
     uint64_t bytes = e->owned ? e->ByteSize() : std::min<uint64_t>(e->ByteSize(), 4);
     v.size = CopySize(bytes, e->type);
+    v.type = e->type;
     v.bytes.reset(new uint8_t[v.size]());
     std::memcpy(v.bytes.get(), e->Data(), size_t(std::min<uint64_t>(bytes, e->DataSize())));
     // An uncopied value keeps no elements, so nobody walks a count it lacks.

@@ -38,12 +38,15 @@ void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type);
 struct TagValue {
     std::unique_ptr<uint8_t[]> bytes;
     uint32_t count = 0;
-    size_t size = 0;  // allocated bytes
+    size_t size = 0;    // allocated bytes
+    uint16_t type = 0;  // field type of the entry it was copied from
 
     explicit operator bool() const { return bytes != nullptr; }
     const char* str() const { return reinterpret_cast<const char*>(bytes.get()); }
     uint16_t u16(size_t i) const;
     uint32_t u32(size_t i) const;
+    // Element i of an offset list, which TIFF allows as SHORT or LONG.
+    uint32_t Offset(size_t i) const { return type == TIFF_SHORT ? u16(i) : u32(i); }
 };
 
 struct Rational {

@@ -223,11 +223,28 @@ TEST(StripsDamaged, GiantClaimInATinyFileIsRefused) {
     }
 }
 
+// TIFF lets StripOffsets be SHORT as well as LONG; both name the same strips.
+TEST(StripsLayout, ShortStripOffsetsAreOffsetsToo) {
+    for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+        TiffBuilder b(order);
+        fixtures::Ref top = b.AddBlob(Bytes{10, 20});
+        fixtures::Ref bottom = b.AddBlob(Bytes{30, 40});
+        b.AddDirectory().Long(256, {2}).Long(257, {2}).Short(258, {8}).Short(262, {1}).Short(277, {1})
+            .Short(273, {fixtures::Word::OffsetOf(top), fixtures::Word::OffsetOf(bottom)}).Long(278, {1});
+        nef::TiffPage page(order == ByteOrder::Big);
+        ASSERT_TRUE(Decode(b.Build(), order, page));
+        const uint8_t* p = page.bits.pixels.get();
+        EXPECT_EQ(p[0], 10);
+        EXPECT_EQ(p[3], 20);
+        EXPECT_EQ(p[8], 30);
+        EXPECT_EQ(p[11], 40);
+    }
+}
+
 // ReadStrips on its own takes any byte-aligned sample width (only
-// LoadImage refuses samples wider than 32 bits). With 40-bit samples it reads
-// 5 bytes into a 4-byte buffer: a stack overflow under AddressSanitizer.
-// Enable once ReadStrips bounds its sample buffer itself.
-TEST(StripsDirect, DISABLED_WideSamplesStayInsideTheSampleBuffer) {
+// LoadImage refuses samples wider than 32 bits). With 40-bit samples it must
+// not read 5 bytes into its 4-byte sample buffer.
+TEST(StripsDirect, WideSamplesStayInsideTheSampleBuffer) {
     TiffBuilder b(ByteOrder::Big);
     fixtures::Ref blob = b.AddBlob(Bytes(4 * 2 * 3 * 5, 0x77));
     b.AddDirectory().Long(256, {4}).Long(257, {2}).Short(258, {40, 40, 40}).Short(262, {2}).Short(277, {3})
