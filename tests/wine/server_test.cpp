@@ -2,7 +2,7 @@
 // unloading, the class objects and aggregation.
 #include <gtest/gtest.h>
 
-#include "com_helpers.h"
+#include "com_support.h"
 
 namespace comtest {
 namespace {

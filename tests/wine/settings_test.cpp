@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "com_helpers.h"
+#include "com_support.h"
 
 namespace comtest {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "com_helpers.h"
+#include "com_support.h"
 
 namespace comtest {
 namespace {

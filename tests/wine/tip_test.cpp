@@ -2,7 +2,7 @@
 // (this process finds no settings key).
 #include <gtest/gtest.h>
 
-#include "com_helpers.h"
+#include "com_support.h"
 
 namespace comtest {
 namespace {

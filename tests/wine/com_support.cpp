@@ -1,4 +1,4 @@
-#include "com_helpers.h"
+#include "com_support.h"
 
 #include <algorithm>
 #include <cstdio>
