@@ -4,6 +4,8 @@
 
 #include "com_support.h"
 
+#include <oleauto.h>
+
 namespace comtest {
 namespace {
 
@@ -192,6 +194,81 @@ TEST_F(ComServer, RegistrationFailsForAModulePathOfMaxPathBytes) {
               RegQueryValueA(HKEY_CLASSES_ROOT, "CLSID\\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\\InprocServer32", value,
                              &size));
     EXPECT_STRCASEEQ(original, value);
+}
+
+}  // namespace
+}  // namespace comtest
+
+namespace comtest {
+namespace {
+
+using pixmoor::Bstr;
+
+std::string VersionString(const std::vector<uint8_t>& block, const char* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(block.data(), path.c_str(), &value, &length) || !value) return "<none>";
+    return static_cast<const char*>(value);
+}
+
+std::string Text(const Bstr& text) { return text.get() ? Narrow(text.get()) : std::string("<none>"); }
+
+TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
+    Server server = LoadedServer();
+    ASSERT_NE(nullptr, server.module);
+    char path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(server.module, path, MAX_PATH), 0u);
+
+    std::vector<uint8_t> block(GetFileVersionInfoSizeA(path, nullptr));
+    ASSERT_FALSE(block.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, DWORD(block.size()), block.data()));
+    EXPECT_EQ("Pixmoor Module", VersionString(block, "FileDescription"));
+    EXPECT_EQ("2, 0, 0, 6", VersionString(block, "FileVersion"));
+    EXPECT_EQ("Pixmoor", VersionString(block, "InternalName"));
+    EXPECT_EQ("Pixmoor.DLL", VersionString(block, "OriginalFilename"));
+    EXPECT_EQ("Pixmoor Module", VersionString(block, "ProductName"));
+    EXPECT_EQ("2, 0, 0, 6", VersionString(block, "ProductVersion"));
+
+    // Registered with the classes: version 1.0 of PIXMOORLib.
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(S_OK, LoadRegTypeLib(pixmoor::LIBID_PIXMOORLib, 1, 0, LOCALE_NEUTRAL, library.put()));
+    Bstr name, help;
+    ASSERT_EQ(S_OK, library->GetDocumentation(-1, name.put(), help.put(), nullptr, nullptr));
+    EXPECT_EQ("PIXMOORLib", Text(name));
+    EXPECT_EQ("Pixmoor 1.0 Type Library", Text(help));
+    EXPECT_EQ(2u, library->GetTypeInfoCount());
+
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(S_OK, library->GetTypeInfoOfGuid(pixmoor::CLSID_NefExtractor, coclass.put()));
+    ASSERT_EQ(S_OK, coclass->GetDocumentation(MEMBERID_NIL, name.put(), help.put(), nullptr, nullptr));
+    EXPECT_EQ("NEfExtractor", Text(name));
+    EXPECT_EQ("NefExtractor Class", Text(help));
+
+    HREFTYPE ref = 0;
+    ComPtr<ITypeInfo> dual;
+    ASSERT_EQ(S_OK, coclass->GetRefTypeOfImplType(0, &ref));
+    ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, dual.put()));
+    ASSERT_EQ(S_OK, dual->GetDocumentation(MEMBERID_NIL, name.put(), help.put(), nullptr, nullptr));
+    EXPECT_EQ("INefExtractor", Text(name));
+    EXPECT_EQ("INefExtractor Interface", Text(help));
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(S_OK, dual->GetTypeAttr(&attributes));
+    // {5C8E2A47-B19D-4F03-9E6A-7D21C4B8E053}
+    const IID expected = {0x5C8E2A47, 0xB19D, 0x4F03, {0x9E, 0x6A, 0x7D, 0x21, 0xC4, 0xB8, 0xE0, 0x53}};
+    EXPECT_TRUE(IsEqualIID(expected, attributes->guid));
+    EXPECT_TRUE(attributes->wTypeFlags & TYPEFLAG_FDUAL);
+    dual->ReleaseTypeAttr(attributes);
+
+    // Its vtable half: IDispatch's seven functions and no members of its own.
+    ComPtr<ITypeInfo> vtable;
+    ASSERT_EQ(S_OK, dual->GetRefTypeOfImplType(-1, &ref));
+    ASSERT_EQ(S_OK, dual->GetRefTypeInfo(ref, vtable.put()));
+    ASSERT_EQ(S_OK, vtable->GetTypeAttr(&attributes));
+    EXPECT_EQ(TKIND_INTERFACE, attributes->typekind);
+    EXPECT_EQ(0, attributes->cFuncs);
+    EXPECT_EQ(7 * sizeof(void*), attributes->cbSizeVft);
+    vtable->ReleaseTypeAttr(attributes);
 }
 
 }  // namespace
