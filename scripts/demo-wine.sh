@@ -55,6 +55,7 @@ if [ -x /usr/lib/wine/wine64 ]; then
 else
   wine=wine
 fi
+# shellcheck disable=SC1003  # tr turns each slash into one backslash
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
 log "regsvr32 $(winpath "$dll")"

@@ -10,7 +10,7 @@ if [ $# -ne 1 ]; then
   echo "usage: registration_test.sh DLL" >&2
   exit 2
 fi
-# shellcheck source=wine-env.sh
+# shellcheck source=tests/wine/wine-env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 private_prefix || { echo "registration_test: no Wine prefix" >&2; exit 1; }
 

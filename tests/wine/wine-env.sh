@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine test scripts: the Wine loader, and a private prefix
 # made from the test run's one (or from scratch when there is none).
 #
@@ -18,6 +19,7 @@ wine_tests_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 wine() { "$wine_loader" "$@"; }
 
+# shellcheck disable=SC1003  # tr turns each slash into one backslash
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
 private_dir=""
