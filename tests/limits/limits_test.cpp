@@ -386,3 +386,48 @@ TEST(PageLimits, AtMostMaxPagesDirectoriesAreRead) {
 }
 
 }  // namespace
+
+// Every page of a file may point at a stream that claims a full-size
+// picture and fails only once it is decoded: a CMYK stream (not a picture
+// here), or one whose trailing marker is fatal. Each claim alone is within
+// the pixels-per-byte rule, so without a budget per file a 70 KB file costs
+// maxPages full decodes (64 x 64 Mpx, half a minute, 16 GB allocated in
+// turn). Disabled until the reader keeps such a budget; the total allocated
+// stands in for the time spent.
+Bytes PagesSharingOneStream(int components, bool fatalTrailer) {
+    fixtures::JpegOptions o;
+    o.width = 16;
+    o.height = 16;
+    o.components = components;
+    Bytes jpeg = fixtures::EncodeJpeg(o);
+    EXPECT_TRUE(fixtures::PatchJpegSize(jpeg, 8192, 8192));
+    if (fatalTrailer) {  // a second frame header before the end marker
+        const uint8_t sof[] = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00};
+        jpeg.insert(jpeg.end() - 2, sof, sof + sizeof sof);
+    }
+    fixtures::TiffBuilder b(ByteOrder::Little);
+    fixtures::Ref stream = b.AddBlob(jpeg);
+    std::vector<fixtures::Ref> dirs;
+    for (uint32_t i = 0; i < ReaderLimits::maxPages; ++i) {
+        fixtures::Directory& d = b.AddDirectory();
+        d.Long(254, {i}).Offsets(513, {stream}).Long(514, {uint64_t(jpeg.size())});
+        if (!dirs.empty()) b.dir(dirs.back()).Next(d.ref());
+        dirs.push_back(d.ref());
+    }
+    b.First(dirs.front());
+    b.MinSize(ReaderLimits::maxPixels / ReaderLimits::jpegPixelsPerByte + 4096);
+    return b.Build();
+}
+
+TEST(JpegLimits, DISABLED_StreamsThatFailLateAreDecodedAboutOncePerFile) {
+    for (bool cmyk : {true, false}) {
+        SCOPED_TRACE(cmyk ? "CMYK stream" : "colour stream with a fatal trailer");
+        const Bytes file = PagesSharingOneStream(cmyk ? 4 : 3, !cmyk);
+        ASSERT_LT(file.size(), 80u * 1024);
+        AllocationWatch watch;
+        EXPECT_FALSE(Load(file, false).ok);
+        if (AllocationWatch::Available()) {
+            EXPECT_LT(watch.Total(), 4 * ReaderLimits::maxPixels * 4);
+        }
+    }
+}
