@@ -26,19 +26,21 @@ void FatalError(j_common_ptr cinfo) {
 }
 
 struct RawJpeg {
+    uint64_t attemptedPixels;
     int width;
     int height;
     int components;
     unsigned char* pixels;  // malloc'd; owned by the caller on success
 };
 
-bool ClaimAllowed(const jpeg_decompress_struct& cinfo, uint64_t bytesAvailable) {
+bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
     uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
-    if (pixels == 0 || pixels > nef::ReaderLimits::maxPixels) return false;
-    return pixels / nef::ReaderLimits::jpegPixelsPerByte <= bytesAvailable;
+    if (pixels == 0 || pixels > limits.maxPixels) return false;
+    if (limits.refuseCmyk && cinfo.num_components == 4) return false;
+    return pixels / nef::ReaderLimits::jpegPixelsPerByte <= limits.bytesAvailable;
 }
 
-bool DecodeRaw(FILE* file, uint64_t bytesAvailable, RawJpeg* out) {
+bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     unsigned char* volatile pixels = nullptr;
@@ -57,10 +59,11 @@ bool DecodeRaw(FILE* file, uint64_t bytesAvailable, RawJpeg* out) {
     jpeg_read_header(&cinfo, TRUE);
     // A few bytes of file claiming a giant frame are refused before libjpeg
     // or we allocate anything of that size.
-    if (!ClaimAllowed(cinfo, bytesAvailable)) {
+    if (!ClaimAllowed(cinfo, limits)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    out->attemptedPixels = uint64_t(cinfo.image_width) * cinfo.image_height;
     jpeg_start_decompress(&cinfo);
 
     const int width = int(cinfo.output_width);
@@ -94,16 +97,25 @@ bool DecodeRaw(FILE* file, uint64_t bytesAvailable, RawJpeg* out) {
 
 }  // namespace
 
-JpegResult DecodeJpeg(FILE* file, uint64_t bytesAvailable) {
+JpegResult DecodeJpeg(FILE* file, const JpegLimits& limits) {
     JpegResult result;
     RawJpeg raw{};
-    if (!file || !DecodeRaw(file, bytesAvailable, &raw)) return result;
+    bool ok = file && DecodeRaw(file, limits, &raw);
+    result.attemptedPixels = raw.attemptedPixels;
+    if (!ok) return result;
     result.ok = true;
     result.width = raw.width;
     result.height = raw.height;
     result.components = raw.components;
     result.pixels.reset(raw.pixels);
     return result;
+}
+
+JpegResult DecodeJpeg(FILE* file, uint64_t bytesAvailable) {
+    JpegLimits limits;
+    limits.bytesAvailable = bytesAvailable;
+    limits.maxPixels = nef::ReaderLimits::maxPixels;
+    return DecodeJpeg(file, limits);
 }
 
 }  // namespace imaging

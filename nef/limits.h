@@ -20,6 +20,11 @@ struct ReaderLimits {
     // (up to 60 Mpx) and bounds one buffer to 192 MiB.
     static constexpr uint64_t maxPixels = 64ull * 1024 * 1024;
 
+    // Pixels decoded or tried for one file in all. Pages that share one
+    // stream, or streams that fail only late in decoding, cannot make a small
+    // file cost one full decode per page.
+    static constexpr uint64_t maxPixelsPerFile = 2 * maxPixels;
+
     // An uncompressed page may claim at most this many bytes more than the
     // file holds (missing strips stay black, but a few bytes of file cannot
     // make the reader allocate gigabytes).

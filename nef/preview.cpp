@@ -24,11 +24,13 @@ bool StripLayoutSupported(const TiffPage& page) {
     return page.planarConfig != 2 || spp == 1;
 }
 
-bool StripSizeAllowed(const TiffPage& page, uint64_t fileSize) {
+bool StripSizeAllowed(const TiffPage& page, pmstd::istream& in) {
     if (page.width == 0 || page.height == 0) return false;
     uint64_t pixels = uint64_t(page.width) * page.height;
-    if (pixels > ReaderLimits::maxPixels) return false;
-    return imaging::RowStride(page.width, 3) * page.height <= fileSize + ReaderLimits::stripSlackBytes;
+    if (pixels > std::min(ReaderLimits::maxPixels, in.PixelBudget())) return false;
+    if (imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes) return false;
+    in.SpendPixels(pixels);
+    return true;
 }
 
 // Turns a decoded JPEG into blue-green-red pixels in place or in a new
@@ -60,7 +62,12 @@ bool ToBgr(imaging::JpegResult& jpeg) {
 bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     in.seek(offset);
     if (!in.file() || offset >= in.size()) return false;
-    imaging::JpegResult jpeg = imaging::DecodeJpeg(in.file(), in.size() - offset);
+    imaging::JpegLimits limits;
+    limits.bytesAvailable = in.size() - offset;
+    limits.maxPixels = std::min(ReaderLimits::maxPixels, in.PixelBudget());
+    limits.refuseCmyk = true;  // not a picture here; refused before decoding
+    imaging::JpegResult jpeg = imaging::DecodeJpeg(in.file(), limits);
+    in.SpendPixels(jpeg.attemptedPixels);
     if (!jpeg.ok || !ToBgr(jpeg)) return false;
     page.bits.pixels = std::move(jpeg.pixels);
     page.bits.width = jpeg.width;
@@ -79,7 +86,7 @@ bool TiffPage::LoadImage(pmstd::istream& in) {
     } else if (compression == 6 && stripOffsets) {
         produced = DecodeJpegAt(*this, in, stripOffsets.Offset(0));
     } else if ((compression == 0 || compression == 1) && photometric <= 2) {
-        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in.size()) && ReadStrips(in);
+        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in) && ReadStrips(in);
     }
     if (produced) ApplyOrientation();
     return produced;

@@ -42,6 +42,7 @@ void stream::Attach(FILE* f) {
     }
     Seek64(f, 0, SEEK_SET);
     valueBudget_ = size_ * nef::ReaderLimits::tagBytesPerFileByte + nef::ReaderLimits::tagBytesAllowance;
+    pixelBudget_ = nef::ReaderLimits::maxPixelsPerFile;
 }
 
 void stream::seek(uint64_t offset) {

@@ -27,6 +27,11 @@ public:
     // reader; see nef::ReaderLimits.
     bool TakeValueBudget(uint64_t bytes);
 
+    // Pixels this stream's file may still have decoded; see
+    // nef::ReaderLimits::maxPixelsPerFile.
+    uint64_t PixelBudget() const { return pixelBudget_; }
+    void SpendPixels(uint64_t pixels) { pixelBudget_ -= pixels < pixelBudget_ ? pixels : pixelBudget_; }
+
 protected:
     stream() = default;
     ~stream();
@@ -36,6 +41,7 @@ protected:
     bool good_ = false;
     uint64_t size_ = 0;
     uint64_t valueBudget_ = 0;
+    uint64_t pixelBudget_ = 0;
 };
 
 class istream : public stream {

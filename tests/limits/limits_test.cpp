@@ -392,8 +392,8 @@ TEST(PageLimits, AtMostMaxPagesDirectoriesAreRead) {
 // here), or one whose trailing marker is fatal. Each claim alone is within
 // the pixels-per-byte rule, so without a budget per file a 70 KB file costs
 // maxPages full decodes (64 x 64 Mpx, half a minute, 16 GB allocated in
-// turn). Disabled until the reader keeps such a budget; the total allocated
-// stands in for the time spent.
+// turn); the per-file pixel budget stops that. The total allocated stands in
+// for the time spent.
 Bytes PagesSharingOneStream(int components, bool fatalTrailer) {
     fixtures::JpegOptions o;
     o.width = 16;
@@ -419,7 +419,7 @@ Bytes PagesSharingOneStream(int components, bool fatalTrailer) {
     return b.Build();
 }
 
-TEST(JpegLimits, DISABLED_StreamsThatFailLateAreDecodedAboutOncePerFile) {
+TEST(JpegLimits, StreamsThatFailLateAreDecodedAboutOncePerFile) {
     for (bool cmyk : {true, false}) {
         SCOPED_TRACE(cmyk ? "CMYK stream" : "colour stream with a fatal trailer");
         const Bytes file = PagesSharingOneStream(cmyk ? 4 : 3, !cmyk);
