@@ -1,22 +1,39 @@
 // Info-tip extraction over arbitrary bytes: every directory it visits
 // (main chain, sub-images, EXIF, maker note) comes from the input.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fuzz/memory_file.h"
 #include "shellext/tipfields.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+bool Extract(const uint8_t* data, size_t size, shellext::TipFields& fields) {
     pmstd::ifstream in(fuzzing::OpenMemory(data, size));
-    shellext::TipFields fields;
     try {
-        if (!shellext::ExtractTipFields(in, fields)) return 0;
+        return shellext::ExtractTipFields(in, fields);
     } catch (const std::bad_alloc&) {
-        return 0;
+        return false;
     }
-    // Each text comes from at most the file's own bytes plus a fixed frame.
-    const std::string* texts[] = {&fields.model,    &fields.dateTime,    &fields.exposure, &fields.size,
-                                  &fields.flash,    &fields.focalLength, &fields.comment,  &fields.copyright};
-    for (const std::string* t : texts)
-        if (t->size() > size + 256) __builtin_trap();
+}
+
+std::vector<const std::string*> Texts(const shellext::TipFields& f) {
+    return {&f.model, &f.dateTime, &f.exposure, &f.size, &f.flash, &f.focalLength, &f.comment, &f.copyright};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    shellext::TipFields first, second;
+    if (!Extract(data, size, first)) return 0;
+    // The same bytes give the same texts: anything else reads memory that
+    // the file never filled.
+    if (!Extract(data, size, second)) __builtin_trap();
+    const auto a = Texts(first), b = Texts(second);
+    for (size_t i = 0; i < a.size(); ++i) {
+        // Each text comes from at most the file's own bytes plus a fixed frame.
+        if (a[i]->size() > size + 256 || *a[i] != *b[i]) __builtin_trap();
+    }
     return 0;
 }

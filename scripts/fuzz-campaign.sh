@@ -93,7 +93,8 @@ for t in "${targets[@]}"; do
   dir=$out/$t
   # Fork mode's last status line: "#RUNS: cov: C ft: F corp: N exec/s ..."
   runs=$(grep -E '^#[0-9]+: cov:' "$dir/fuzz.log" | tail -1 | sed -E 's/^#([0-9]+):.*/\1/')
-  cpu=$(awk '{printf "%.0f", $1 + $2}' "$dir/cpu.txt" 2>/dev/null || echo '?')
+  # time(1) puts a note about the exit status first; the figures are last.
+  cpu=$(tail -n 1 "$dir/cpu.txt" 2>/dev/null | awk '{printf "%.0f", $1 + $2}')
   # Coverage of the whole corpus, from one replay of it.
   replay=$("$build/fuzz/$t" -runs=0 -close_fd_mask=3 "${limits[@]}" "$dir/corpus" 2>&1 | grep -E 'INITED|DONE' | tail -1)
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$replay")
@@ -101,6 +102,6 @@ for t in "${targets[@]}"; do
   files=$(find "$dir/corpus" -type f | wc -l)
   kinds=$(find "$dir/findings" -maxdepth 1 -type f ! -name '*.min' ! -name '*.log' -printf '%f\n' |
           sed -E 's/-.*//' | sort | uniq -c | awk '{printf "%s%s %s", sep, $1, $2; sep=", "}')
-  printf '%-22s %12s %9s %7s %8s %7s  %s\n' "$t" "${runs:-?}" "$cpu" "${cov:-?}" "${ft:-?}" "$files" "${kinds:-none}"
+  printf '%-22s %12s %9s %7s %8s %7s  %s\n' "$t" "${runs:-?}" "${cpu:-?}" "${cov:-?}" "${ft:-?}" "$files" "${kinds:-none}"
 done
 echo "fuzz-campaign: findings and their minimized copies (*.min) are in $out/TARGET/findings"
