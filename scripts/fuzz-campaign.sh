@@ -52,10 +52,17 @@ seeds=$build/fuzz/seeds
 # a finding like a crash.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 -max_len=65536)
 
-corpus_dirs() {  # the existing seed and regression folders of one target
-  local line d
+# The line of fuzzers.txt: "TARGET [dict:FILE] DIR..."; prints the
+# dictionary flag and the seed and regression folders that exist.
+target_inputs() {
+  local line w
   line=$(grep "^$1 " "$list") || { echo "fuzz-campaign: unknown target $1" >&2; return 1; }
-  for d in ${line#* }; do [ -d "$d" ] && echo "$d"; done
+  for w in ${line#* }; do
+    case $w in
+      dict:*) echo "-dict=${w#dict:}" ;;
+      *) [ -d "$w" ] && echo "$w" ;;
+    esac
+  done
   return 0
 }
 
@@ -63,7 +70,7 @@ run_target() {
   local t=$1 dir=$out/$1
   mkdir -p "$dir/corpus" "$dir/findings"
   local dirs
-  mapfile -t dirs < <(corpus_dirs "$t")
+  mapfile -t dirs < <(target_inputs "$t")
   ( cd "$dir" &&
     /usr/bin/time -f "%U %S" -o "$dir/cpu.txt" \
       "$build/fuzz/$t" -fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
