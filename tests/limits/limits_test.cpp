@@ -3,7 +3,9 @@
 // reader never asks the heap for anything of the claimed size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -431,3 +433,72 @@ TEST(JpegLimits, StreamsThatFailLateAreDecodedAboutOncePerFile) {
         }
     }
 }
+
+#if defined(__GLIBC__)
+// A stream over bytes that counts what the reader pulls from it.
+struct CountedBytes {
+    const Bytes* bytes;
+    uint64_t at = 0;
+    uint64_t pulled = 0;
+};
+
+FILE* OpenCounted(CountedBytes& c) {
+    cookie_io_functions_t io{};
+    io.read = [](void* p, char* buf, size_t n) -> ssize_t {
+        auto* c = static_cast<CountedBytes*>(p);
+        const uint64_t left = c->at < c->bytes->size() ? c->bytes->size() - c->at : 0;
+        const size_t got = size_t(std::min<uint64_t>(n, left));
+        std::memcpy(buf, c->bytes->data() + c->at, got);
+        c->at += got;
+        c->pulled += got;
+        return ssize_t(got);
+    };
+    io.seek = [](void* p, off64_t* offset, int whence) -> int {
+        auto* c = static_cast<CountedBytes*>(p);
+        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(c->at) : int64_t(c->bytes->size());
+        if (base + *offset < 0) return -1;
+        c->at = uint64_t(base + *offset);
+        *offset = off64_t(c->at);
+        return 0;
+    };
+    return fopencookie(&c, "rb", io);
+}
+
+// Pages without a size but with a JPEG offset are measured by a marker walk.
+// Every page may point at the same long run of markers without a frame
+// header; without a bound on the walk a 2 MB file is read once per page
+// (maxPages times: a 10 MB file keeps the info tip busy for seconds).
+// Disabled until the walk is bounded.
+TEST(JpegLimits, DISABLED_FrameSizeScansReadTheFileAboutOnce) {
+    fixtures::TiffBuilder b(ByteOrder::Big);
+    Bytes markers;
+    for (int i = 0; i < (1 << 20); ++i) markers.insert(markers.end(), {0xFF, 0xD8});
+    fixtures::Ref run = b.AddBlob(markers);
+    std::vector<fixtures::Ref> dirs;
+    for (uint32_t i = 0; i < ReaderLimits::maxPages; ++i) {
+        fixtures::Directory& d = b.AddDirectory();
+        d.Long(254, {i}).Offsets(513, {run});
+        if (!dirs.empty()) b.dir(dirs.back()).Next(d.ref());
+        dirs.push_back(d.ref());
+    }
+    b.First(dirs.front());
+    const Bytes file = b.Build();
+
+    CountedBytes tip{&file};
+    {
+        pmstd::ifstream in(OpenCounted(tip));
+        shellext::TipFields fields;
+        EXPECT_TRUE(shellext::ExtractTipFields(in, fields));
+    }
+    EXPECT_LT(tip.pulled, 4 * file.size());
+
+    CountedBytes preview{&file};
+    {
+        pmstd::ifstream in(OpenCounted(preview));
+        nef::DecodedImage image;
+        nef::CropRect crop;
+        EXPECT_FALSE(nef::LoadPreview(in, false, image, crop));
+    }
+    EXPECT_LT(preview.pulled, 4 * file.size());
+}
+#endif
