@@ -34,6 +34,11 @@ struct ReaderLimits {
     // after its start; baseline coding cannot reach a quarter of that.
     static constexpr uint64_t jpegPixelsPerByte = 1024;
 
+    // Marker segments the JPEG size scan walks before it gives up: real
+    // streams reach their frame header within a few dozen, and every page of
+    // a file may point its scan at the same long run of markers.
+    static constexpr uint32_t maxJpegMarkers = 4096;
+
     // Working memory libjpeg may take for one stream.
     static constexpr long jpegMaxMemory = 512l * 1024 * 1024;
 };

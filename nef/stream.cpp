@@ -133,7 +133,9 @@ TiffHeader ParseTiffHeader(const uint8_t bytes[8]) {
 bool istream::ReadJpegSize(uint32_t& width, uint32_t& height) {
     bool found = false;
     uint8_t code = 0;
+    uint32_t markers = 0;
     do {
+        if (++markers > nef::ReaderLimits::maxJpegMarkers) break;
         uint8_t pair[2] = {};
         read(pair, 2);
         code = pair[1];

@@ -468,8 +468,7 @@ FILE* OpenCounted(CountedBytes& c) {
 // Every page may point at the same long run of markers without a frame
 // header; without a bound on the walk a 2 MB file is read once per page
 // (maxPages times: a 10 MB file keeps the info tip busy for seconds).
-// Disabled until the walk is bounded.
-TEST(JpegLimits, DISABLED_FrameSizeScansReadTheFileAboutOnce) {
+TEST(JpegLimits, FrameSizeScansReadTheFileAboutOnce) {
     fixtures::TiffBuilder b(ByteOrder::Big);
     Bytes markers;
     for (int i = 0; i < (1 << 20); ++i) markers.insert(markers.end(), {0xFF, 0xD8});
