@@ -34,6 +34,11 @@ struct ReaderLimits {
     // after its start; baseline coding cannot reach a quarter of that.
     static constexpr uint64_t jpegPixelsPerByte = 1024;
 
+    // Bytes of file libjpeg may read for one file in all, as a multiple of
+    // its size: a stream that fails only at the end of the file has libjpeg
+    // read to the end, and every page may point at such a stream.
+    static constexpr uint64_t jpegBytesPerFileByte = 4;
+
     // Marker segments the JPEG size scan walks before it gives up: real
     // streams reach their frame header within a few dozen, and every page of
     // a file may point its scan at the same long run of markers.

@@ -61,13 +61,17 @@ bool ToBgr(imaging::JpegResult& jpeg) {
 
 bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     in.seek(offset);
-    if (!in.file() || offset >= in.size()) return false;
+    if (!in.file() || offset >= in.size() || in.JpegReadBudget() == 0) return false;
     imaging::JpegLimits limits;
     limits.bytesAvailable = in.size() - offset;
     limits.maxPixels = std::min(ReaderLimits::maxPixels, in.PixelBudget());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
     imaging::JpegResult jpeg = imaging::DecodeJpeg(in.file(), limits);
     in.SpendPixels(jpeg.attemptedPixels);
+    // libjpeg reads ahead through its own buffer; where it stopped is what
+    // this attempt cost.
+    const uint64_t stopped = in.tell();
+    in.SpendJpegReads(stopped > offset ? stopped - offset : 0);
     if (!jpeg.ok || !ToBgr(jpeg)) return false;
     page.bits.pixels = std::move(jpeg.pixels);
     page.bits.width = jpeg.width;

@@ -43,6 +43,7 @@ void stream::Attach(FILE* f) {
     Seek64(f, 0, SEEK_SET);
     valueBudget_ = size_ * nef::ReaderLimits::tagBytesPerFileByte + nef::ReaderLimits::tagBytesAllowance;
     pixelBudget_ = nef::ReaderLimits::maxPixelsPerFile;
+    jpegReadBudget_ = size_ * nef::ReaderLimits::jpegBytesPerFileByte;
 }
 
 void stream::seek(uint64_t offset) {

@@ -32,6 +32,11 @@ public:
     uint64_t PixelBudget() const { return pixelBudget_; }
     void SpendPixels(uint64_t pixels) { pixelBudget_ -= pixels < pixelBudget_ ? pixels : pixelBudget_; }
 
+    // Bytes libjpeg may still read from this stream's file; see
+    // nef::ReaderLimits::jpegBytesPerFileByte.
+    uint64_t JpegReadBudget() const { return jpegReadBudget_; }
+    void SpendJpegReads(uint64_t bytes) { jpegReadBudget_ -= bytes < jpegReadBudget_ ? bytes : jpegReadBudget_; }
+
 protected:
     stream() = default;
     ~stream();
@@ -42,6 +47,7 @@ protected:
     uint64_t size_ = 0;
     uint64_t valueBudget_ = 0;
     uint64_t pixelBudget_ = 0;
+    uint64_t jpegReadBudget_ = 0;
 };
 
 class istream : public stream {

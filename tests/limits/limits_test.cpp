@@ -500,4 +500,33 @@ TEST(JpegLimits, FrameSizeScansReadTheFileAboutOnce) {
     }
     EXPECT_LT(preview.pulled, 4 * file.size());
 }
+
+// Every page may point at a stream that libjpeg reads to the end of the file
+// before it fails (a start of image and then no marker at all). The attempts
+// together may read the file only a few times over, not once per page.
+TEST(JpegLimits, FailingStreamsReadTheFileAFewTimesAtMost) {
+    fixtures::TiffBuilder b(ByteOrder::Little);
+    Bytes stream(2 << 20, 0x00);
+    stream[0] = 0xFF;
+    stream[1] = 0xD8;
+    fixtures::Ref run = b.AddBlob(stream);
+    std::vector<fixtures::Ref> dirs;
+    for (uint32_t i = 0; i < ReaderLimits::maxPages; ++i) {
+        fixtures::Directory& d = b.AddDirectory();
+        d.Long(254, {i}).Long(256, {640}).Long(257, {480}).Offsets(513, {run});
+        if (!dirs.empty()) b.dir(dirs.back()).Next(d.ref());
+        dirs.push_back(d.ref());
+    }
+    b.First(dirs.front());
+    const Bytes file = b.Build();
+
+    CountedBytes preview{&file};
+    {
+        pmstd::ifstream in(OpenCounted(preview));
+        nef::DecodedImage image;
+        nef::CropRect crop;
+        EXPECT_FALSE(nef::LoadPreview(in, false, image, crop));
+    }
+    EXPECT_LT(preview.pulled, (ReaderLimits::jpegBytesPerFileByte + 2) * file.size());
+}
 #endif
