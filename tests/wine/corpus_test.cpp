@@ -2,7 +2,11 @@
 // Nikon cameras, and damaged TIFFs that must not take the shell down.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+
+#include <windows.h>
+#include <psapi.h>
 
 #include "com_support.h"
 
@@ -77,12 +81,14 @@ TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
     }
 }
 
-TEST(Corpus, DamagedTiffsNeverTakeTheProcessDown) {
-    const fs::path folder = Corpus() / "bad-tiff";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+// Extract and GetInfoTip over every file of a folder: each call returns one
+// of its documented results and the process lives on. Returns the number of
+// files tried.
+int ThroughTheObjects(const fs::path& folder) {
     Apartment apartment;
     int files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
         const std::string path = entry.path().string();
         SCOPED_TRACE(path);
         for (int box : {96, 256}) {
@@ -98,7 +104,35 @@ TEST(Corpus, DamagedTiffsNeverTakeTheProcessDown) {
         EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
         ++files;
     }
-    EXPECT_GT(files, 0);
+    return files;
+}
+
+// The shell's process must stay small however hostile the files: the
+// reader's limits keep any one picture to 64 Mpx (192 MiB).
+constexpr SIZE_T kPeakBytes = SIZE_T(1) << 30;
+
+void ExpectBoundedMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+    EXPECT_GT(counters.PeakWorkingSetSize, SIZE_T(0));
+    EXPECT_LT(counters.PeakWorkingSetSize, kPeakBytes);
+    std::printf("peak working set %zu MiB\n", size_t(counters.PeakWorkingSetSize >> 20));
+}
+
+TEST(Corpus, DamagedTiffsNeverTakeTheProcessDown) {
+    const fs::path folder = Corpus() / "bad-tiff";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    EXPECT_GT(ThroughTheObjects(folder), 0);
+    ExpectBoundedMemory();
+}
+
+// Inputs the fuzzing campaign found to reach the most distinct code paths.
+TEST(Corpus, FuzzOutputsNeverTakeTheProcessDown) {
+    const fs::path folder = fs::path(PIXMOOR_FUZZ_OUTPUTS_DIR);
+    ASSERT_TRUE(fs::is_directory(folder)) << folder.string();
+    EXPECT_GT(ThroughTheObjects(folder), 100);
+    ExpectBoundedMemory();
 }
 
 }  // namespace
