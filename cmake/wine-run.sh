@@ -10,19 +10,8 @@ if [ $# -lt 1 ]; then
 fi
 
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-
-# Debian's wine script picks wine64 when no 32-bit loader is installed; call the
-# 64-bit loader directly where it is, so nothing depends on that choice.
-if [ -x /usr/lib/wine/wine64 ]; then
-  wine_loader=/usr/lib/wine/wine64
-  export WINELOADER=$wine_loader
-elif command -v wine64 >/dev/null 2>&1; then
-  wine_loader=$(command -v wine64)
-else
-  wine_loader=$(command -v wine) || { echo "wine-run: wine is not installed" >&2; exit 127; }
-fi
-wineserver_bin=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# shellcheck source=cmake/wine-loader.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine-loader.sh"
 
 init_prefix() {
   mkdir -p "$WINEPREFIX"

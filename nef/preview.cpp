@@ -111,17 +111,12 @@ void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList&
         offset = page->directory.nextOffset;
     }
     if (pages.empty()) return;
-    // Copy the list: reading further pages may not touch the first page, but
-    // the copy keeps the walk independent of it.
+    // Pages live on the heap, so the first page's list stays put while
+    // further pages are appended.
     const TagValue& subs = pages.front()->subIFDs;
-    std::vector<uint32_t> offsets;
-    for (uint32_t i = 0; i < subs.count; ++i) {
+    for (uint32_t i = 0; i < subs.count && pages.size() < ReaderLimits::maxPages; ++i) {
         uint32_t offset = subs.Offset(i);
         if (offset == 0) break;
-        offsets.push_back(offset);
-    }
-    for (uint32_t offset : offsets) {
-        if (pages.size() >= ReaderLimits::maxPages) break;
         readAt(offset);
     }
 }

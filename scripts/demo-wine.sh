@@ -48,15 +48,10 @@ cleanup() {
 trap cleanup EXIT
 log "private Wine prefix $prefix"
 bash "$root/scripts/wine-prefix.sh" "$prefix" >/dev/null
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -x /usr/lib/wine/wine64 ]; then
-  export WINELOADER=/usr/lib/wine/wine64
-  wine=/usr/lib/wine/wine64
-else
-  wine=wine
-fi
-# shellcheck disable=SC1003  # tr turns each slash into one backslash
-winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# shellcheck source=cmake/wine-loader.sh
+. "$root/cmake/wine-loader.sh"
+wine=$wine_loader
 
 log "regsvr32 $(winpath "$dll")"
 "$wine" regsvr32 /s "$(winpath "$dll")"

@@ -16,17 +16,13 @@ fi
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -x /usr/lib/wine/wine64 ]; then
-  export WINELOADER=/usr/lib/wine/wine64
-  wine=/usr/lib/wine/wine64
-else
-  wine=wine
-fi
-"$wine" wineboot --init >/dev/null 2>&1
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# shellcheck source=cmake/wine-loader.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../cmake/wine-loader.sh"
+"$wine_loader" wineboot --init >/dev/null 2>&1
 wineserver -w
 if [ ! -f "$prefix/system.reg" ]; then
   echo "wine-prefix: wineboot did not create $prefix" >&2
   exit 1
 fi
-echo "wine-prefix: $prefix ready ($("$wine" --version))"
+echo "wine-prefix: $prefix ready ($("$wine_loader" --version))"

@@ -37,14 +37,6 @@ std::string Text(const TagValue& value, size_t from = 0) {
     return std::string(start, zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : n);
 }
 
-// Element i of a copied list of 16-bit numbers, 0 past its end.
-uint16_t Short(const TagValue& value, size_t i) {
-    if (!value || value.size < 2 * (i + 1)) return 0;
-    uint16_t v;
-    std::memcpy(&v, value.bytes.get() + 2 * i, sizeof v);
-    return v;
-}
-
 // A signed 32-bit reading of a stored unsigned half, without relying on how
 // the compiler narrows.
 int64_t Signed32(uint32_t v) { return v <= 0x7FFFFFFFu ? int64_t(v) : int64_t(v) - (int64_t(1) << 32); }
@@ -93,7 +85,7 @@ struct MakerNoteInfo {
         size_t pos = 0;
         TagValue setting = directory.CopyValue(kNikonIso, pos);
         // Nikon stores the ISO setting as two SHORTs, the ISO second.
-        iso = setting && setting.count >= 2 ? Short(setting, 1) : 0;
+        iso = setting && setting.count >= 2 ? setting.u16(1) : 0;
     }
 
     TiffDirectory directory;
@@ -127,7 +119,7 @@ std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset
 std::string SizeText(const nef::TiffPage& page) {
     if (page.width > 65535 || page.height > 65535) return {};
     std::string text = std::to_string(page.width) + " X " + std::to_string(page.height);
-    if (page.bitsPerSample) text += " " + std::to_string(Short(page.bitsPerSample, 0)) + " bps";
+    if (page.bitsPerSample) text += " " + std::to_string(page.bitsPerSample.u16(0)) + " bps";
     return text;
 }
 

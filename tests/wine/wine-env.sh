@@ -6,21 +6,11 @@
 #   wine PROGRAM ARGS...      runs a Windows program in it
 #   winpath UNIXPATH          the path as Windows programs see it
 
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ -x /usr/lib/wine/wine64 ]; then
-  wine_loader=/usr/lib/wine/wine64
-  export WINELOADER=$wine_loader
-else
-  wine_loader=$(command -v wine64 || command -v wine)
-fi
-wineserver_bin=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 wine_tests_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=cmake/wine-loader.sh
+. "$wine_tests_root/cmake/wine-loader.sh"
 
 wine() { "$wine_loader" "$@"; }
-
-# shellcheck disable=SC1003  # tr turns each slash into one backslash
-winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
 private_dir=""
 cleanup_private_prefix() {
