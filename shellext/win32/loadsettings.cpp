@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pixmoor {
 
@@ -23,7 +23,7 @@ bool MajorVersionAbove4() {
 }  // namespace
 
 void LoadSettings() {
-    RegKey key;
+    win32::RegKey key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, shellext::kSettingsKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) key.reset();
 
     shellext::SettingSource source;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "imaging/dib.h"
+#include "win32/dib.h"
 #include "imaging/fit.h"
 #include "nef/preview.h"
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 #include "shellext/win32/loadsettings.h"
 
 namespace pixmoor {
@@ -18,11 +18,11 @@ constexpr int32_t kDefaultBox = 32;
 
 // The part of the picture to draw: the crop rectangle, or the whole picture
 // when the crop has no area.
-imaging::Area SourceArea(const nef::CropRect& crop, int32_t width, int32_t height) {
+win32::Area SourceArea(const nef::CropRect& crop, int32_t width, int32_t height) {
     const int32_t right = crop.right != 0 ? crop.right : width;
     const int32_t bottom = crop.bottom != 0 ? crop.bottom : height;
-    imaging::Area area{crop.left, crop.top, right - crop.left, bottom - crop.top};
-    if (area.width <= 0 || area.height <= 0) area = imaging::Area{0, 0, width, height};
+    win32::Area area{crop.left, crop.top, right - crop.left, bottom - crop.top};
+    if (area.width <= 0 || area.height <= 0) area = win32::Area{0, 0, width, height};
     return area;
 }
 
@@ -69,24 +69,24 @@ HBITMAP CNefExtractor::MakeThumbnail() {
         width = kDefaultBox;
         height = kDefaultBox;
     }
-    imaging::MemoryDc dc;
+    win32::MemoryDc dc;
 
     nef::DecodedImage image;
     nef::CropRect crop;
     if (!nef::LoadPreview(fileName, width <= kSmallThumbnailWidth, image, crop)) return nullptr;
     if (image.width == 0 || image.height == 0) return nullptr;
 
-    const imaging::Area source = SourceArea(crop, image.width, image.height);
+    const win32::Area source = SourceArea(crop, image.width, image.height);
     const imaging::FitResult fit = imaging::FitInBox(source.width, source.height, width, height);
 
     // Exactly the fitted size: the shell centres it in its own box.
-    imaging::Bitmap thumbnail(imaging::CreateDib(dc.get(), fit.width, fit.height));
+    win32::Bitmap thumbnail(win32::CreateDib(dc.get(), fit.width, fit.height));
     if (!thumbnail) return nullptr;
     {
-        imaging::Selection selected(dc.get(), thumbnail.get());
-        imaging::Bitmap picture(imaging::DibFromPixels(image.pixels.get(), image.width, image.height));
+        win32::Selection selected(dc.get(), thumbnail.get());
+        win32::Bitmap picture(win32::DibFromPixels(image.pixels.get(), image.width, image.height));
         image.pixels.reset();
-        if (picture) imaging::StretchDib(dc.get(), imaging::Area{0, 0, fit.width, fit.height}, std::move(picture), source);
+        if (picture) win32::StretchDib(dc.get(), win32::Area{0, 0, fit.width, fit.height}, std::move(picture), source);
     }
     return thumbnail.release();
 }
@@ -116,7 +116,7 @@ STDMETHODIMP CNefExtractor::GetDateStamp(FILETIME* stamp) {
     try {
         stamp->dwLowDateTime = 0;
         stamp->dwHighDateTime = 0;
-        FileHandle file(CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        win32::FileHandle file(CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return S_FALSE;
         GetFileTime(file.get(), nullptr, nullptr, stamp);

@@ -6,7 +6,7 @@
 
 #include "shellext/tipfields.h"
 #include "shellext/tiptext.h"
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/oledate.h"
 
@@ -35,7 +35,7 @@ STDMETHODIMP CNefTip::GetInfoTip(DWORD, PWSTR* text) {
     if (!text) return S_FALSE;
     *text = nullptr;
 
-    ComPtr<IMalloc> allocator;
+    win32::ComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.put())) || !allocator) return S_OK;
 
     // Nothing the file or the memory does may escape to the shell.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pixmoor {
 
@@ -26,7 +26,7 @@ bool OleFormatDate(const std::string& slashed, std::string& formatted) {
     DATE date = 0;
     if (FAILED(VarDateFromStr(wide.data(), kYearMonthDayLocale, 0, &date))) return false;
 
-    Bstr text;
+    win32::Bstr text;
     if (FAILED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, text.put())) || !text.get()) return false;
 
     // A date cut short would be wrong; the slashed form is shown instead.

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pixmoor {
 
@@ -32,7 +32,7 @@ LONG RegisterKey(HKEY parent, const ScriptKey& entry) {
         LONG deleted = SHDeleteKeyA(parent, entry.name.c_str());
         if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return deleted;
     }
-    RegKey key;
+    win32::RegKey key;
     LONG status = RegCreateKeyExA(parent, entry.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                   nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
@@ -51,7 +51,7 @@ bool Missing(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == E
 LONG UnregisterKey(HKEY parent, const ScriptKey& entry) {
     DWORD subkeysLeft = 0;
     {
-        RegKey key;
+        win32::RegKey key;
         LONG status = RegOpenKeyExA(parent, entry.name.c_str(), 0, KEY_ALL_ACCESS, key.put());
         if (Missing(status)) return ERROR_SUCCESS;
         if (status != ERROR_SUCCESS) return status;

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pixmoor {
 
 namespace {
 
 // LoadTypeLib on a DLL's own path finds its TYPELIB 1 resource.
-HRESULT LoadOwnLibrary(HINSTANCE module, std::wstring& path, ComPtr<ITypeLib>& library) {
+HRESULT LoadOwnLibrary(HINSTANCE module, std::wstring& path, win32::ComPtr<ITypeLib>& library) {
     wchar_t buffer[MAX_PATH];
     DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
     if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
@@ -42,7 +42,7 @@ private:
 
 HRESULT RegisterTypeLibrary(HINSTANCE module) {
     std::wstring path;
-    ComPtr<ITypeLib> library;
+    win32::ComPtr<ITypeLib> library;
     HRESULT hr = LoadOwnLibrary(module, path, library);
     if (FAILED(hr)) return hr;
 
@@ -53,7 +53,7 @@ HRESULT RegisterTypeLibrary(HINSTANCE module) {
 
 HRESULT UnregisterTypeLibrary(HINSTANCE module) {
     std::wstring path;
-    ComPtr<ITypeLib> library;
+    win32::ComPtr<ITypeLib> library;
     HRESULT hr = LoadOwnLibrary(module, path, library);
     if (FAILED(hr)) return hr;
 

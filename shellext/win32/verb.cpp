@@ -13,7 +13,7 @@ constexpr char kFileType[] = ".nef";
 constexpr char kViewer[] = "Glimpser.exe";
 constexpr char kVerbName[] = "Preview";
 
-bool CreateKey(HKEY parent, const char* name, RegKey& key) {
+bool CreateKey(HKEY parent, const char* name, win32::RegKey& key) {
     return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
                            nullptr) == ERROR_SUCCESS;
 }
@@ -43,13 +43,13 @@ std::string ModulePath() {
 
 }  // namespace
 
-bool OpenFileTypeKey(RegKey& key) {
-    RegKey fileType;
+bool OpenFileTypeKey(win32::RegKey& key) {
+    win32::RegKey fileType;
     if (!CreateKey(HKEY_CLASSES_ROOT, kFileType, fileType)) return false;
 
     const std::string progId = ProgIdOf(fileType.get());
     if (!progId.empty()) {
-        RegKey owner;
+        win32::RegKey owner;
         if (CreateKey(HKEY_CLASSES_ROOT, progId.c_str(), owner)) {
             key = std::move(owner);
             return true;
@@ -66,11 +66,11 @@ std::string PreviewCommand(const std::string& modulePath) {
 }
 
 void RegisterPreviewVerb() {
-    RegKey fileType;
+    win32::RegKey fileType;
     if (!OpenFileTypeKey(fileType)) return;
     const std::string command = PreviewCommand(ModulePath());
 
-    RegKey shell, verb, commandKey;
+    win32::RegKey shell, verb, commandKey;
     if (!CreateKey(fileType.get(), "Shell", shell)) return;
     if (!CreateKey(shell.get(), kVerbName, verb)) return;
     SetDefaultString(verb.get(), kVerbName);
@@ -79,9 +79,9 @@ void RegisterPreviewVerb() {
 }
 
 void UnregisterPreviewVerb() {
-    RegKey fileType;
+    win32::RegKey fileType;
     if (!OpenFileTypeKey(fileType)) return;
-    RegKey shell;
+    win32::RegKey shell;
     if (!CreateKey(fileType.get(), "Shell", shell)) return;
     // Shell itself stays: other verbs may live there.
     SHDeleteKeyA(shell.get(), kVerbName);

@@ -3,13 +3,13 @@
 #pragma once
 #include <string>
 
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pixmoor {
 
 // HKEY_CLASSES_ROOT\.nef, or the file type its default value names when
 // another application owns .nef. Both are created when missing.
-bool OpenFileTypeKey(RegKey& key);
+bool OpenFileTypeKey(win32::RegKey& key);
 
 // "<folder>\Glimpser.exe" "%1" for a module at modulePath; the folder is
 // everything before the last backslash or slash.

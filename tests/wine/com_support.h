@@ -11,11 +11,11 @@
 
 #include "fixtures/fixtures.h"
 #include "shellext/win32/guids.h"
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
 namespace comtest {
 
-using pixmoor::ComPtr;
+using win32::ComPtr;
 
 // COM for the calling thread, single-threaded apartment like the shell's.
 class Apartment {

@@ -202,7 +202,7 @@ TEST_F(ComServer, RegistrationFailsForAModulePathOfMaxPathBytes) {
 namespace comtest {
 namespace {
 
-using pixmoor::Bstr;
+using win32::Bstr;
 
 std::string VersionString(const std::vector<uint8_t>& block, const char* name) {
     void* value = nullptr;

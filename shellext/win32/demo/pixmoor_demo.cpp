@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "shellext/win32/guids.h"
-#include "shellext/win32/handles.h"
+#include "win32/handles.h"
 
-using pixmoor::ComPtr;
+using win32::ComPtr;
 
 namespace {
 

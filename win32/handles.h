@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-namespace pixmoor {
+namespace win32 {
 
 // A registry key.
 class RegKey {
@@ -101,4 +101,4 @@ private:
     T* ptr_ = nullptr;
 };
 
-}  // namespace pixmoor
+}  // namespace win32

@@ -1,8 +1,8 @@
-#include "imaging/dib.h"
+#include "win32/dib.h"
 
 #include <cstring>
 
-namespace imaging {
+namespace win32 {
 
 namespace {
 
@@ -67,4 +67,4 @@ void StretchDib(HDC dest, const Area& target, Bitmap picture, const Area& source
     picture.reset();
 }
 
-}  // namespace imaging
+}  // namespace win32

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace imaging {
+namespace win32 {
 
 // A part of a picture or of a bitmap: left, top, width, height.
 struct Area {
@@ -90,4 +90,4 @@ HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height);
 // with GDI's HALFTONE mode. The picture is deselected and deleted afterwards.
 void StretchDib(HDC dest, const Area& target, Bitmap picture, const Area& source);
 
-}  // namespace imaging
+}  // namespace win32
