@@ -56,7 +56,7 @@ fixtures::NefOptions TwentyFourMp() {
 void BM_LoadPreview(benchmark::State& state, const std::string& path, bool smallFirst) {
     int64_t pixels = 0;
     for (auto _ : state) {
-        nef::DecodedImage image;
+        imaging::DecodedImage image;
         nef::CropRect crop;
         if (!nef::LoadPreview(path.c_str(), smallFirst, image, crop)) {
             state.SkipWithError("no picture");
@@ -84,7 +84,7 @@ void BM_ExtractTipFields(benchmark::State& state, const std::string& path) {
 // Scaling alone, from a decoded picture kept in memory to a box of
 // state.range(0).
 void BM_Resample(benchmark::State& state, const std::string& path) {
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop;
     if (!nef::LoadPreview(path.c_str(), false, image, crop)) {
         state.SkipWithError("no picture");
@@ -92,10 +92,10 @@ void BM_Resample(benchmark::State& state, const std::string& path) {
     }
     const int32_t box = int32_t(state.range(0));
     const imaging::BgrView view{image.pixels.get(), image.width, image.height, image.Stride()};
-    const imaging::PixelRect rect{crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top};
-    const imaging::FitResult fit = imaging::FitInBox(rect.width, rect.height, box, box);
+    const imaging::Rect rect{crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top};
+    const imaging::Rect fit = imaging::FitInBox(rect.width, rect.height, box, box);
     for (auto _ : state) {
-        imaging::BgrImage out = imaging::Resample(view, rect, fit.width, fit.height);
+        imaging::DecodedImage out = imaging::Resample(view, rect, fit.width, fit.height);
         benchmark::DoNotOptimize(out.pixels.get());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(rect.width) * rect.height);

@@ -4,11 +4,12 @@
 #include "fuzz/memory_file.h"
 #include "imaging/jpeg.h"
 #include "nef/limits.h"
+#include "nef/preview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::FileCloser file(fuzzing::OpenMemory(data, size));
     if (!file.get()) return 0;
-    imaging::JpegResult r = imaging::DecodeJpeg(file.get(), size);
+    imaging::JpegResult r = imaging::DecodeJpeg(file.get(), nef::ReaderJpegLimits(size));
     if (!r.ok) {
         if (r.pixels) __builtin_trap();
         return 0;

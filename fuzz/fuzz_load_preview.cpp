@@ -10,14 +10,14 @@
 
 namespace {
 
-void CheckPicture(const nef::DecodedImage& image, const nef::CropRect& crop) {
+void CheckPicture(const imaging::DecodedImage& image, const nef::CropRect& crop) {
     if (image.width <= 0 || image.height <= 0) __builtin_trap();
     if (uint64_t(image.width) * uint64_t(image.height) > nef::ReaderLimits::maxPixels) __builtin_trap();
     fuzzing::TouchEnds(image.pixels.get(), image.Stride() * uint64_t(image.height));
     // Tiny pictures can get an empty or inverted crop; what the thumbnail
     // does with it, fitting it into the requested box, must stay inside.
     const int32_t box = 96;
-    imaging::FitResult fit = imaging::FitInBox(crop.right - crop.left, crop.bottom - crop.top, box, box);
+    imaging::Rect fit = imaging::FitInBox(crop.right - crop.left, crop.bottom - crop.top, box, box);
     if (fit.x < 0 || fit.y < 0 || fit.width < 0 || fit.height < 0 || fit.x + fit.width > box ||
         fit.y + fit.height > box)
         __builtin_trap();
@@ -25,7 +25,7 @@ void CheckPicture(const nef::DecodedImage& image, const nef::CropRect& crop) {
 
 void LoadOnce(const uint8_t* data, size_t size, bool smallFirst) {
     pmstd::ifstream in(fuzzing::OpenMemory(data, size));
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop;
     try {
         if (nef::LoadPreview(in, smallFirst, image, crop)) CheckPicture(image, crop);

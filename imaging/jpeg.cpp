@@ -9,8 +9,6 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "nef/limits.h"
-
 namespace imaging {
 
 namespace {
@@ -37,7 +35,7 @@ bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits)
     uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
     if (pixels == 0 || pixels > limits.maxPixels) return false;
     if (limits.refuseCmyk && cinfo.num_components == 4) return false;
-    return pixels / nef::ReaderLimits::jpegPixelsPerByte <= limits.bytesAvailable;
+    return pixels / (limits.pixelsPerByte ? limits.pixelsPerByte : 1) <= limits.bytesAvailable;
 }
 
 bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
@@ -54,7 +52,7 @@ bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
     }
 
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = nef::ReaderLimits::jpegMaxMemory;
+    cinfo.mem->max_memory_to_use = limits.maxMemory;
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
     // A few bytes of file claiming a giant frame are refused before libjpeg
@@ -109,13 +107,6 @@ JpegResult DecodeJpeg(FILE* file, const JpegLimits& limits) {
     result.components = raw.components;
     result.pixels.reset(raw.pixels);
     return result;
-}
-
-JpegResult DecodeJpeg(FILE* file, uint64_t bytesAvailable) {
-    JpegLimits limits;
-    limits.bytesAvailable = bytesAvailable;
-    limits.maxPixels = nef::ReaderLimits::maxPixels;
-    return DecodeJpeg(file, limits);
 }
 
 }  // namespace imaging

@@ -2,22 +2,10 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+
+#include "imaging/image.h"
 
 namespace imaging {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-// Pixel memory comes from calloc/malloc so that the C decoder can own it
-// across libjpeg's non-local error return.
-using PixelBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
-
-// Row stride of a buffer: bytes per row rounded up to a multiple of 4.
-inline uint64_t RowStride(uint64_t width, uint64_t components) {
-    return (width * components + 3) & ~uint64_t{3};
-}
 
 struct JpegResult {
     bool ok = false;
@@ -30,9 +18,12 @@ struct JpegResult {
     PixelBuffer pixels;  // height rows of RowStride(width, components) bytes
 };
 
+// What one stream may cost; the caller fills it from its own limits.
 struct JpegLimits {
     uint64_t bytesAvailable = 0;  // bytes of file from the start of the stream
     uint64_t maxPixels = 0;       // largest frame accepted
+    uint64_t pixelsPerByte = 0;   // pixels a frame may claim per byte available
+    long maxMemory = 0;           // libjpeg's working memory for the stream; 0: no cap
     bool refuseCmyk = false;      // refuse 4-component streams after the header
 };
 
@@ -40,7 +31,5 @@ struct JpegLimits {
 // Streams that claim more pixels than the limits allow, or far more than
 // bytesAvailable could code, are refused before anything large is allocated.
 JpegResult DecodeJpeg(FILE* file, const JpegLimits& limits);
-// The same with the reader's largest picture as the only size limit.
-JpegResult DecodeJpeg(FILE* file, uint64_t bytesAvailable);
 
 }  // namespace imaging

@@ -88,7 +88,7 @@ AxisTaps MakeTaps(int32_t sourceLength, int32_t destLength) {
 // share their boundary rows.
 class RowCache {
 public:
-    RowCache(const BgrView& source, const PixelRect& rect, const AxisTaps& columns, int32_t width)
+    RowCache(const BgrView& source, const Rect& rect, const AxisTaps& columns, int32_t width)
         : source(source), rect(rect), columns(columns), width(width) {
         for (auto& slot : slots) slot.sums.resize(size_t(width) * 3);
     }
@@ -110,8 +110,8 @@ private:
     };
 
     void Filter(int32_t sourceRow, std::vector<uint64_t>& sums) const {
-        const uint8_t* line = source.pixels + uint64_t(rect.top + sourceRow) * source.stride +
-                              uint64_t(rect.left) * 3;
+        const uint8_t* line = source.pixels + uint64_t(rect.y + sourceRow) * source.stride +
+                              uint64_t(rect.x) * 3;
         for (int32_t x = 0; x < width; ++x) {
             uint64_t b = 0, g = 0, r = 0;
             for (size_t t = columns.first[size_t(x)]; t < columns.first[size_t(x) + 1]; ++t) {
@@ -128,7 +128,7 @@ private:
     }
 
     const BgrView& source;
-    const PixelRect& rect;
+    const Rect& rect;
     const AxisTaps& columns;
     int32_t width;
     Slot slots[2];
@@ -142,13 +142,13 @@ bool IsUsable(const BgrView& source) {
            source.stride >= uint64_t(source.width) * 3;
 }
 
-bool Contains(const BgrView& source, const PixelRect& rect) {
-    return rect.width > 0 && rect.height > 0 && rect.left >= 0 && rect.top >= 0 &&
-           int64_t(rect.left) + rect.width <= source.width &&
-           int64_t(rect.top) + rect.height <= source.height;
+bool Contains(const BgrView& source, const Rect& rect) {
+    return rect.width > 0 && rect.height > 0 && rect.x >= 0 && rect.y >= 0 &&
+           int64_t(rect.x) + rect.width <= source.width &&
+           int64_t(rect.y) + rect.height <= source.height;
 }
 
-BgrImage Resample(const BgrView& source, const PixelRect& rect, int32_t width, int32_t height) {
+DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height) {
     if (!IsUsable(source) || !Contains(source, rect) || width <= 0 || height <= 0) return {};
 
     const AxisTaps columns = MakeTaps(rect.width, width);
@@ -158,7 +158,7 @@ BgrImage Resample(const BgrView& source, const PixelRect& rect, int32_t width, i
     if (columns.total > maxSum / rows.total) return {};
     const uint64_t total = columns.total * rows.total;
 
-    BgrImage out;
+    DecodedImage out;
     out.width = width;
     out.height = height;
     const uint64_t stride = out.Stride();

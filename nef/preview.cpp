@@ -62,9 +62,8 @@ bool ToBgr(imaging::JpegResult& jpeg) {
 bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     in.seek(offset);
     if (!in.file() || offset >= in.size() || in.JpegReadBudget() == 0) return false;
-    imaging::JpegLimits limits;
-    limits.bytesAvailable = in.size() - offset;
-    limits.maxPixels = std::min(ReaderLimits::maxPixels, in.PixelBudget());
+    imaging::JpegLimits limits = ReaderJpegLimits(in.size() - offset);
+    limits.maxPixels = std::min(limits.maxPixels, in.PixelBudget());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
     imaging::JpegResult jpeg = imaging::DecodeJpeg(in.file(), limits);
     in.SpendPixels(jpeg.attemptedPixels);
@@ -82,6 +81,15 @@ bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
 }
 
 }  // namespace
+
+imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
+    imaging::JpegLimits limits;
+    limits.bytesAvailable = bytesAvailable;
+    limits.maxPixels = ReaderLimits::maxPixels;
+    limits.pixelsPerByte = ReaderLimits::jpegPixelsPerByte;
+    limits.maxMemory = ReaderLimits::jpegMaxMemory;
+    return limits;
+}
 
 bool TiffPage::LoadImage(pmstd::istream& in) {
     bool produced = false;
@@ -152,7 +160,7 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
     return crop;
 }
 
-bool LoadPreview(pmstd::istream& in, bool smallFirst, DecodedImage& image, CropRect& crop) {
+bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
     image.pixels.reset();
     if (!in.file()) return false;
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
@@ -184,7 +192,7 @@ bool LoadPreview(pmstd::istream& in, bool smallFirst, DecodedImage& image, CropR
     return true;
 }
 
-bool LoadPreview(const char* path, bool smallFirst, DecodedImage& image, CropRect& crop) {
+bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
     image.pixels.reset();
     pmstd::ifstream in(path);
     return LoadPreview(in, smallFirst, image, crop);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/image.h"
+#include "imaging/jpeg.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
 
@@ -23,6 +25,10 @@ using PageList = std::vector<std::unique_ptr<TiffPage>>;
 // end the walk; at most ReaderLimits::maxPages pages are read.
 void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages);
 
+// The JPEG decoder's limits, from ReaderLimits, for a stream with
+// bytesAvailable bytes of file from its start.
+imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable);
+
 // Stable sort by ascending stored image size.
 void SortPagesBySize(PageList& pages);
 
@@ -32,7 +38,7 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& larges
 // The smallest (smallFirst) or largest decodable picture of the file, upright,
 // with its crop rectangle. On failure image.pixels is empty and width, height
 // and crop keep the caller's values.
-bool LoadPreview(const char* path, bool smallFirst, DecodedImage& image, CropRect& crop);
-bool LoadPreview(pmstd::istream& in, bool smallFirst, DecodedImage& image, CropRect& crop);
+bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
+bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 
 }  // namespace nef

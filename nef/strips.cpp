@@ -21,7 +21,7 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
     const uint64_t stride = imaging::RowStride(width, 3);
     const uint64_t total = stride * height;
 
-    DecodedImage image;
+    imaging::DecodedImage image;
     image.pixels = AllocatePixels(total);
     if (!image.pixels) throw std::bad_alloc();
     image.width = int32_t(width);

@@ -237,7 +237,7 @@ void TiffDirectory::AddTag(const TiffTag& entry) {
 }
 
 void TiffPage::Reset() {
-    bits = DecodedImage();
+    bits = imaging::DecodedImage();
     bitsPerSample = TagValue();
     model = TagValue();
     stripOffsets = TagValue();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/jpeg.h"
+#include "imaging/image.h"
 #include "nef/stream.h"
 
 namespace nef {
@@ -125,17 +125,6 @@ private:
     std::vector<TiffTag> entries;
 };
 
-// The shared picture record: 24-bit blue-green-red pixels, top row first,
-// rows padded to a multiple of 4 bytes.
-struct DecodedImage {
-    imaging::PixelBuffer pixels;
-    int32_t width = 0;
-    int32_t height = 0;
-
-    explicit operator bool() const { return pixels != nullptr; }
-    uint64_t Stride() const { return imaging::RowStride(uint64_t(width), 3); }
-};
-
 // Raised when the reshaping buffer cannot be had.
 class OutOfMemory : public std::bad_alloc {
 public:
@@ -180,7 +169,7 @@ public:
     uint16_t bytesPerPixel = 3;
     uint32_t imageBytes = 0;
 
-    DecodedImage bits;
+    imaging::DecodedImage bits;
 };
 
 // Tag numbers the reader consults.

@@ -63,7 +63,7 @@ int WritePicture(const Arguments& args, const imaging::BgrView& picture, std::os
 }
 
 int RunThumb(const Arguments& args, std::ostream& err) {
-    imaging::BgrImage thumbnail;
+    imaging::DecodedImage thumbnail;
     std::string error;
     if (!MakeThumbnail(args.input, args.size, thumbnail, error)) return Fail(err, args.input + ": " + error);
     return WritePicture(args, thumbnail.View(), err);

@@ -26,7 +26,7 @@ std::string WhyNoPicture(const std::string& path) {
 
 namespace {
 
-bool Load(const std::string& path, bool smallFirst, nef::DecodedImage& image, nef::CropRect& crop,
+bool Load(const std::string& path, bool smallFirst, imaging::DecodedImage& image, nef::CropRect& crop,
           std::string& error) {
     if (nef::LoadPreview(path.c_str(), smallFirst, image, crop) && image && image.width > 0 &&
         image.height > 0)
@@ -37,7 +37,7 @@ bool Load(const std::string& path, bool smallFirst, nef::DecodedImage& image, ne
 
 }  // namespace
 
-imaging::PixelRect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height) {
+imaging::Rect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height) {
     const int32_t right = crop.right == 0 ? width : crop.right;
     const int32_t bottom = crop.bottom == 0 ? height : crop.bottom;
     const int32_t left = std::max(crop.left, 0);
@@ -48,21 +48,21 @@ imaging::PixelRect SourceRect(const nef::CropRect& crop, int32_t width, int32_t 
     return {left, top, int32_t(w), int32_t(h)};
 }
 
-imaging::BgrView ViewOf(const nef::DecodedImage& image) {
+imaging::BgrView ViewOf(const imaging::DecodedImage& image) {
     return {image.pixels.get(), image.width, image.height, image.Stride()};
 }
 
-bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out, std::string& error) {
+bool MakeThumbnail(const std::string& path, int32_t box, imaging::DecodedImage& out, std::string& error) {
     if (box < 1 || box > kMaxBox) {
         error = "thumbnail size out of range";
         return false;
     }
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop;
     if (!Load(path, box <= kSmallThumbnailLimit, image, crop, error)) return false;
 
-    const imaging::PixelRect source = SourceRect(crop, image.width, image.height);
-    const imaging::FitResult fit = imaging::FitInBox(source.width, source.height, box, box);
+    const imaging::Rect source = SourceRect(crop, image.width, image.height);
+    const imaging::Rect fit = imaging::FitInBox(source.width, source.height, box, box);
     if (fit.width <= 0 || fit.height <= 0) {
         error = "picture too narrow for a " + std::to_string(box) + " pixel thumbnail";
         return false;
@@ -75,8 +75,8 @@ bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out,
     return true;
 }
 
-imaging::BgrView SubView(const imaging::BgrView& view, const imaging::PixelRect& rect) {
-    return {view.pixels + uint64_t(rect.top) * view.stride + uint64_t(rect.left) * 3, rect.width, rect.height,
+imaging::BgrView SubView(const imaging::BgrView& view, const imaging::Rect& rect) {
+    return {view.pixels + uint64_t(rect.y) * view.stride + uint64_t(rect.x) * 3, rect.width, rect.height,
             view.stride};
 }
 

@@ -17,26 +17,26 @@ constexpr int32_t kSmallThumbnailLimit = 160;
 // The part of a width x height picture that the crop names. A right or
 // bottom of 0 stands for the picture's edge; the rectangle is clipped to the
 // picture, and one with nothing left in it gives the whole picture.
-imaging::PixelRect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height);
+imaging::Rect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height);
 
 // Why a file gave nothing: it cannot be opened, is not TIFF-structured, or
 // holds no picture that decodes. LoadPreview only says yes or no.
 std::string WhyNoPicture(const std::string& path);
 
 // The view of a decoded picture's pixels.
-imaging::BgrView ViewOf(const nef::DecodedImage& image);
+imaging::BgrView ViewOf(const imaging::DecodedImage& image);
 
 // Loads the file's picture for a box x box thumbnail and scales its crop to
 // the size FitInBox gives. False with a one-line reason.
-bool MakeThumbnail(const std::string& path, int32_t box, imaging::BgrImage& out, std::string& error);
+bool MakeThumbnail(const std::string& path, int32_t box, imaging::DecodedImage& out, std::string& error);
 
 // The part of a view inside rect (which must lie inside it), without a copy.
-imaging::BgrView SubView(const imaging::BgrView& view, const imaging::PixelRect& rect);
+imaging::BgrView SubView(const imaging::BgrView& view, const imaging::Rect& rect);
 
 // The largest picture and the part of it that its crop names.
 struct Preview {
-    nef::DecodedImage image;
-    imaging::PixelRect rect;
+    imaging::DecodedImage image;
+    imaging::Rect rect;
 
     imaging::BgrView View() const { return SubView(ViewOf(image), rect); }
 };

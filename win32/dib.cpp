@@ -52,7 +52,7 @@ HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height) {
     return bitmap;
 }
 
-void StretchDib(HDC dest, const Area& target, Bitmap picture, const Area& source) {
+void StretchDib(HDC dest, const imaging::Rect& target, Bitmap picture, const imaging::Rect& source) {
     MemoryDc dc(dest);
     if (!dc || !picture) return;
     {

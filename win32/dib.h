@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
-namespace win32 {
+#include "imaging/image.h"
 
-// A part of a picture or of a bitmap: left, top, width, height.
-struct Area {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
+namespace win32 {
 
 // A memory device context, deleted with its owner.
 class MemoryDc {
@@ -88,6 +82,6 @@ HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height);
 
 // Draws the source part of picture onto the target part of dest, averaging
 // with GDI's HALFTONE mode. The picture is deselected and deleted afterwards.
-void StretchDib(HDC dest, const Area& target, Bitmap picture, const Area& source);
+void StretchDib(HDC dest, const imaging::Rect& target, Bitmap picture, const imaging::Rect& source);
 
 }  // namespace win32

@@ -18,11 +18,11 @@ constexpr int32_t kDefaultBox = 32;
 
 // The part of the picture to draw: the crop rectangle, or the whole picture
 // when the crop has no area.
-win32::Area SourceArea(const nef::CropRect& crop, int32_t width, int32_t height) {
+imaging::Rect SourceArea(const nef::CropRect& crop, int32_t width, int32_t height) {
     const int32_t right = crop.right != 0 ? crop.right : width;
     const int32_t bottom = crop.bottom != 0 ? crop.bottom : height;
-    win32::Area area{crop.left, crop.top, right - crop.left, bottom - crop.top};
-    if (area.width <= 0 || area.height <= 0) area = win32::Area{0, 0, width, height};
+    imaging::Rect area{crop.left, crop.top, right - crop.left, bottom - crop.top};
+    if (area.width <= 0 || area.height <= 0) area = imaging::Rect{0, 0, width, height};
     return area;
 }
 
@@ -71,13 +71,13 @@ HBITMAP CNefExtractor::MakeThumbnail() {
     }
     win32::MemoryDc dc;
 
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop;
     if (!nef::LoadPreview(fileName, width <= kSmallThumbnailWidth, image, crop)) return nullptr;
     if (image.width == 0 || image.height == 0) return nullptr;
 
-    const win32::Area source = SourceArea(crop, image.width, image.height);
-    const imaging::FitResult fit = imaging::FitInBox(source.width, source.height, width, height);
+    const imaging::Rect source = SourceArea(crop, image.width, image.height);
+    const imaging::Rect fit = imaging::FitInBox(source.width, source.height, width, height);
 
     // Exactly the fitted size: the shell centres it in its own box.
     win32::Bitmap thumbnail(win32::CreateDib(dc.get(), fit.width, fit.height));
@@ -86,7 +86,7 @@ HBITMAP CNefExtractor::MakeThumbnail() {
         win32::Selection selected(dc.get(), thumbnail.get());
         win32::Bitmap picture(win32::DibFromPixels(image.pixels.get(), image.width, image.height));
         image.pixels.reset();
-        if (picture) win32::StretchDib(dc.get(), win32::Area{0, 0, fit.width, fit.height}, std::move(picture), source);
+        if (picture) win32::StretchDib(dc.get(), imaging::Rect{0, 0, fit.width, fit.height}, std::move(picture), source);
     }
     return thumbnail.release();
 }

@@ -14,7 +14,7 @@ class Fit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(Fit, Box) {
     const FitCase& c = GetParam();
-    imaging::FitResult r = imaging::FitInBox(c.sw, c.sh, c.bw, c.bh);
+    imaging::Rect r = imaging::FitInBox(c.sw, c.sh, c.bw, c.bh);
     EXPECT_EQ(r.x, c.x);
     EXPECT_EQ(r.y, c.y);
     EXPECT_EQ(r.width, c.w);
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FitDegenerate, NoSourceDoesNotDivideByZero) {
     for (auto s : {std::pair<int32_t, int32_t>{0, 0}, {0, 100}, {100, 0}}) {
-        imaging::FitResult r = imaging::FitInBox(s.first, s.second, 96, 96);
+        imaging::Rect r = imaging::FitInBox(s.first, s.second, 96, 96);
         EXPECT_EQ(r.width * r.height, 0) << s.first << "x" << s.second;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "fixtures/fixtures.h"
 #include "imaging/jpeg.h"
+#include "nef/preview.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ imaging::JpegResult DecodeAt(const Bytes& jpeg, size_t lead = 0, uint64_t availa
     File f(fixtures::OpenBytes(file));
     EXPECT_TRUE(f);
     std::fseek(f.get(), long(lead), SEEK_SET);
-    return imaging::DecodeJpeg(f.get(), available ? available : jpeg.size());
+    return imaging::DecodeJpeg(f.get(), nef::ReaderJpegLimits(available ? available : jpeg.size()));
 }
 
 fixtures::JpegOptions Shape(uint32_t w, uint32_t h, int components = 3, bool progressive = false) {
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegClaim,
                          [](const ::testing::TestParamInfo<ClaimCase>& i) { return std::string(i.param.name); });
 
 TEST(JpegDecode, NoFile) {
-    imaging::JpegResult r = imaging::DecodeJpeg(nullptr, 1000);
+    imaging::JpegResult r = imaging::DecodeJpeg(nullptr, nef::ReaderJpegLimits(1000));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.pixels);
 }

@@ -43,7 +43,7 @@ public:
 
 struct Loaded {
     bool ok = false;
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop;
 };
 
@@ -63,7 +63,7 @@ shellext::TipFields Tip(const Bytes& file) {
 
 imaging::JpegResult Decode(const Bytes& jpeg, uint64_t bytesAvailable) {
     FILE* f = fixtures::OpenBytes(jpeg);
-    imaging::JpegResult r = imaging::DecodeJpeg(f, bytesAvailable);
+    imaging::JpegResult r = imaging::DecodeJpeg(f, nef::ReaderJpegLimits(bytesAvailable));
     if (f) std::fclose(f);
     return r;
 }
@@ -494,7 +494,7 @@ TEST(JpegLimits, FrameSizeScansReadTheFileAboutOnce) {
     CountedBytes preview{&file};
     {
         pmstd::ifstream in(OpenCounted(preview));
-        nef::DecodedImage image;
+        imaging::DecodedImage image;
         nef::CropRect crop;
         EXPECT_FALSE(nef::LoadPreview(in, false, image, crop));
     }
@@ -523,7 +523,7 @@ TEST(JpegLimits, FailingStreamsReadTheFileAFewTimesAtMost) {
     CountedBytes preview{&file};
     {
         pmstd::ifstream in(OpenCounted(preview));
-        nef::DecodedImage image;
+        imaging::DecodedImage image;
         nef::CropRect crop;
         EXPECT_FALSE(nef::LoadPreview(in, false, image, crop));
     }

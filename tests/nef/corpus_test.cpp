@@ -121,7 +121,7 @@ TEST(HostileTiff, EveryFileReturns) {
         SCOPED_TRACE(path);
         ++files;
         for (bool smallFirst : {true, false}) {
-            nef::DecodedImage img;
+            imaging::DecodedImage img;
             nef::CropRect crop;
             bool ok = false;
             try {

@@ -31,7 +31,7 @@ public:
 
 struct Loaded {
     bool ok = false;
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop{-7, -7, -7, -7};  // what LoadPreview must not touch on failure
 };
 
@@ -45,7 +45,7 @@ inline Loaded Load(const Bytes& file, bool smallFirst) {
     return l;
 }
 
-inline Rgb PixelAt(const nef::DecodedImage& img, int x, int y) {
+inline Rgb PixelAt(const imaging::DecodedImage& img, int x, int y) {
     const uint8_t* p = img.pixels.get() + uint64_t(y) * img.Stride() + uint64_t(x) * 3;
     return Rgb{p[2], p[1], p[0]};
 }
@@ -60,7 +60,7 @@ inline std::string Describe(Rgb c) {
 
 // Checks the colours at the centres of the four quadrants of a decoded
 // picture: top left, top right, bottom left, bottom right.
-inline void ExpectQuadrants(const nef::DecodedImage& img, fixtures::Quadrant tl, fixtures::Quadrant tr,
+inline void ExpectQuadrants(const imaging::DecodedImage& img, fixtures::Quadrant tl, fixtures::Quadrant tr,
                             fixtures::Quadrant bl, fixtures::Quadrant br, int tolerance) {
     ASSERT_TRUE(img.pixels);
     const int xs[2] = {img.width / 4, img.width * 3 / 4};
@@ -76,15 +76,15 @@ inline void ExpectQuadrants(const nef::DecodedImage& img, fixtures::Quadrant tl,
 }
 
 // The upright pattern, and the pattern turned a quarter turn clockwise.
-inline void ExpectUpright(const nef::DecodedImage& img, int tolerance) {
+inline void ExpectUpright(const imaging::DecodedImage& img, int tolerance) {
     using Q = fixtures::Quadrant;
     ExpectQuadrants(img, Q::TopLeft, Q::TopRight, Q::BottomLeft, Q::BottomRight, tolerance);
 }
-inline void ExpectTurnedClockwise(const nef::DecodedImage& img, int tolerance) {
+inline void ExpectTurnedClockwise(const imaging::DecodedImage& img, int tolerance) {
     using Q = fixtures::Quadrant;
     ExpectQuadrants(img, Q::BottomLeft, Q::TopLeft, Q::BottomRight, Q::TopRight, tolerance);
 }
-inline void ExpectHalfTurn(const nef::DecodedImage& img, int tolerance) {
+inline void ExpectHalfTurn(const imaging::DecodedImage& img, int tolerance) {
     using Q = fixtures::Quadrant;
     ExpectQuadrants(img, Q::BottomRight, Q::BottomLeft, Q::TopRight, Q::TopLeft, tolerance);
 }

@@ -536,7 +536,7 @@ TEST(PreviewThreads, ConcurrentLoadsAgree) {
     NefOptions o = Options(ByteOrder::Big);
     o.orientation = 8;
     fixtures::TempFile f(fixtures::MakeNef(o));
-    nef::DecodedImage reference;
+    imaging::DecodedImage reference;
     nef::CropRect refCrop;
     ASSERT_TRUE(nef::LoadPreview(f.c_str(), false, reference, refCrop));
     const size_t bytes = reference.Stride() * uint64_t(reference.height);
@@ -545,7 +545,7 @@ TEST(PreviewThreads, ConcurrentLoadsAgree) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 5; ++i) {
-                nef::DecodedImage img;
+                imaging::DecodedImage img;
                 nef::CropRect crop;
                 bool ok = nef::LoadPreview(f.c_str(), (i + t) % 2 == 1, img, crop);
                 if (!ok) continue;

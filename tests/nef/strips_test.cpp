@@ -80,7 +80,7 @@ Rgb Expected(const StripCase& c, uint32_t x, uint32_t y) {
     return Rgb{Sample(x, y, 0), Sample(x, y, 1), Sample(x, y, 2)};
 }
 
-void ExpectPadding(const nef::DecodedImage& img) {
+void ExpectPadding(const imaging::DecodedImage& img) {
     const uint64_t used = uint64_t(img.width) * 3;
     for (int32_t y = 0; y < img.height; ++y)
         for (uint64_t i = used; i < img.Stride(); ++i)
@@ -105,7 +105,7 @@ TEST_P(Strips, Decode) {
         EXPECT_FALSE(page.bits);
         return;
     }
-    const nef::DecodedImage& img = page.bits;
+    const imaging::DecodedImage& img = page.bits;
     ASSERT_TRUE(img);
     ASSERT_EQ(img.width, int32_t(c.width));
     ASSERT_EQ(img.height, int32_t(c.height));
@@ -264,8 +264,8 @@ TEST(StripsDirect, WideSamplesStayInsideTheSampleBuffer) {
 // --- Orientation -------------------------------------------------------------
 
 // A W x H picture whose every pixel is distinct.
-nef::DecodedImage Unique(int32_t w, int32_t h) {
-    nef::DecodedImage img;
+imaging::DecodedImage Unique(int32_t w, int32_t h) {
+    imaging::DecodedImage img;
     img.width = w;
     img.height = h;
     uint64_t stride = img.Stride();
@@ -305,7 +305,7 @@ TEST_P(Orientation, MovesEveryPixel) {
     page.height = h;
     page.orientation = int16_t(o);
     page.bits = Unique(w, h);
-    const nef::DecodedImage before = Unique(w, h);
+    const imaging::DecodedImage before = Unique(w, h);
     page.ApplyOrientation();
 
     const bool turned = o >= 5 && o <= 8;
@@ -334,7 +334,7 @@ TEST(OrientationTwice, SecondCallSeesOrientationOne) {
     page.bits = Unique(5, 3);
     page.ApplyOrientation();
     page.ApplyOrientation();
-    nef::DecodedImage before = Unique(5, 3);
+    imaging::DecodedImage before = Unique(5, 3);
     EXPECT_TRUE(Near(PixelAt(page.bits, 4, 2), PixelAt(before, 0, 0), 0));
     EXPECT_TRUE(Near(PixelAt(page.bits, 0, 0), PixelAt(before, 4, 2), 0));
 }

@@ -7,9 +7,9 @@
 
 namespace {
 
-using imaging::BgrImage;
+using imaging::DecodedImage;
 using imaging::BgrView;
-using imaging::PixelRect;
+using imaging::Rect;
 
 // A padded BGR buffer filled pixel by pixel.
 struct Picture {
@@ -27,7 +27,7 @@ struct Picture {
     BgrView View() const { return {bytes.data(), width, height, stride}; }
 };
 
-const uint8_t* Pixel(const BgrImage& image, int32_t x, int32_t y) {
+const uint8_t* Pixel(const DecodedImage& image, int32_t x, int32_t y) {
     return image.pixels.get() + y * image.Stride() + x * 3;
 }
 
@@ -38,7 +38,7 @@ TEST(Resample, HalvingGivesTheExactMeanOfEachBlockPerChannel) {
     Picture p(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) p.Set(x, y, uint8_t(10 * x + 2 * y), uint8_t(100 + 4 * y), uint8_t(200 - 8 * x - 4 * y));
-    const BgrImage out = imaging::Resample(p.View(), {0, 0, 4, 4}, 2, 2);
+    const DecodedImage out = imaging::Resample(p.View(), {0, 0, 4, 4}, 2, 2);
     ASSERT_TRUE(out.pixels);
     ASSERT_EQ(out.width, 2);
     ASSERT_EQ(out.height, 2);
@@ -58,7 +58,7 @@ TEST(Resample, PartialPixelsCountByTheirCoverage) {
     p.Set(0, 0, 0, 30, 90);
     p.Set(1, 0, 60, 30, 0);
     p.Set(2, 0, 120, 31, 30);
-    const BgrImage out = imaging::Resample(p.View(), {0, 0, 3, 1}, 2, 1);
+    const DecodedImage out = imaging::Resample(p.View(), {0, 0, 3, 1}, 2, 1);
     ASSERT_TRUE(out.pixels);
     EXPECT_EQ(Pixel(out, 0, 0)[0], 20);   // (2*0 + 60) / 3
     EXPECT_EQ(Pixel(out, 1, 0)[0], 100);  // (60 + 2*120) / 3
@@ -72,7 +72,7 @@ TEST(Resample, EnlargingInterpolatesBetweenPixelCentres) {
     Picture p(2, 1);
     p.Set(0, 0, 0, 0, 0);
     p.Set(1, 0, 200, 200, 200);
-    const BgrImage out = imaging::Resample(p.View(), {0, 0, 2, 1}, 4, 1);
+    const DecodedImage out = imaging::Resample(p.View(), {0, 0, 2, 1}, 4, 1);
     ASSERT_TRUE(out.pixels);
     const int expected[] = {0, 50, 150, 200};
     for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(out, x, 0)[1], expected[x]) << x;
@@ -80,7 +80,7 @@ TEST(Resample, EnlargingInterpolatesBetweenPixelCentres) {
 
 TEST(Resample, SolidRectangleStaysSolidAtAnySizeAndNothingOutsideLeaks) {
     struct Case {
-        PixelRect rect;
+        Rect rect;
         int32_t width, height;
     };
     const Case cases[] = {
@@ -94,9 +94,9 @@ TEST(Resample, SolidRectangleStaysSolidAtAnySizeAndNothingOutsideLeaks) {
         Picture p(11, 9);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 11; ++x) p.Set(x, y, 255, 255, 255);
-        for (int y = c.rect.top; y < c.rect.top + c.rect.height; ++y)
-            for (int x = c.rect.left; x < c.rect.left + c.rect.width; ++x) p.Set(x, y, 17, 99, 201);
-        const BgrImage out = imaging::Resample(p.View(), c.rect, c.width, c.height);
+        for (int y = c.rect.y; y < c.rect.y + c.rect.height; ++y)
+            for (int x = c.rect.x; x < c.rect.x + c.rect.width; ++x) p.Set(x, y, 17, 99, 201);
+        const DecodedImage out = imaging::Resample(p.View(), c.rect, c.width, c.height);
         ASSERT_TRUE(out.pixels);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
@@ -113,9 +113,9 @@ TEST(Resample, SolidRectangleStaysSolidAtAnySizeAndNothingOutsideLeaks) {
 
 TEST(Resample, RefusesWhatItCannotRead) {
     Picture p(4, 3);
-    const PixelRect bad[] = {{0, 0, 0, 3}, {0, 0, 5, 3}, {-1, 0, 2, 2}, {3, 2, 2, 2}, {0, 0, 4, -1}};
-    for (const PixelRect& r : bad)
-        EXPECT_FALSE(imaging::Resample(p.View(), r, 2, 2).pixels) << r.left << "," << r.top << " " << r.width << "x" << r.height;
+    const Rect bad[] = {{0, 0, 0, 3}, {0, 0, 5, 3}, {-1, 0, 2, 2}, {3, 2, 2, 2}, {0, 0, 4, -1}};
+    for (const Rect& r : bad)
+        EXPECT_FALSE(imaging::Resample(p.View(), r, 2, 2).pixels) << r.x << "," << r.y << " " << r.width << "x" << r.height;
     EXPECT_FALSE(imaging::Resample(p.View(), {0, 0, 4, 3}, 0, 2).pixels);
     BgrView narrowStride = p.View();
     narrowStride.stride = 11;

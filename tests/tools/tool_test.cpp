@@ -222,7 +222,7 @@ TEST_F(ToolTest, PreviewIsTheLargestPictureCutToItsCrop) {
     ASSERT_EQ(png.exitCode, 0) << png.err;
     tooltest::RgbPicture picture;
     ASSERT_TRUE(tooltest::ReadPng(Out("p.png").c_str(), picture));
-    nef::DecodedImage image;
+    imaging::DecodedImage image;
     nef::CropRect crop;
     ASSERT_TRUE(nef::LoadPreview(input.c_str(), false, image, crop));
     ASSERT_EQ(int32_t(picture.width), crop.right - crop.left);
