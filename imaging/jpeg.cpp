@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace imaging {
@@ -24,6 +25,7 @@ void FatalError(j_common_ptr cinfo) {
 }
 
 struct RawJpeg {
+    bool pastLimit;
     uint64_t attemptedPixels;
     int width;
     int height;
@@ -31,11 +33,16 @@ struct RawJpeg {
     unsigned char* pixels;  // malloc'd; owned by the caller on success
 };
 
+bool ClaimPastLimit(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
+    const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
+    return pixels > limits.maxPixels ||
+           pixels / (limits.pixelsPerByte ? limits.pixelsPerByte : 1) > limits.bytesAvailable;
+}
+
 bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
-    uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
-    if (pixels == 0 || pixels > limits.maxPixels) return false;
+    if (uint64_t(cinfo.image_width) * cinfo.image_height == 0) return false;
     if (limits.refuseCmyk && cinfo.num_components == 4) return false;
-    return pixels / (limits.pixelsPerByte ? limits.pixelsPerByte : 1) <= limits.bytesAvailable;
+    return !ClaimPastLimit(cinfo, limits);
 }
 
 bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
@@ -46,6 +53,7 @@ bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = FatalError;
     if (setjmp(err.returnPoint)) {
+        out->pastLimit = err.pub.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&cinfo);
         std::free(pixels);
         return false;
@@ -58,6 +66,7 @@ bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
     // A few bytes of file claiming a giant frame are refused before libjpeg
     // or we allocate anything of that size.
     if (!ClaimAllowed(cinfo, limits)) {
+        out->pastLimit = !(limits.refuseCmyk && cinfo.num_components == 4) && ClaimPastLimit(cinfo, limits);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -100,6 +109,7 @@ JpegResult DecodeJpeg(FILE* file, const JpegLimits& limits) {
     RawJpeg raw{};
     bool ok = file && DecodeRaw(file, limits, &raw);
     result.attemptedPixels = raw.attemptedPixels;
+    result.pastLimit = raw.pastLimit;
     if (!ok) return result;
     result.ok = true;
     result.width = raw.width;

@@ -9,6 +9,9 @@ namespace imaging {
 
 struct JpegResult {
     bool ok = false;
+    // Refused by a size limit, or libjpeg's working memory ran out: the
+    // stream may be sound, it is only past what the caller allows.
+    bool pastLimit = false;
     // Pixels decoding was started for, also when it then failed (0 when the
     // stream was refused before decoding).
     uint64_t attemptedPixels = 0;

@@ -24,11 +24,14 @@ bool StripLayoutSupported(const TiffPage& page) {
     return page.planarConfig != 2 || spp == 1;
 }
 
-bool StripSizeAllowed(const TiffPage& page, pmstd::istream& in) {
+bool StripSizeAllowed(TiffPage& page, pmstd::istream& in) {
     if (page.width == 0 || page.height == 0) return false;
     uint64_t pixels = uint64_t(page.width) * page.height;
-    if (pixels > std::min(ReaderLimits::maxPixels, in.PixelBudget())) return false;
-    if (imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes) return false;
+    if (pixels > std::min(ReaderLimits::maxPixels, in.PixelBudget()) ||
+        imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes) {
+        page.pastLimit = true;
+        return false;
+    }
     in.SpendPixels(pixels);
     return true;
 }
@@ -61,7 +64,11 @@ bool ToBgr(imaging::JpegResult& jpeg) {
 
 bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     in.seek(offset);
-    if (!in.file() || offset >= in.size() || in.JpegReadBudget() == 0) return false;
+    if (!in.file() || offset >= in.size()) return false;
+    if (in.JpegReadBudget() == 0) {
+        page.pastLimit = true;
+        return false;
+    }
     imaging::JpegLimits limits = ReaderJpegLimits(in.size() - offset);
     limits.maxPixels = std::min(limits.maxPixels, in.PixelBudget());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
@@ -71,6 +78,7 @@ bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     // this attempt cost.
     const uint64_t stopped = in.tell();
     in.SpendJpegReads(stopped > offset ? stopped - offset : 0);
+    page.pastLimit = jpeg.pastLimit;
     if (!jpeg.ok || !ToBgr(jpeg)) return false;
     page.bits.pixels = std::move(jpeg.pixels);
     page.bits.width = jpeg.width;
@@ -92,6 +100,7 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
 }
 
 bool TiffPage::LoadImage(pmstd::istream& in) {
+    pastLimit = false;
     bool produced = false;
     if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
         produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()));
@@ -104,10 +113,15 @@ bool TiffPage::LoadImage(pmstd::istream& in) {
     return produced;
 }
 
-void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages) {
+bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages) {
     std::set<uint32_t> visited;
+    bool cut = false;
     auto readAt = [&](uint32_t offset) -> TiffPage* {
-        if (pages.size() >= ReaderLimits::maxPages || !visited.insert(offset).second) return nullptr;
+        if (pages.size() >= ReaderLimits::maxPages) {
+            cut = true;
+            return nullptr;
+        }
+        if (!visited.insert(offset).second) return nullptr;
         pages.push_back(std::make_unique<TiffPage>(header.bigEndian));
         pages.back()->ReadPage(in, offset, 0);
         return pages.back().get();
@@ -118,15 +132,16 @@ void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList&
         if (!page) break;  // a loop back to a directory already read, or too many
         offset = page->directory.nextOffset;
     }
-    if (pages.empty()) return;
+    if (pages.empty()) return cut;
     // Pages live on the heap, so the first page's list stays put while
     // further pages are appended.
     const TagValue& subs = pages.front()->subIFDs;
-    for (uint32_t i = 0; i < subs.count && pages.size() < ReaderLimits::maxPages; ++i) {
+    for (uint32_t i = 0; i < subs.count && !cut; ++i) {
         uint32_t offset = subs.Offset(i);
         if (offset == 0) break;
         readAt(offset);
     }
+    return cut;
 }
 
 void SortPagesBySize(PageList& pages) {
@@ -160,42 +175,84 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
     return crop;
 }
 
-bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    image.pixels.reset();
-    if (!in.file()) return false;
+const char* Describe(LoadFailure failure) {
+    switch (failure) {
+        case LoadFailure::None: return "the file holds a picture";
+        case LoadFailure::NotTiff: return "not a TIFF-structured file";
+        case LoadFailure::NoPicture: return "no picture in the file can be decoded";
+        case LoadFailure::PastLimit: return "the file's picture is past the reader's limits";
+        case LoadFailure::OutOfMemory: return "out of memory";
+    }
+    return "no picture in the file can be decoded";
+}
+
+namespace {
+
+// The first page, smallest or largest first, whose picture decodes; pastLimit
+// tells whether a limit refused any page tried before it.
+TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, bool& pastLimit) {
+    const size_t count = pages.size();
+    for (size_t i = 0; i < count; ++i) {
+        TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
+        if (page.LoadImage(in)) return &page;
+        pastLimit = pastLimit || page.pastLimit;
+    }
+    return nullptr;
+}
+
+LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+    if (!in.file()) return LoadFailure::NoPicture;
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
-    if (!header.valid) return false;
+    if (!header.valid) return LoadFailure::NotTiff;
 
     PageList pages;
-    ReadPageList(in, header, pages);
+    bool pastLimit = ReadPageList(in, header, pages);
     SortPagesBySize(pages);
 
-    TiffPage* chosen = nullptr;
-    if (smallFirst) {
-        for (auto& p : pages)
-            if (p->LoadImage(in)) { chosen = p.get(); break; }
-    } else {
-        for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-            if ((*it)->LoadImage(in)) { chosen = it->get(); break; }
-        if (chosen && chosen != pages.front().get() && pages.front()->orientation != 1) {
-            chosen->orientation = pages.front()->orientation;
-            chosen->ApplyOrientation();
-        }
+    TiffPage* chosen = FirstDecodable(pages, in, smallFirst, pastLimit);
+    if (!chosen) return pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
+    // The largest picture takes the main page's orientation.
+    if (!smallFirst && chosen != pages.front().get() && pages.front()->orientation != 1) {
+        chosen->orientation = pages.front()->orientation;
+        chosen->ApplyOrientation();
     }
-    if (!chosen) return false;
 
     image.width = chosen->bits.width;
     image.height = chosen->bits.height;
     image.pixels = std::move(chosen->bits.pixels);
     crop = CropRect{0, 0, image.width, image.height};
     if (pages.size() >= 2) crop = CropToProportions(image.width, image.height, *pages.back());
-    return true;
+    return LoadFailure::None;
+}
+
+}  // namespace
+
+LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+    image.pixels.reset();
+    try {
+        return LoadPicture(in, smallFirst, image, crop);
+    } catch (const std::bad_alloc&) {
+        image.pixels.reset();
+        return LoadFailure::OutOfMemory;
+    }
+}
+
+LoadFailure LoadPreviewWhy(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+    image.pixels.reset();
+    try {
+        pmstd::ifstream in(path);
+        return LoadPreviewWhy(in, smallFirst, image, crop);
+    } catch (const std::bad_alloc&) {
+        return LoadFailure::OutOfMemory;
+    }
+}
+
+bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+    return LoadPreviewWhy(in, smallFirst, image, crop) == LoadFailure::None;
 }
 
 bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    image.pixels.reset();
-    pmstd::ifstream in(path);
-    return LoadPreview(in, smallFirst, image, crop);
+    return LoadPreviewWhy(path, smallFirst, image, crop) == LoadFailure::None;
 }
 
 }  // namespace nef

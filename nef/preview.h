@@ -18,12 +18,25 @@ struct CropRect {
     int32_t bottom = 0;  // exclusive
 };
 
+// Why a file gave no picture.
+enum class LoadFailure {
+    None,         // there is a picture
+    NotTiff,      // the file is not TIFF-structured
+    NoPicture,    // no page holds a picture that decodes
+    PastLimit,    // a picture was refused by a limit of nef/limits.h
+    OutOfMemory,  // memory ran out while loading
+};
+
+// One line of text for a failure, as the tool prints it.
+const char* Describe(LoadFailure failure);
+
 using PageList = std::vector<std::unique_ptr<TiffPage>>;
 
 // Reads the main chain from the header's first directory and the first
 // directory's sub-images into pages, in reading order. Loops and revisits
-// end the walk; at most ReaderLimits::maxPages pages are read.
-void ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages);
+// end the walk; at most ReaderLimits::maxPages pages are read. True when
+// that limit left pages unread.
+bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages);
 
 // The JPEG decoder's limits, from ReaderLimits, for a stream with
 // bytesAvailable bytes of file from its start.
@@ -38,6 +51,10 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& larges
 // The smallest (smallFirst) or largest decodable picture of the file, upright,
 // with its crop rectangle. On failure image.pixels is empty and width, height
 // and crop keep the caller's values.
+// Never throws std::bad_alloc: memory running out is OutOfMemory.
+LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
+LoadFailure LoadPreviewWhy(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
+// The same, saying only whether there is a picture.
 bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 

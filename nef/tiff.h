@@ -143,6 +143,8 @@ public:
     bool ReadStrips(pmstd::istream& in);
     void ApplyOrientation();
     bool LoadImage(pmstd::istream& in);
+    // Set by LoadImage when a ReaderLimits limit refused the picture.
+    bool pastLimit = false;
 
     TiffDirectory directory;
 

@@ -79,7 +79,7 @@ int RunPreview(const Arguments& args, std::ostream& err) {
 int RunTip(const Arguments& args, std::ostream& out, std::ostream& err) {
     shellext::TipFields fields;
     if (!shellext::ExtractTipFields(args.input.c_str(), fields))
-        return Fail(err, args.input + ": " + WhyNoPicture(args.input));
+        return Fail(err, args.input + ": " + WhyNoResult(args.input, nef::LoadFailure::NotTiff));
 
     const std::pair<const char*, const std::string*> lines[] = {
         {"model", &fields.model},       {"dateTime", &fields.dateTime},

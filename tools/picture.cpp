@@ -12,26 +12,38 @@
 
 namespace tool {
 
-std::string WhyNoPicture(const std::string& path) {
+bool CannotRead(const std::string& path, std::string& error) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "is a folder";
+    if (stat(path.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return true;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "is a folder";
+        return true;
+    }
     FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return std::strerror(errno);
+    if (!probe) {
+        error = std::strerror(errno);
+        return true;
+    }
     std::fclose(probe);
-    pmstd::ifstream in(path.c_str());
-    if (!pmstd::ReadTiffHeader(in).valid) return "not a TIFF-structured file";
-    return "no picture in the file can be decoded";
+    return false;
+}
+
+std::string WhyNoResult(const std::string& path, nef::LoadFailure failure) {
+    std::string error;
+    if (CannotRead(path, error)) return error;
+    return nef::Describe(failure);
 }
 
 namespace {
 
 bool Load(const std::string& path, bool smallFirst, imaging::DecodedImage& image, nef::CropRect& crop,
           std::string& error) {
-    if (nef::LoadPreview(path.c_str(), smallFirst, image, crop) && image && image.width > 0 &&
-        image.height > 0)
-        return true;
-    error = WhyNoPicture(path);
+    const nef::LoadFailure failure = nef::LoadPreviewWhy(path.c_str(), smallFirst, image, crop);
+    if (failure == nef::LoadFailure::None && image && image.width > 0 && image.height > 0) return true;
+    error = WhyNoResult(path, failure == nef::LoadFailure::None ? nef::LoadFailure::NoPicture : failure);
     return false;
 }
 

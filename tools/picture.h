@@ -19,9 +19,12 @@ constexpr int32_t kSmallThumbnailLimit = 160;
 // picture, and one with nothing left in it gives the whole picture.
 imaging::Rect SourceRect(const nef::CropRect& crop, int32_t width, int32_t height);
 
-// Why a file gave nothing: it cannot be opened, is not TIFF-structured, or
-// holds no picture that decodes. LoadPreview only says yes or no.
-std::string WhyNoPicture(const std::string& path);
+// What only the tool can tell: the file is missing, a folder or unreadable.
+// True with the reason in error.
+bool CannotRead(const std::string& path, std::string& error);
+
+// Why a file gave nothing: CannotRead's reason, else the loader's.
+std::string WhyNoResult(const std::string& path, nef::LoadFailure failure);
 
 // The view of a decoded picture's pixels.
 imaging::BgrView ViewOf(const imaging::DecodedImage& image);

@@ -43,6 +43,7 @@ public:
 
 struct Loaded {
     bool ok = false;
+    nef::LoadFailure failure = nef::LoadFailure::None;
     imaging::DecodedImage image;
     nef::CropRect crop;
 };
@@ -50,7 +51,8 @@ struct Loaded {
 Loaded Load(const Bytes& file, bool smallFirst) {
     MemStream in(file);
     Loaded l;
-    l.ok = nef::LoadPreview(in, smallFirst, l.image, l.crop);
+    l.failure = nef::LoadPreviewWhy(in, smallFirst, l.image, l.crop);
+    l.ok = l.failure == nef::LoadFailure::None;
     return l;
 }
 
@@ -111,7 +113,7 @@ TEST(JpegLimits, FramesClaimingTooManyPixelsAreRefusedBeforeAllocation) {
         }
         {
             AllocationWatch watch;
-            EXPECT_FALSE(Load(NefWithPreview(jpeg), false).ok);
+            EXPECT_EQ(nef::LoadFailure::PastLimit, Load(NefWithPreview(jpeg), false).failure);
             EXPECT_NO_LARGE_ALLOCATION(watch);
         }
         // The refused preview leaves the thumbnail as the largest picture.
@@ -215,6 +217,7 @@ TEST(StripLimits, StripPicturesMayClaimOnlyALittleMoreThanTheFile) {
         for (bool smallFirst : {true, false}) {
             Loaded l = Load(file, smallFirst);
             EXPECT_EQ(c.loads, l.ok);
+            EXPECT_EQ(c.loads ? nef::LoadFailure::None : nef::LoadFailure::PastLimit, l.failure);
             if (l.ok) {
                 EXPECT_EQ(int32_t(c.width), l.image.width);
                 EXPECT_EQ(int32_t(c.height), l.image.height);
@@ -384,7 +387,9 @@ TEST(PageLimits, AtMostMaxPagesDirectoriesAreRead) {
     }
     // A picture in the last directory read still loads, one further is never seen.
     EXPECT_TRUE(Load(Chain(1000, int(max)), true).ok);
-    EXPECT_FALSE(Load(Chain(1000, int(max) + 1), true).ok);
+    EXPECT_EQ(nef::LoadFailure::PastLimit, Load(Chain(1000, int(max) + 1), true).failure);
+    // A chain of exactly maxPages leaves nothing unread: no picture is just that.
+    EXPECT_EQ(nef::LoadFailure::NoPicture, Load(Chain(int(max), 0), true).failure);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ public:
 
 struct Loaded {
     bool ok = false;
+    nef::LoadFailure failure = nef::LoadFailure::None;
     imaging::DecodedImage image;
     nef::CropRect crop{-7, -7, -7, -7};  // what LoadPreview must not touch on failure
 };
@@ -41,7 +42,8 @@ inline Loaded Load(const Bytes& file, bool smallFirst) {
     Loaded l;
     l.image.width = -5;
     l.image.height = -6;
-    l.ok = nef::LoadPreview(tmp.c_str(), smallFirst, l.image, l.crop);
+    l.failure = nef::LoadPreviewWhy(tmp.c_str(), smallFirst, l.image, l.crop);
+    l.ok = l.failure == nef::LoadFailure::None;
     return l;
 }
 

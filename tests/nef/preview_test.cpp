@@ -326,6 +326,7 @@ void ExpectUntouched(const Loaded& l) {
 struct NoPictureCase {
     const char* name;
     Bytes file;
+    nef::LoadFailure failure;
 };
 PM_PRINT_BY_NAME(NoPictureCase)
 
@@ -345,24 +346,58 @@ Bytes BadMagic() {
 class NoPicture : public ::testing::TestWithParam<NoPictureCase> {};
 
 TEST_P(NoPicture, BothDirectionsFailAndTouchNothing) {
-    ExpectUntouched(Load(GetParam().file, true));
-    ExpectUntouched(Load(GetParam().file, false));
+    for (bool smallFirst : {true, false}) {
+        const Loaded l = Load(GetParam().file, smallFirst);
+        ExpectUntouched(l);
+        EXPECT_EQ(GetParam().failure, l.failure);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoPicture,
-    ::testing::Values(NoPictureCase{"RawOnly", RawOnly()}, NoPictureCase{"MagicNot42", BadMagic()},
-                      NoPictureCase{"HeaderOnly", {'I', 'I', 42, 0, 8, 0, 0}},
-                      NoPictureCase{"Empty", {}},
-                      NoPictureCase{"AJpegFile", fixtures::EncodeJpeg(fixtures::JpegOptions{})}),
+    ::testing::Values(NoPictureCase{"RawOnly", RawOnly(), nef::LoadFailure::NoPicture},
+                      NoPictureCase{"MagicNot42", BadMagic(), nef::LoadFailure::NotTiff},
+                      NoPictureCase{"HeaderOnly", {'I', 'I', 42, 0, 8, 0, 0}, nef::LoadFailure::NoPicture},
+                      NoPictureCase{"Empty", {}, nef::LoadFailure::NotTiff},
+                      NoPictureCase{"AJpegFile", fixtures::EncodeJpeg(fixtures::JpegOptions{}), nef::LoadFailure::NotTiff}),
     [](const ::testing::TestParamInfo<NoPictureCase>& i) { return std::string(i.param.name); });
 
 TEST(NoPictureFile, MissingPath) {
     Loaded l;
     l.image.width = -5;
     l.image.height = -6;
-    l.ok = nef::LoadPreview("no such folder/no such file.nef", false, l.image, l.crop);
+    l.failure = nef::LoadPreviewWhy("no such folder/no such file.nef", false, l.image, l.crop);
+    EXPECT_EQ(nef::LoadFailure::NoPicture, l.failure);
+    EXPECT_FALSE(nef::LoadPreview("no such folder/no such file.nef", false, l.image, l.crop));
     ExpectUntouched(l);
+}
+
+// A stream whose reads find the heap exhausted.
+class ExhaustedStream : public MemStream {
+public:
+    using MemStream::MemStream;
+    bool read(void*, size_t) override { throw std::bad_alloc(); }
+};
+
+TEST(NoPictureFile, MemoryRunningOutIsReportedNotThrown) {
+    ExhaustedStream in(fixtures::MakeNef(NefOptions{}));
+    Loaded l;
+    l.image.width = -5;
+    l.image.height = -6;
+    EXPECT_EQ(nef::LoadFailure::OutOfMemory, nef::LoadPreviewWhy(in, true, l.image, l.crop));
+    ExpectUntouched(l);
+}
+
+TEST(NoPictureFile, EveryReasonHasOneLineOfText) {
+    using nef::LoadFailure;
+    for (LoadFailure f : {LoadFailure::None, LoadFailure::NotTiff, LoadFailure::NoPicture, LoadFailure::PastLimit,
+                          LoadFailure::OutOfMemory}) {
+        const std::string text = nef::Describe(f);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(std::string::npos, text.find('\n'));
+    }
+    EXPECT_STREQ("not a TIFF-structured file", nef::Describe(LoadFailure::NotTiff));
+    EXPECT_STREQ("no picture in the file can be decoded", nef::Describe(LoadFailure::NoPicture));
 }
 
 TEST(PreviewSearch, PageWithoutSizeIsSkipped) {
