@@ -143,8 +143,8 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& parsed, std
             return false;
         }
         if (a == "--size") {
-            if (!ParseSize(args[++i], parsed.size) || parsed.size < 1 || parsed.size > kMaxBox) {
-                error = "size must be a number from 1 to " + std::to_string(kMaxBox) + ": '" + args[i] + "'";
+            if (!ParseSize(args[++i], parsed.size) || parsed.size < 1 || parsed.size > nef::kMaxBox) {
+                error = "size must be a number from 1 to " + std::to_string(nef::kMaxBox) + ": '" + args[i] + "'";
                 return false;
             }
             haveSize = true;

@@ -1,30 +1,20 @@
 #include "shellext/win32/nefextractor.h"
 
 #include <algorithm>
+#include <new>
 
-#include "win32/dib.h"
-#include "imaging/fit.h"
-#include "nef/preview.h"
-#include "win32/handles.h"
+#include "nef/stream.h"
+#include "nef/thumbnail.h"
 #include "shellext/win32/loadsettings.h"
+#include "win32/dib.h"
+#include "win32/handles.h"
 
 namespace pixmoor {
 
 namespace {
 
-// Wider thumbnails come from the largest picture of the file.
-constexpr int32_t kSmallThumbnailWidth = 160;
+// The box when the shell named none.
 constexpr int32_t kDefaultBox = 32;
-
-// The part of the picture to draw: the crop rectangle, or the whole picture
-// when the crop has no area.
-imaging::Rect SourceArea(const nef::CropRect& crop, int32_t width, int32_t height) {
-    const int32_t right = crop.right != 0 ? crop.right : width;
-    const int32_t bottom = crop.bottom != 0 ? crop.bottom : height;
-    imaging::Rect area{crop.left, crop.top, right - crop.left, bottom - crop.top};
-    if (area.width <= 0 || area.height <= 0) area = imaging::Rect{0, 0, width, height};
-    return area;
-}
 
 }  // namespace
 
@@ -71,13 +61,13 @@ HBITMAP CNefExtractor::MakeThumbnail() {
     }
     win32::MemoryDc dc;
 
-    imaging::DecodedImage image;
-    nef::CropRect crop;
-    if (!nef::LoadPreview(fileName, width <= kSmallThumbnailWidth, image, crop)) return nullptr;
-    if (image.width == 0 || image.height == 0) return nullptr;
-
-    const imaging::Rect source = SourceArea(crop, image.width, image.height);
-    const imaging::Rect fit = imaging::FitInBox(source.width, source.height, width, height);
+    pmstd::ifstream in(fileName);
+    nef::FittedPicture fitted = nef::LoadFitted(in, width, height);
+    // Extract answers a full heap with E_UNEXPECTED, as for any other throw.
+    if (fitted.failure == nef::LoadFailure::OutOfMemory) throw std::bad_alloc();
+    if (fitted.failure != nef::LoadFailure::None) return nullptr;
+    const imaging::Rect& fit = fitted.fit;
+    imaging::DecodedImage& image = fitted.image;
 
     // Exactly the fitted size: the shell centres it in its own box.
     win32::Bitmap thumbnail(win32::CreateDib(dc.get(), fit.width, fit.height));
@@ -86,7 +76,9 @@ HBITMAP CNefExtractor::MakeThumbnail() {
         win32::Selection selected(dc.get(), thumbnail.get());
         win32::Bitmap picture(win32::DibFromPixels(image.pixels.get(), image.width, image.height));
         image.pixels.reset();
-        if (picture) win32::StretchDib(dc.get(), imaging::Rect{0, 0, fit.width, fit.height}, std::move(picture), source);
+        if (picture)
+            win32::StretchDib(dc.get(), imaging::Rect{0, 0, fit.width, fit.height}, std::move(picture),
+                              fitted.source);
     }
     return thumbnail.release();
 }
