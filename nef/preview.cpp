@@ -10,10 +10,6 @@ namespace nef {
 
 namespace {
 
-uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // Only byte-aligned grey, RGB and RGBA samples in one plane decode to
 // something meaningful.
 bool StripLayoutSupported(const TiffPage& page) {

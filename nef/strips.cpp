@@ -53,7 +53,7 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
                     value[s] = uint8_t(bits8 > 8 ? v >> (bits8 - 8) : v);
                 }
                 // Rows start at rowsWritten * stride and rowsWritten < height, so
-                // "bmBits >= bits" and "(bmBits+2) < limit" hold for every pixel.
+                // every pixel's three bytes lie inside the buffer.
                 if (samples == 1) {
                     uint8_t grey = photometric == 0 ? uint8_t(255 - value[0]) : value[0];
                     bmBits[0] = bmBits[1] = bmBits[2] = grey;

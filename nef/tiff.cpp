@@ -9,9 +9,6 @@ namespace nef {
 namespace {
 
 uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 void Reverse(uint8_t* p, size_t n) { std::reverse(p, p + n); }
 
 }  // namespace
@@ -231,8 +228,8 @@ void TiffDirectory::RemoveTag(uint16_t tag) {
 }
 
 void TiffDirectory::AddTag(const TiffTag& entry) {
-    // Precondition "FindTag( tag.Tag() ) == 0"; a caller that breaks it gets
-    // a duplicate that IsValid() reports, never a crash.
+    // The tag should not be in the directory yet; a caller that adds it twice
+    // gets a duplicate that IsValid() reports, never a crash.
     entries.push_back(entry);
 }
 
@@ -260,7 +257,6 @@ void TiffPage::SetResolution(double dpi) {
 
 void TiffPage::ReadPage(pmstd::istream& in, uint32_t offset, int32_t base) {
     directory.ReadDirectory(in, offset, base);
-    directory.IsValid();  // violations are tolerated; the page is kept as read
     Reset();
 
     size_t pos = 0;

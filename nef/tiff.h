@@ -33,6 +33,11 @@ uint32_t TypeSize(uint16_t type);
 // Converts big-endian elements to machine order in place.
 void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type);
 
+// A 4-byte element of a value already in machine order (little-endian).
+inline uint32_t Load32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 // A copied value: zero-filled, terminated, followed by at least one zero
 // element.
 struct TagValue {
