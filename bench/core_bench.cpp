@@ -15,6 +15,7 @@
 #include "imaging/fit.h"
 #include "imaging/resample.h"
 #include "nef/preview.h"
+#include "nef/thumbnail.h"
 #include "shellext/tipfields.h"
 
 namespace {
@@ -84,16 +85,16 @@ void BM_ExtractTipFields(benchmark::State& state, const std::string& path) {
 // Scaling alone, from a decoded picture kept in memory to a box of
 // state.range(0).
 void BM_Resample(benchmark::State& state, const std::string& path) {
-    imaging::DecodedImage image;
-    nef::CropRect crop;
-    if (!nef::LoadPreview(path.c_str(), false, image, crop)) {
-        state.SkipWithError("no picture");
+    const int32_t box = int32_t(state.range(0));
+    pmstd::ifstream in(path.c_str());
+    const nef::FittedPicture fitted = nef::LoadFitted(in, box, box, nef::Pick::Largest);
+    if (fitted.failure != nef::LoadFailure::None) {
+        state.SkipWithError(nef::Describe(fitted.failure));
         return;
     }
-    const int32_t box = int32_t(state.range(0));
-    const imaging::BgrView view{image.pixels.get(), image.width, image.height, image.Stride()};
-    const imaging::Rect rect{crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top};
-    const imaging::Rect fit = imaging::FitInBox(rect.width, rect.height, box, box);
+    const imaging::BgrView view = fitted.image.View();
+    const imaging::Rect& rect = fitted.source;
+    const imaging::Rect& fit = fitted.fit;
     for (auto _ : state) {
         imaging::DecodedImage out = imaging::Resample(view, rect, fit.width, fit.height);
         benchmark::DoNotOptimize(out.pixels.get());
