@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
+// COM pointers are Microsoft::WRL::ComPtr, from the SDK's own header.
+#include <wrl/client.h>
+
 namespace win32 {
 
 // A registry key.
@@ -73,32 +76,6 @@ public:
 
 private:
     BSTR text_ = nullptr;
-};
-
-// One counted reference to a COM interface.
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() { reset(); }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-
-    T* get() const { return ptr_; }
-    T* operator->() const { return ptr_; }
-    explicit operator bool() const { return ptr_ != nullptr; }
-    T** put() {
-        reset();
-        return &ptr_;
-    }
-    void** put_void() { return reinterpret_cast<void**>(put()); }
-    void reset() {
-        if (ptr_) ptr_->Release();
-        ptr_ = nullptr;
-    }
-
-private:
-    T* ptr_ = nullptr;
 };
 
 }  // namespace win32

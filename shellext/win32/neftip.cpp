@@ -35,8 +35,8 @@ STDMETHODIMP CNefTip::GetInfoTip(DWORD, PWSTR* text) {
     if (!text) return S_FALSE;
     *text = nullptr;
 
-    win32::ComPtr<IMalloc> allocator;
-    if (FAILED(SHGetMalloc(allocator.put())) || !allocator) return S_OK;
+    Microsoft::WRL::ComPtr<IMalloc> allocator;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return S_OK;
 
     // Nothing the file or the memory does may escape to the shell.
     std::wstring wide;

@@ -11,13 +11,13 @@ namespace pixmoor {
 namespace {
 
 // LoadTypeLib on a DLL's own path finds its TYPELIB 1 resource.
-HRESULT LoadOwnLibrary(HINSTANCE module, std::wstring& path, win32::ComPtr<ITypeLib>& library) {
+HRESULT LoadOwnLibrary(HINSTANCE module, std::wstring& path, Microsoft::WRL::ComPtr<ITypeLib>& library) {
     wchar_t buffer[MAX_PATH];
     DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
     if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
     if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     path.assign(buffer, length);
-    return LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put());
+    return LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
 }
 
 class LibraryAttributes {
@@ -42,22 +42,22 @@ private:
 
 HRESULT RegisterTypeLibrary(HINSTANCE module) {
     std::wstring path;
-    win32::ComPtr<ITypeLib> library;
+    Microsoft::WRL::ComPtr<ITypeLib> library;
     HRESULT hr = LoadOwnLibrary(module, path, library);
     if (FAILED(hr)) return hr;
 
     const size_t separator = path.find_last_of(L"\\/");
     std::wstring folder = separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
-    return RegisterTypeLib(library.get(), path.data(), folder.empty() ? nullptr : folder.data());
+    return RegisterTypeLib(library.Get(), path.data(), folder.empty() ? nullptr : folder.data());
 }
 
 HRESULT UnregisterTypeLibrary(HINSTANCE module) {
     std::wstring path;
-    win32::ComPtr<ITypeLib> library;
+    Microsoft::WRL::ComPtr<ITypeLib> library;
     HRESULT hr = LoadOwnLibrary(module, path, library);
     if (FAILED(hr)) return hr;
 
-    LibraryAttributes attributes(library.get());
+    LibraryAttributes attributes(library.Get());
     const TLIBATTR* a = attributes.get();
     if (!a) return E_FAIL;
     return UnRegisterTypeLib(a->guid, a->wMajorVerNum, a->wMinorVerNum, a->lcid, a->syskind);

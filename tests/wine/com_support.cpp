@@ -96,7 +96,7 @@ std::string InfoTip(const std::string& path, HRESULT* result) {
         if (wide) {
             text = Narrow(wide);
             ComPtr<IMalloc> allocator;
-            if (SUCCEEDED(SHGetMalloc(allocator.put()))) allocator->Free(wide);
+            if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(wide);
         }
     }
     if (result) *result = hr;
@@ -108,7 +108,7 @@ bool ServerIsLoaded() { return GetModuleHandleA("Pixmoor.dll") != nullptr; }
 Server LoadedServer() {
     if (!ServerIsLoaded()) {
         ComPtr<IUnknown> any;
-        CoCreateInstance(pixmoor::CLSID_NefTip, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, any.put_void());
+        CoCreateInstance(pixmoor::CLSID_NefTip, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &any);
     }
     Server server;
     server.module = GetModuleHandleA("Pixmoor.dll");

@@ -15,7 +15,7 @@
 
 namespace comtest {
 
-using win32::ComPtr;
+using Microsoft::WRL::ComPtr;
 
 // COM for the calling thread, single-threaded apartment like the shell's.
 class Apartment {
@@ -61,10 +61,10 @@ std::string Narrow(const std::wstring& text);
 // through IPersistFile when path is given.
 template <class I>
 HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out.put_void());
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &out);
     if (FAILED(hr) || path.empty()) return hr;
     ComPtr<IPersistFile> persist;
-    hr = out->QueryInterface(IID_IPersistFile, persist.put_void());
+    hr = out->QueryInterface(IID_IPersistFile, &persist);
     if (FAILED(hr)) return hr;
     const std::wstring wide = Widen(path);
     return persist->Load(wide.c_str(), STGM_READ);

@@ -174,7 +174,7 @@ TEST_F(Extractor, NoPictureGivesANullBitmapAndTaskStatesFollowExtract) {
     ComPtr<IExtractImage> extractor;
     ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefExtractor, "C:\\no\\such\\file.nef", extractor));
     ComPtr<IRunnableTask> task;
-    ASSERT_EQ(S_OK, extractor->QueryInterface(IID_IRunnableTask, task.put_void()));
+    ASSERT_EQ(S_OK, extractor->QueryInterface(IID_IRunnableTask, &task));
     EXPECT_EQ(ULONG(IRTIR_TASK_NOT_RUNNING), task->IsRunning());
 
     EXPECT_EQ(S_OK, extractor->Extract(nullptr));
@@ -227,7 +227,7 @@ std::wstring StoredName(const wchar_t* name) {
     ComPtr<IExtractImage> extractor;
     if (FAILED(CreateLoaded(pixmoor::CLSID_NefExtractor, "", extractor))) return L"<no extractor>";
     ComPtr<IPersistFile> persist;
-    extractor->QueryInterface(IID_IPersistFile, persist.put_void());
+    extractor->QueryInterface(IID_IPersistFile, &persist);
     if (persist->Load(name, STGM_READ) != S_OK) return L"<Load failed>";
     wchar_t path[MAX_PATH] = L"untouched";
     DWORD priority = 0, flags = 0;

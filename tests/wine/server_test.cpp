@@ -16,7 +16,7 @@ protected:
 
 bool Answers(IUnknown* object, REFIID iid) {
     ComPtr<IUnknown> found;
-    HRESULT hr = object->QueryInterface(iid, found.put_void());
+    HRESULT hr = object->QueryInterface(iid, &found);
     return hr == S_OK && found;
 }
 
@@ -40,20 +40,20 @@ TEST_F(ComServer, EachClassAnswersItsInterfacesAndNoOthers) {
     };
     ComPtr<IUnknown> extractor, tip;
     ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefExtractor, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                     extractor.put_void()));
+                                     &extractor));
     ASSERT_EQ(S_OK,
-              CoCreateInstance(pixmoor::CLSID_NefTip, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, tip.put_void()));
+              CoCreateInstance(pixmoor::CLSID_NefTip, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &tip));
     for (const Expectation& e : table) {
-        EXPECT_EQ(e.extractor, Answers(extractor.get(), *e.iid)) << "extractor, " << e.what;
-        EXPECT_EQ(e.tip, Answers(tip.get(), *e.iid)) << "info tip, " << e.what;
+        EXPECT_EQ(e.extractor, Answers(extractor.Get(), *e.iid)) << "extractor, " << e.what;
+        EXPECT_EQ(e.tip, Answers(tip.Get(), *e.iid)) << "info tip, " << e.what;
     }
 
     // One identity whichever interface is asked.
     ComPtr<IRunnableTask> task;
     ComPtr<IUnknown> identity;
-    ASSERT_EQ(S_OK, extractor->QueryInterface(IID_IRunnableTask, task.put_void()));
-    ASSERT_EQ(S_OK, task->QueryInterface(IID_IUnknown, identity.put_void()));
-    EXPECT_EQ(extractor.get(), identity.get());
+    ASSERT_EQ(S_OK, extractor->QueryInterface(IID_IRunnableTask, &task));
+    ASSERT_EQ(S_OK, task->QueryInterface(IID_IUnknown, &identity));
+    EXPECT_EQ(extractor.Get(), identity.Get());
 }
 
 TEST_F(ComServer, CannotUnloadWhileObjectsLiveOrTheServerIsLocked) {
@@ -67,20 +67,20 @@ TEST_F(ComServer, CannotUnloadWhileObjectsLiveOrTheServerIsLocked) {
         EXPECT_EQ(S_FALSE, server.canUnloadNow());
         ComPtr<IExtractImage> extractor;
         ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefExtractor, "", extractor));
-        tip.reset();
+        tip.Reset();
         EXPECT_EQ(S_FALSE, server.canUnloadNow()) << "the extractor still lives";
     }
     EXPECT_EQ(S_OK, server.canUnloadNow());
 
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefExtractor, IID_IClassFactory, factory.put_void()));
+    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefExtractor, IID_IClassFactory, &factory));
     ASSERT_EQ(S_OK, factory->LockServer(TRUE));
-    factory.reset();
+    factory.Reset();
     EXPECT_EQ(S_FALSE, server.canUnloadNow()) << "LockServer(TRUE) without LockServer(FALSE)";
 
-    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefExtractor, IID_IClassFactory, factory.put_void()));
+    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefExtractor, IID_IClassFactory, &factory));
     factory->LockServer(FALSE);
-    factory.reset();
+    factory.Reset();
     EXPECT_EQ(S_OK, server.canUnloadNow());
 }
 
@@ -95,11 +95,11 @@ TEST_F(ComServer, ClassObjectsExistOnlyForTheTwoClasses) {
 
     // The same factory every time: it is made once and kept.
     ComPtr<IClassFactory> first, second;
-    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, first.put_void()));
-    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IUnknown, second.put_void()));
-    EXPECT_EQ(static_cast<IUnknown*>(first.get()), static_cast<IUnknown*>(second.get()));
+    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, &first));
+    ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IUnknown, &second));
+    EXPECT_EQ(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()));
     ComPtr<IUnknown> refused;
-    EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(IID_IQueryInfo, refused.put_void()));
+    EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(IID_IQueryInfo, &refused));
 }
 
 // An outer object that counts the calls its inner object delegates to it.
@@ -128,7 +128,7 @@ TEST_F(ComServer, AggregatedObjectsDelegateToTheirOuterObject) {
     ASSERT_TRUE(server.getClassObject && server.canUnloadNow);
     for (const CLSID* clsid : {&pixmoor::CLSID_NefExtractor, &pixmoor::CLSID_NefTip}) {
         ComPtr<IClassFactory> factory;
-        ASSERT_EQ(S_OK, server.getClassObject(*clsid, IID_IClassFactory, factory.put_void()));
+        ASSERT_EQ(S_OK, server.getClassObject(*clsid, IID_IClassFactory, &factory));
 
         Outer outer;
         void* out = reinterpret_cast<void*>(1);
@@ -150,7 +150,7 @@ TEST_F(ComServer, AggregatedObjectsDelegateToTheirOuterObject) {
         persist->Release();
         EXPECT_EQ(1, outer.refs);
 
-        factory.reset();
+        factory.Reset();
         EXPECT_EQ(S_FALSE, server.canUnloadNow()) << "the aggregated object lives";
         EXPECT_EQ(0u, outer.inner->Release());
         EXPECT_EQ(S_OK, server.canUnloadNow());
@@ -232,7 +232,7 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
 
     // Registered with the classes: version 1.0 of PIXMOORLib.
     ComPtr<ITypeLib> library;
-    ASSERT_EQ(S_OK, LoadRegTypeLib(pixmoor::LIBID_PIXMOORLib, 1, 0, LOCALE_NEUTRAL, library.put()));
+    ASSERT_EQ(S_OK, LoadRegTypeLib(pixmoor::LIBID_PIXMOORLib, 1, 0, LOCALE_NEUTRAL, &library));
     Bstr name, help;
     ASSERT_EQ(S_OK, library->GetDocumentation(-1, name.put(), help.put(), nullptr, nullptr));
     EXPECT_EQ("PIXMOORLib", Text(name));
@@ -240,7 +240,7 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     EXPECT_EQ(2u, library->GetTypeInfoCount());
 
     ComPtr<ITypeInfo> coclass;
-    ASSERT_EQ(S_OK, library->GetTypeInfoOfGuid(pixmoor::CLSID_NefExtractor, coclass.put()));
+    ASSERT_EQ(S_OK, library->GetTypeInfoOfGuid(pixmoor::CLSID_NefExtractor, &coclass));
     ASSERT_EQ(S_OK, coclass->GetDocumentation(MEMBERID_NIL, name.put(), help.put(), nullptr, nullptr));
     EXPECT_EQ("NEfExtractor", Text(name));
     EXPECT_EQ("NefExtractor Class", Text(help));
@@ -248,7 +248,7 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     HREFTYPE ref = 0;
     ComPtr<ITypeInfo> dual;
     ASSERT_EQ(S_OK, coclass->GetRefTypeOfImplType(0, &ref));
-    ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, dual.put()));
+    ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, &dual));
     ASSERT_EQ(S_OK, dual->GetDocumentation(MEMBERID_NIL, name.put(), help.put(), nullptr, nullptr));
     EXPECT_EQ("INefExtractor", Text(name));
     EXPECT_EQ("INefExtractor Interface", Text(help));
@@ -263,7 +263,7 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     // Its vtable half: IDispatch's seven functions and no members of its own.
     ComPtr<ITypeInfo> vtable;
     ASSERT_EQ(S_OK, dual->GetRefTypeOfImplType(-1, &ref));
-    ASSERT_EQ(S_OK, dual->GetRefTypeInfo(ref, vtable.put()));
+    ASSERT_EQ(S_OK, dual->GetRefTypeInfo(ref, &vtable));
     ASSERT_EQ(S_OK, vtable->GetTypeAttr(&attributes));
     EXPECT_EQ(TKIND_INTERFACE, attributes->typekind);
     EXPECT_EQ(0, attributes->cFuncs);

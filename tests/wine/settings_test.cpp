@@ -105,7 +105,7 @@ TEST_P(TipSettingsInFreshProcess, TakeEffectWhenTheDllLoads) {
     extractor->GetLocation(path, MAX_PATH, &priority, nullptr, 24, &flags);
     FILETIME stamp = {};
     const HRESULT stampResult = extractor->GetDateStamp(&stamp);
-    extractor.reset();
+    extractor.Reset();
 
     // Later processes of this prefix start from the defaults again.
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);

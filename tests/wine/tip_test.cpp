@@ -79,7 +79,7 @@ TEST_F(InfoTipDefaults, NullOutPointerAndFlags) {
     EXPECT_EQ(0u, flags);
 
     ComPtr<IPersistFile> persist;
-    ASSERT_EQ(S_OK, tip->QueryInterface(IID_IPersistFile, persist.put_void()));
+    ASSERT_EQ(S_OK, tip->QueryInterface(IID_IPersistFile, &persist));
     LPOLESTR current = nullptr;
     EXPECT_EQ(E_NOTIMPL, persist->GetCurFile(&current));
 }

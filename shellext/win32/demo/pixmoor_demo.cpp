@@ -17,7 +17,7 @@
 #include "shellext/win32/guids.h"
 #include "win32/handles.h"
 
-using win32::ComPtr;
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -46,10 +46,10 @@ std::string BaseName(const std::string& path) {
 
 template <class I>
 HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out.put_void());
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &out);
     if (FAILED(hr)) return hr;
     ComPtr<IPersistFile> persist;
-    if (FAILED(hr = out->QueryInterface(IID_IPersistFile, persist.put_void()))) return hr;
+    if (FAILED(hr = out->QueryInterface(IID_IPersistFile, &persist))) return hr;
     return persist->Load(Widen(path).c_str(), STGM_READ);
 }
 
@@ -126,7 +126,7 @@ bool PrintTip(const std::string& nef) {
     }
     std::string lines = Narrow(text);
     ComPtr<IMalloc> allocator;
-    if (SUCCEEDED(SHGetMalloc(allocator.put()))) allocator->Free(text);
+    if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(text);
     std::printf("   tip:\n      ");
     for (char c : lines) {
         if (c == '\n')
