@@ -7,9 +7,8 @@
 #include "nef/preview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzing::FileCloser file(fuzzing::OpenMemory(data, size));
-    if (!file.get()) return 0;
-    imaging::JpegResult r = imaging::DecodeJpeg(file.get(), nef::ReaderJpegLimits(size));
+    pmstd::memorysource bytes(data, size);
+    imaging::JpegResult r = imaging::DecodeJpeg(bytes, 0, nef::ReaderJpegLimits(size));
     if (!r.ok) {
         if (r.pixels) __builtin_trap();
         return 0;

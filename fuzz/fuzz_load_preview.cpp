@@ -24,7 +24,8 @@ void CheckPicture(const imaging::DecodedImage& image, const nef::CropRect& crop)
 }
 
 void LoadOnce(const uint8_t* data, size_t size, bool smallFirst) {
-    pmstd::ifstream in(fuzzing::OpenMemory(data, size));
+    pmstd::memorysource bytes(data, size);
+    pmstd::ifstream in(bytes);
     imaging::DecodedImage image;
     nef::CropRect crop;
     try {

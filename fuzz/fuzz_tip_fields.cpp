@@ -10,7 +10,8 @@
 namespace {
 
 bool Extract(const uint8_t* data, size_t size, shellext::TipFields& fields) {
-    pmstd::ifstream in(fuzzing::OpenMemory(data, size));
+    pmstd::memorysource bytes(data, size);
+    pmstd::ifstream in(bytes);
     try {
         return shellext::ExtractTipFields(in, fields);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,8 @@ extern "C" {
 #include <jerror.h>
 }
 
+#include "nef/source.h"
+
 namespace imaging {
 
 namespace {
@@ -24,9 +26,90 @@ void FatalError(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->returnPoint, 1);
 }
 
+// libjpeg's input: the source from an offset on, in reads that start at
+// 4 KiB and double up to kReadBytes, so that a stream that fails in its first
+// bytes costs little and a large one a few dozen reads. At the end
+// of the source it does what libjpeg's file reader does: a warning and an
+// inserted end-of-image marker, or a fatal error when nothing was there.
+struct SourceReader {
+    jpeg_source_mgr pub;  // must stay first: libjpeg sees only this part
+    pmstd::source* bytes;
+    uint64_t next;  // offset of the next byte to fetch
+    JOCTET* buffer;
+    size_t chunk;  // bytes the next read asks for
+    bool startOfFile;
+    bool insertedEnd;  // the buffer holds the inserted marker, not source bytes
+};
+
+constexpr size_t kFirstRead = 4096;
+constexpr size_t kReadBytes = 256 * 1024;
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+    SourceReader* r = reinterpret_cast<SourceReader*>(cinfo->src);
+    size_t got = r->bytes->readAt(r->next, r->buffer, r->chunk);
+    if (r->chunk < kReadBytes) r->chunk *= 2;
+    r->insertedEnd = got == 0;
+    if (got == 0) {
+        if (r->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        r->buffer[0] = 0xFF;
+        r->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    r->next += r->insertedEnd ? 0 : got;
+    r->pub.next_input_byte = r->buffer;
+    r->pub.bytes_in_buffer = got;
+    r->startOfFile = false;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+    SourceReader* r = reinterpret_cast<SourceReader*>(cinfo->src);
+    if (count <= 0) return;
+    while (size_t(count) > r->pub.bytes_in_buffer) {
+        count -= long(r->pub.bytes_in_buffer);
+        FillInput(cinfo);
+    }
+    r->pub.next_input_byte += count;
+    r->pub.bytes_in_buffer -= size_t(count);
+}
+
+void UseSource(jpeg_decompress_struct& cinfo, SourceReader& r, pmstd::source& bytes, uint64_t offset) {
+    r.bytes = &bytes;
+    r.next = offset;
+    r.buffer = static_cast<JOCTET*>(
+        (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_PERMANENT, kReadBytes));
+    r.chunk = kFirstRead;
+    r.startOfFile = true;
+    r.insertedEnd = false;
+    r.pub.init_source = InitSource;
+    r.pub.fill_input_buffer = FillInput;
+    r.pub.skip_input_data = SkipInput;
+    r.pub.resync_to_restart = jpeg_resync_to_restart;
+    r.pub.term_source = TermSource;
+    r.pub.bytes_in_buffer = 0;
+    r.pub.next_input_byte = nullptr;
+    cinfo.src = &r.pub;
+}
+
+// Where libjpeg stopped, in the 4 KiB reads its file reader makes: the
+// stream's read budget has always been counted in those.
+uint64_t BytesRead(const SourceReader& r, uint64_t offset, uint64_t size) {
+    if (!r.buffer) return 0;
+    const uint64_t stop = r.next - (r.insertedEnd ? 0 : r.pub.bytes_in_buffer);
+    const uint64_t used = stop > offset ? stop - offset : 0;
+    const uint64_t rounded = (used + 4095) / 4096 * 4096;
+    const uint64_t left = size > offset ? size - offset : 0;
+    return rounded < left ? rounded : left;
+}
+
 struct RawJpeg {
     bool pastLimit;
     uint64_t attemptedPixels;
+    uint64_t bytesRead;
     int width;
     int height;
     int components;
@@ -45,15 +128,18 @@ bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits)
     return !ClaimPastLimit(cinfo, limits);
 }
 
-bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
+bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, RawJpeg* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    SourceReader reader{};
     unsigned char* volatile pixels = nullptr;
+    const uint64_t size = bytes.size();
 
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = FatalError;
     if (setjmp(err.returnPoint)) {
         out->pastLimit = err.pub.msg_code == JERR_OUT_OF_MEMORY;
+        out->bytesRead = BytesRead(reader, offset, size);
         jpeg_destroy_decompress(&cinfo);
         std::free(pixels);
         return false;
@@ -61,11 +147,12 @@ bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
 
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = limits.maxMemory;
-    jpeg_stdio_src(&cinfo, file);
+    UseSource(cinfo, reader, bytes, offset);
     jpeg_read_header(&cinfo, TRUE);
     // A few bytes of file claiming a giant frame are refused before libjpeg
     // or we allocate anything of that size.
     if (!ClaimAllowed(cinfo, limits)) {
+        out->bytesRead = BytesRead(reader, offset, size);
         out->pastLimit = !(limits.refuseCmyk && cinfo.num_components == 4) && ClaimPastLimit(cinfo, limits);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -93,6 +180,7 @@ bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
         std::memcpy(dst, row[0], rowBytes);
     }
     jpeg_finish_decompress(&cinfo);
+    out->bytesRead = BytesRead(reader, offset, size);
     jpeg_destroy_decompress(&cinfo);
 
     out->width = width;
@@ -104,11 +192,12 @@ bool DecodeRaw(FILE* file, const JpegLimits& limits, RawJpeg* out) {
 
 }  // namespace
 
-JpegResult DecodeJpeg(FILE* file, const JpegLimits& limits) {
+JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits) {
     JpegResult result;
     RawJpeg raw{};
-    bool ok = file && DecodeRaw(file, limits, &raw);
+    bool ok = offset < bytes.size() && DecodeRaw(bytes, offset, limits, &raw);
     result.attemptedPixels = raw.attemptedPixels;
+    result.bytesRead = raw.bytesRead;
     result.pastLimit = raw.pastLimit;
     if (!ok) return result;
     result.ok = true;

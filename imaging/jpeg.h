@@ -1,9 +1,12 @@
 // JPEG decoding of embedded previews over libjpeg (API 62).
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
 #include "imaging/image.h"
+
+namespace pmstd {
+class source;  // nef/source.h: random-access bytes
+}
 
 namespace imaging {
 
@@ -19,6 +22,9 @@ struct JpegResult {
     int32_t height = 0;
     int32_t components = 0;
     PixelBuffer pixels;  // height rows of RowStride(width, components) bytes
+    // Bytes of source the attempt read, counted in the 4 KiB reads libjpeg's
+    // own file reader makes: what it cost against a read budget.
+    uint64_t bytesRead = 0;
 };
 
 // What one stream may cost; the caller fills it from its own limits.
@@ -30,9 +36,9 @@ struct JpegLimits {
     bool refuseCmyk = false;      // refuse 4-component streams after the header
 };
 
-// Decodes the JPEG stream at the file's current position at full size.
+// Decodes the JPEG stream that starts at offset in bytes, at full size.
 // Streams that claim more pixels than the limits allow, or far more than
 // bytesAvailable could code, are refused before anything large is allocated.
-JpegResult DecodeJpeg(FILE* file, const JpegLimits& limits);
+JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits);
 
 }  // namespace imaging

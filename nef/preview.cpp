@@ -59,8 +59,7 @@ bool ToBgr(imaging::JpegResult& jpeg) {
 }
 
 bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
-    in.seek(offset);
-    if (!in.file() || offset >= in.size()) return false;
+    if (!in.is_open() || offset >= in.size()) return false;
     if (in.JpegReadBudget() == 0) {
         page.pastLimit = true;
         return false;
@@ -68,12 +67,9 @@ bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     imaging::JpegLimits limits = ReaderJpegLimits(in.size() - offset);
     limits.maxPixels = std::min(limits.maxPixels, in.PixelBudget());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
-    imaging::JpegResult jpeg = imaging::DecodeJpeg(in.file(), limits);
+    imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits);
     in.SpendPixels(jpeg.attemptedPixels);
-    // libjpeg reads ahead through its own buffer; where it stopped is what
-    // this attempt cost.
-    const uint64_t stopped = in.tell();
-    in.SpendJpegReads(stopped > offset ? stopped - offset : 0);
+    in.SpendJpegReads(jpeg.bytesRead);
     page.pastLimit = jpeg.pastLimit;
     if (!jpeg.ok || !ToBgr(jpeg)) return false;
     page.bits.pixels = std::move(jpeg.pixels);
@@ -197,7 +193,7 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, b
 }
 
 LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    if (!in.file()) return LoadFailure::NoPicture;
+    if (!in.is_open()) return LoadFailure::NoPicture;
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
     if (!header.valid) return LoadFailure::NotTiff;
 

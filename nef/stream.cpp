@@ -1,5 +1,6 @@
 #include "nef/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -7,64 +8,32 @@
 
 namespace pmstd {
 
-namespace {
-
-// 64-bit positions so that offsets at or beyond 2 GiB are reachable.
-int Seek64(FILE* f, int64_t offset, int whence) {
-#ifdef _WIN32
-    return _fseeki64(f, offset, whence);
-#else
-    return fseeko(f, static_cast<off_t>(offset), whence);
-#endif
-}
-
-int64_t Tell64(FILE* f) {
-#ifdef _WIN32
-    return _ftelli64(f);
-#else
-    return static_cast<int64_t>(ftello(f));
-#endif
-}
-
-}  // namespace
-
-stream::~stream() {
-    if (file_) fclose(file_);
-}
-
-void stream::Attach(FILE* f) {
-    file_ = f;
-    good_ = f != nullptr;
-    if (!f) return;
-    if (Seek64(f, 0, SEEK_END) == 0) {
-        int64_t end = Tell64(f);
-        size_ = end > 0 ? static_cast<uint64_t>(end) : 0;
-    }
-    Seek64(f, 0, SEEK_SET);
+void stream::Attach(source* bytes) {
+    bytes_ = bytes;
+    good_ = bytes != nullptr;
+    pos_ = 0;
+    size_ = bytes ? bytes->size() : 0;
+    if (!bytes) return;
     valueBudget_ = size_ * nef::ReaderLimits::tagBytesPerFileByte + nef::ReaderLimits::tagBytesAllowance;
     pixelBudget_ = nef::ReaderLimits::maxPixelsPerFile;
     jpegReadBudget_ = size_ * nef::ReaderLimits::jpegBytesPerFileByte;
 }
 
 void stream::seek(uint64_t offset) {
-    if (!file_) return;
-    // Nothing can be read past the end, so a seek beyond it lands at the end:
-    // every handle (files, memory streams that refuse such seeks) then fails
-    // the next read the same way.
-    if (offset > size_) offset = size_;
-    Seek64(file_, static_cast<int64_t>(offset), SEEK_SET);
+    if (!bytes_) return;
+    // Nothing can be read past the end, so a seek beyond it lands at the end.
+    pos_ = offset > size_ ? size_ : offset;
 }
 
 void stream::skip(int64_t delta) {
-    if (!file_) return;
-    int64_t target = int64_t(tell()) + delta;
-    seek(target < 0 ? 0 : uint64_t(target));
-}
-
-uint64_t stream::tell() const {
-    if (!file_) return 0;
-    int64_t pos = Tell64(file_);
-    return pos > 0 ? static_cast<uint64_t>(pos) : 0;
+    if (!bytes_) return;
+    const uint64_t back = delta < 0 ? uint64_t(-(delta + 1)) + 1 : 0;
+    if (delta < 0) {
+        seek(back > pos_ ? 0 : pos_ - back);
+    } else {
+        const uint64_t ahead = uint64_t(delta);
+        seek(ahead > size_ - pos_ ? size_ : pos_ + ahead);
+    }
 }
 
 bool stream::TakeValueBudget(uint64_t bytes) {
@@ -73,38 +42,64 @@ bool stream::TakeValueBudget(uint64_t bytes) {
     return true;
 }
 
-ifstream::ifstream(const char* path) { Attach(path ? fopen(path, "rb") : nullptr); }
-
-ifstream::ifstream(FILE* adopted) { Attach(adopted); }
-
-namespace {
-
-bool ReadItem(FILE* file, void* buffer, size_t n) {
-    if (!file) return false;
-    return n == 0 || fread(buffer, n, 1, file) == 1;
+bool istream::read(void* buffer, size_t n) {
+    if (!bytes_) {
+        good_ = false;
+        return false;
+    }
+    if (n == 0) return true;
+    const size_t got = pos_ < size_ ? Fetch(pos_, static_cast<uint8_t*>(buffer), n) : 0;
+    pos_ += got;
+    if (got == n) return true;
+    // Whatever the source could not give, there is nothing more before the
+    // end: the stream stands there, as a file handle would.
+    pos_ = size_;
+    good_ = false;
+    return false;
 }
 
-}  // namespace
-
-bool ifstream::read(void* buffer, size_t n) {
-    bool whole = ReadItem(file_, buffer, n);
-    if (!whole) good_ = false;
-    return whole;
+size_t istream::Fetch(uint64_t at, uint8_t* out, size_t n) {
+    Block& b = *block_;
+    size_t done = 0;
+    while (done < n) {
+        if (at >= b.start && at < b.start + b.bytes) {
+            const size_t offset = size_t(at - b.start);
+            const size_t take = std::min(n - done, b.bytes - offset);
+            std::memcpy(out + done, b.data.get() + offset, take);
+            done += take;
+            at += take;
+            continue;
+        }
+        // Large reads (tag values, whole strips) go straight to the caller.
+        if (n - done >= Block::kBytes) return done + bytes_->readAt(at, out + done, n - done);
+        if (!b.data) b.data.reset(new uint8_t[Block::kBytes]);
+        b.start = at & ~uint64_t(Block::kBytes - 1);
+        b.bytes = bytes_->readAt(b.start, b.data.get(), Block::kBytes);
+        if (at >= b.start + b.bytes) {
+            b.bytes = 0;
+            break;
+        }
+    }
+    return done;
 }
 
-probestream::probestream(const stream& owner) {
-    file_ = owner.file();
+ifstream::ifstream(const char* path) : owned_(OpenFileSource(path)) { Attach(owned_.get()); }
+
+ifstream::ifstream(FILE* adopted) {
+    if (adopted) owned_ = std::make_unique<filesource>(adopted);
+    Attach(owned_.get());
+}
+
+ifstream::ifstream(std::unique_ptr<source> owned) : owned_(std::move(owned)) { Attach(owned_.get()); }
+
+ifstream::ifstream(source& borrowed) { Attach(&borrowed); }
+
+probestream::probestream(istream& owner) {
+    block_ = owner.block_;
+    bytes_ = owner.bytes();
     good_ = owner.good();
     size_ = owner.size();
-}
-
-// The handle belongs to the owner.
-probestream::~probestream() { file_ = nullptr; }
-
-bool probestream::read(void* buffer, size_t n) {
-    bool whole = ReadItem(file_, buffer, n);
-    if (!whole) good_ = false;
-    return whole;
+    pos_ = owner.tell();
 }
 
 TiffHeader ReadTiffHeader(istream& in) {

@@ -1,9 +1,13 @@
-// The file streams every NEF reader uses: a thin wrapper over a C FILE* that
-// remembers the first short read for the rest of its life.
+// The streams every NEF reader uses: a position of their own over a source
+// of bytes, read through a block buffer, with a good flag that remembers the
+// first short read for the rest of the stream's life.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include "nef/source.h"
 
 namespace pmstd {
 
@@ -13,14 +17,19 @@ public:
     stream& operator=(const stream&) = delete;
 
     bool good() const { return good_; }
-    FILE* file() const { return file_; }
+    // Whether there are bytes under the stream (false for a file that could
+    // not be opened).
+    bool is_open() const { return bytes_ != nullptr; }
+    // The bytes under the stream, or nullptr.
+    source* bytes() const { return bytes_; }
 
-    // Positioning goes straight to the handle; it never changes good().
+    // Positioning never changes good(). A seek beyond the end lands at the
+    // end, so the next read fails.
     void seek(uint64_t offset);
     void skip(int64_t delta);
-    uint64_t tell() const;
+    uint64_t tell() const { return pos_; }
 
-    // Size of the file in bytes, taken when it was opened (0 without a file).
+    // Size of the source in bytes, taken when the stream was made (0 without one).
     uint64_t size() const { return size_; }
 
     // Budget of tag-value bytes this stream may still hand to the directory
@@ -39,12 +48,14 @@ public:
 
 protected:
     stream() = default;
-    ~stream();
-    void Attach(FILE* f);
+    ~stream() = default;
+    // Takes the size and the budgets from the bytes (none: not good).
+    void Attach(source* bytes);
 
-    FILE* file_ = nullptr;
+    source* bytes_ = nullptr;
     bool good_ = false;
     uint64_t size_ = 0;
+    uint64_t pos_ = 0;
     uint64_t valueBudget_ = 0;
     uint64_t pixelBudget_ = 0;
     uint64_t jpegReadBudget_ = 0;
@@ -52,9 +63,10 @@ protected:
 
 class istream : public stream {
 public:
-    // Reads n bytes as one item; a short read makes the stream not good for
-    // good. It does not check good() first.
-    virtual bool read(void* buffer, size_t n) = 0;
+    // Reads n bytes as one item; a short read stores what there was, moves
+    // to the end and makes the stream not good for good. It does not check
+    // good() first.
+    bool read(void* buffer, size_t n);
 
     // Scans JPEG marker segments from the current position for a baseline
     // frame header; stores its width and height when found.
@@ -63,6 +75,23 @@ public:
 protected:
     istream() = default;
     ~istream() = default;
+
+    // Small reads come from one aligned block of the source: a directory,
+    // its values and a strip cost one read of the source, not one each.
+    struct Block {
+        static constexpr size_t kBytes = 64 * 1024;
+        std::unique_ptr<uint8_t[]> data;
+        uint64_t start = 0;
+        size_t bytes = 0;
+    };
+    // A probe reads through its owner's block.
+    Block* block_ = &ownBlock_;
+
+private:
+    friend class probestream;
+    size_t Fetch(uint64_t at, uint8_t* out, size_t n);
+
+    Block ownBlock_;
 };
 
 class ifstream : public istream {
@@ -71,20 +100,23 @@ public:
     // Adopts an open handle (memory streams in tests and fuzzing); the stream
     // closes it.
     explicit ifstream(FILE* adopted);
+    // Over any source: owned, or borrowed for the stream's lifetime.
+    explicit ifstream(std::unique_ptr<source> owned);
+    explicit ifstream(source& borrowed);
     ~ifstream() = default;
 
-    bool read(void* buffer, size_t n) override;
+private:
+    std::unique_ptr<source> owned_;
 };
 
-// A second reader over another stream's handle, with a good flag of its own:
-// a scan that may run into the end of the file (the JPEG size scan) leaves
-// the owner's stream good for the directories still to be read.
+// A second reader over another stream's bytes, with a position and a good
+// flag of its own: a scan that may run into the end of the file (the JPEG
+// size scan) leaves the owner's stream good for the directories still to be
+// read.
 class probestream : public istream {
 public:
-    explicit probestream(const stream& owner);
-    ~probestream();
-
-    bool read(void* buffer, size_t n) override;
+    explicit probestream(istream& owner);
+    ~probestream() = default;
 };
 
 struct TiffHeader {

@@ -8,24 +8,18 @@
 #include "fixtures/fixtures.h"
 #include "imaging/jpeg.h"
 #include "nef/preview.h"
+#include "nef/source.h"
 
 namespace {
 
 using fixtures::Bytes;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 // Decodes a stream that starts `lead` bytes into its file.
 imaging::JpegResult DecodeAt(const Bytes& jpeg, size_t lead = 0, uint64_t available = 0) {
     Bytes file(lead, 0x55);
     file.insert(file.end(), jpeg.begin(), jpeg.end());
-    File f(fixtures::OpenBytes(file));
-    EXPECT_TRUE(f);
-    std::fseek(f.get(), long(lead), SEEK_SET);
-    return imaging::DecodeJpeg(f.get(), nef::ReaderJpegLimits(available ? available : jpeg.size()));
+    pmstd::memorysource bytes(file.data(), file.size());
+    return imaging::DecodeJpeg(bytes, lead, nef::ReaderJpegLimits(available ? available : jpeg.size()));
 }
 
 fixtures::JpegOptions Shape(uint32_t w, uint32_t h, int components = 3, bool progressive = false) {
@@ -151,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegClaim,
                                            ClaimCase{"ZeroHeight", 64, 0, false}),
                          [](const ::testing::TestParamInfo<ClaimCase>& i) { return std::string(i.param.name); });
 
-TEST(JpegDecode, NoFile) {
-    imaging::JpegResult r = imaging::DecodeJpeg(nullptr, nef::ReaderJpegLimits(1000));
+TEST(JpegDecode, NoBytes) {
+    pmstd::memorysource none(nullptr, 0);
+    imaging::JpegResult r = imaging::DecodeJpeg(none, 0, nef::ReaderJpegLimits(1000));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.pixels);
 }

@@ -64,10 +64,8 @@ shellext::TipFields Tip(const Bytes& file) {
 }
 
 imaging::JpegResult Decode(const Bytes& jpeg, uint64_t bytesAvailable) {
-    FILE* f = fixtures::OpenBytes(jpeg);
-    imaging::JpegResult r = imaging::DecodeJpeg(f, nef::ReaderJpegLimits(bytesAvailable));
-    if (f) std::fclose(f);
-    return r;
+    pmstd::memorysource bytes(jpeg.data(), jpeg.size());
+    return imaging::DecodeJpeg(bytes, 0, nef::ReaderJpegLimits(bytesAvailable));
 }
 
 Bytes SmallJpeg(int components = 3, bool progressive = false) {

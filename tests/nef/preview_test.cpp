@@ -372,15 +372,17 @@ TEST(NoPictureFile, MissingPath) {
     ExpectUntouched(l);
 }
 
-// A stream whose reads find the heap exhausted.
-class ExhaustedStream : public MemStream {
+// Bytes whose reads find the heap exhausted.
+class ExhaustedSource : public pmstd::memorysource {
 public:
-    using MemStream::MemStream;
-    bool read(void*, size_t) override { throw std::bad_alloc(); }
+    using pmstd::memorysource::memorysource;
+    size_t readAt(uint64_t, void*, size_t) override { throw std::bad_alloc(); }
 };
 
 TEST(NoPictureFile, MemoryRunningOutIsReportedNotThrown) {
-    ExhaustedStream in(fixtures::MakeNef(NefOptions{}));
+    const Bytes file = fixtures::MakeNef(NefOptions{});
+    ExhaustedSource bytes(file.data(), file.size());
+    pmstd::ifstream in(bytes);
     Loaded l;
     l.image.width = -5;
     l.image.height = -6;

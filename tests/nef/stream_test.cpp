@@ -1,4 +1,6 @@
 // The TIFF header check, the sticky stream state and the JPEG frame scan.
+#include <algorithm>
+
 #include "nef_test_util.h"
 
 namespace nef_test {
@@ -60,8 +62,115 @@ TEST(Stream, ShortReadStaysNotGood) {
 TEST(Stream, MissingFileIsNotGood) {
     pmstd::ifstream in("this file does not exist.nef");
     EXPECT_FALSE(in.good());
-    EXPECT_EQ(in.file(), nullptr);
+    EXPECT_FALSE(in.is_open());
     EXPECT_FALSE(pmstd::ReadTiffHeader(in).valid);
+}
+
+// A memory source that counts the reads the stream makes of it.
+class CountingSource : public pmstd::memorysource {
+public:
+    explicit CountingSource(const Bytes& b) : pmstd::memorysource(b.data(), b.size()) {}
+    size_t readAt(uint64_t offset, void* buffer, size_t n) override {
+        ++reads;
+        return pmstd::memorysource::readAt(offset, buffer, n);
+    }
+    int reads = 0;
+};
+
+Bytes Counting(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + i / 251);
+    return b;
+}
+
+// Reads of every size at every kind of position (inside a block, across a
+// block border, larger than a block, up to the end) give the source's bytes,
+// through a file and through memory alike.
+TEST(Stream, ReadsGiveTheSourceBytes) {
+    const Bytes bytes = Counting(300 * 1024 + 17);
+    fixtures::TempFile tmp(bytes);
+    struct Piece {
+        uint64_t at;
+        size_t n;
+    };
+    const Piece pieces[] = {{0, 1},          {65535, 2},       {65530, 12},     {1000, 200000},
+                            {131072, 65536}, {3, 65536 * 3},   {307217 - 5, 5}, {5, 0},
+                            {200000, 1},     {199999, 70000}};
+    pmstd::memorysource memory(bytes.data(), bytes.size());
+    pmstd::ifstream fromMemory(memory);
+    pmstd::ifstream fromFile(tmp.c_str());
+    for (pmstd::istream* in : {static_cast<pmstd::istream*>(&fromMemory), static_cast<pmstd::istream*>(&fromFile)}) {
+        ASSERT_EQ(in->size(), bytes.size());
+        for (const Piece& p : pieces) {
+            Bytes got(p.n, 0xEE);
+            in->seek(p.at);
+            EXPECT_TRUE(in->read(got.data(), p.n)) << p.at << "+" << p.n;
+            EXPECT_EQ(in->tell(), p.at + p.n);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + long(p.at))) << p.at << "+" << p.n;
+        }
+        EXPECT_TRUE(in->good());
+    }
+}
+
+// A read that runs past the end stores what there was and leaves the stream
+// at the end; seeks beyond the end land there too.
+TEST(Stream, EndOfSource) {
+    const Bytes bytes = Counting(70000);
+    pmstd::memorysource memory(bytes.data(), bytes.size());
+    pmstd::ifstream in(memory);
+    in.seek(1u << 30);
+    EXPECT_EQ(in.tell(), bytes.size());
+    in.skip(-10);
+    EXPECT_EQ(in.tell(), bytes.size() - 10);
+    in.skip(-(int64_t(1) << 40));
+    EXPECT_EQ(in.tell(), 0u);
+    in.skip(int64_t(1) << 40);
+    EXPECT_EQ(in.tell(), bytes.size());
+    EXPECT_TRUE(in.good());
+
+    Bytes got(16, 0);
+    in.seek(bytes.size() - 4);
+    EXPECT_FALSE(in.read(got.data(), got.size()));
+    EXPECT_FALSE(in.good());
+    EXPECT_EQ(in.tell(), bytes.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4, bytes.end() - 4));
+    EXPECT_EQ(got[4], 0);
+}
+
+// A probe has its own position and good flag: its scan into the end of the
+// file leaves the owner good and where it was.
+TEST(Stream, ProbeKeepsOwnerState) {
+    const Bytes bytes = Counting(5000);
+    pmstd::memorysource memory(bytes.data(), bytes.size());
+    pmstd::ifstream in(memory);
+    in.seek(123);
+    {
+        pmstd::probestream probe(in);
+        EXPECT_EQ(probe.tell(), 123u);
+        probe.seek(4990);
+        uint8_t b[20];
+        EXPECT_FALSE(probe.read(b, sizeof b));
+        EXPECT_FALSE(probe.good());
+    }
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.tell(), 123u);
+}
+
+// Either picture of a NEF laid out like a camera's costs a handful
+// of reads of the source, not one per sample or per entry.
+TEST(Stream, PicturesCostAFewReads) {
+    fixtures::NefOptions o;
+    o.previewWidth = 1024;
+    o.previewHeight = 680;
+    const Bytes file = fixtures::MakeNef(o);
+    for (bool smallFirst : {true, false}) {
+        CountingSource bytes(file);
+        pmstd::ifstream in(bytes);
+        imaging::DecodedImage image;
+        nef::CropRect crop;
+        ASSERT_TRUE(nef::LoadPreview(in, smallFirst, image, crop));
+        EXPECT_LE(bytes.reads, 16) << (smallFirst ? "smallest" : "largest");
+    }
 }
 
 Bytes Seq(std::initializer_list<int> v) {

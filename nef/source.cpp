@@ -1,0 +1,81 @@
+#include "nef/source.h"
+
+#include <cstring>
+
+namespace pmstd {
+
+namespace {
+
+// 64-bit positions so that offsets at or beyond 2 GiB are reachable.
+int Seek64(FILE* f, uint64_t offset, int whence) {
+#ifdef _WIN32
+    return _fseeki64(f, int64_t(offset), whence);
+#else
+    return fseeko(f, static_cast<off_t>(offset), whence);
+#endif
+}
+
+int64_t Tell64(FILE* f) {
+#ifdef _WIN32
+    return _ftelli64(f);
+#else
+    return static_cast<int64_t>(ftello(f));
+#endif
+}
+
+}  // namespace
+
+filesource::filesource(const char* path) {
+    file_ = path ? std::fopen(path, "rb") : nullptr;
+    // Streams read in blocks of their own; a second buffer in the C library
+    // would only copy every byte once more.
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    TakeSize();
+}
+
+filesource::filesource(FILE* adopted) : file_(adopted) { TakeSize(); }
+
+filesource::~filesource() {
+    if (file_) std::fclose(file_);
+}
+
+void filesource::TakeSize() {
+    if (!file_) return;
+    if (Seek64(file_, 0, SEEK_END) == 0) {
+        int64_t end = Tell64(file_);
+        size_ = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    atKnown_ = false;
+}
+
+size_t filesource::readAt(uint64_t offset, void* buffer, size_t n) {
+    if (!file_ || n == 0) return 0;
+    if (!atKnown_ || at_ != offset) {
+        atKnown_ = Seek64(file_, offset, SEEK_SET) == 0;
+        if (!atKnown_) return 0;
+        at_ = offset;
+    }
+    size_t got = std::fread(buffer, 1, n, file_);
+    at_ += got;
+    if (got < n) {
+        // End of file or an error: the next read seeks afresh.
+        std::clearerr(file_);
+        atKnown_ = false;
+    }
+    return got;
+}
+
+size_t memorysource::readAt(uint64_t offset, void* buffer, size_t n) {
+    if (offset >= size_) return 0;
+    const size_t got = size_t(n < size_ - offset ? n : size_ - offset);
+    std::memcpy(buffer, data_ + offset, got);
+    return got;
+}
+
+std::unique_ptr<source> OpenFileSource(const char* path) {
+    auto file = std::make_unique<filesource>(path);
+    if (!file->valid()) return nullptr;
+    return file;
+}
+
+}  // namespace pmstd

@@ -1,0 +1,67 @@
+// Random-access bytes under a stream: a file, memory, or any other store a
+// caller can read at an offset (a shell stream, for example).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace pmstd {
+
+class source {
+public:
+    virtual ~source() = default;
+    // Bytes in the source; streams take it once, when they are made.
+    virtual uint64_t size() const = 0;
+    // Copies up to n bytes from offset; a short count at the end or on error.
+    virtual size_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
+};
+
+// An open C file, which the source closes. Keeps track of the handle's
+// position so that sequential reads cost no seek.
+class filesource : public source {
+public:
+    // Opens path for reading; valid() is false when it cannot be opened.
+    explicit filesource(const char* path);
+    // Adopts an open handle (memory streams in tests and fuzzing).
+    explicit filesource(FILE* adopted);
+    ~filesource() override;
+    filesource(const filesource&) = delete;
+    filesource& operator=(const filesource&) = delete;
+
+    bool valid() const { return file_ != nullptr; }
+    uint64_t size() const override { return size_; }
+    size_t readAt(uint64_t offset, void* buffer, size_t n) override;
+
+private:
+    void TakeSize();
+
+    FILE* file_ = nullptr;
+    uint64_t size_ = 0;
+    uint64_t at_ = 0;
+    bool atKnown_ = false;
+};
+
+// Bytes in memory, viewed (the caller keeps them alive) or owned.
+class memorysource : public source {
+public:
+    memorysource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    explicit memorysource(std::vector<uint8_t> owned)
+        : owned_(std::move(owned)), data_(owned_.data()), size_(owned_.size()) {}
+    memorysource(const memorysource&) = delete;
+    memorysource& operator=(const memorysource&) = delete;
+
+    uint64_t size() const override { return size_; }
+    size_t readAt(uint64_t offset, void* buffer, size_t n) override;
+
+private:
+    std::vector<uint8_t> owned_;
+    const uint8_t* data_;
+    size_t size_;
+};
+
+// A file source for path, or nullptr when it cannot be opened.
+std::unique_ptr<source> OpenFileSource(const char* path);
+
+}  // namespace pmstd
