@@ -4,7 +4,7 @@
 #include <objbase.h>
 
 #include "shellext/win32/comobject.h"
-#include "shellext/win32/guids.h"
+#include "pixmoor/identifiers.h"
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/module.h"
 #include "shellext/win32/nefextractor.h"

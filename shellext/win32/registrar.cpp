@@ -2,24 +2,23 @@
 
 #include <shlwapi.h>
 
-#include <cctype>
-
 #include "win32/handles.h"
 
 namespace pixmoor {
 
 namespace {
 
-HKEY RootKey(const std::string& name) {
-    const std::string upper = [&] {
-        std::string u = name;
-        for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-        return u;
-    }();
-    if (upper == "HKCR" || upper == "HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
-    if (upper == "HKCU" || upper == "HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
-    if (upper == "HKLM" || upper == "HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
-    if (upper == "HKU" || upper == "HKEY_USERS") return HKEY_USERS;
+using shellext::ScriptKey;
+using shellext::ScriptRootKey;
+using shellext::ScriptValue;
+
+HKEY RootKey(ScriptRootKey root) {
+    switch (root) {
+        case ScriptRootKey::ClassesRoot: return HKEY_CLASSES_ROOT;
+        case ScriptRootKey::CurrentUser: return HKEY_CURRENT_USER;
+        case ScriptRootKey::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case ScriptRootKey::Users: return HKEY_USERS;
+    }
     return nullptr;
 }
 
@@ -76,11 +75,11 @@ LONG UnregisterKey(HKEY parent, const ScriptKey& entry) {
 }  // namespace
 
 HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action) {
-    ParseResult parsed = ParseScript(text, variables);
+    const shellext::ParseResult parsed = shellext::ParseScript(text, variables);
     if (!parsed.ok) return E_FAIL;
 
-    for (const ScriptRoot& root : parsed.script.roots) {
-        HKEY rootKey = RootKey(root.name);
+    for (const shellext::ScriptRoot& root : parsed.script.roots) {
+        HKEY rootKey = RootKey(root.key);
         if (!rootKey) return E_FAIL;
         for (const ScriptKey& key : root.keys) {
             LONG status = action == ScriptAction::Register ? RegisterKey(rootKey, key) : UnregisterKey(rootKey, key);

@@ -1,4 +1,4 @@
-// Runs registration scripts (regscript.h) against the registry.
+// Runs registration scripts (shellext/regscript.h) against the registry.
 //
 // Registering creates every key that is missing and sets the default values
 // and "val" values the script gives; a ForceRemove key is first deleted with
@@ -10,9 +10,11 @@
 
 #include <string_view>
 
-#include "shellext/win32/regscript.h"
+#include "shellext/regscript.h"
 
 namespace pixmoor {
+
+using shellext::ScriptVariables;
 
 enum class ScriptAction { Register, Unregister };
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "shellext/previewverb.h"
 #include "shellext/win32/module.h"
 
 namespace pixmoor {
@@ -10,8 +11,6 @@ namespace pixmoor {
 namespace {
 
 constexpr char kFileType[] = ".nef";
-constexpr char kViewer[] = "Glimpser.exe";
-constexpr char kVerbName[] = "Preview";
 
 bool CreateKey(HKEY parent, const char* name, win32::RegKey& key) {
     return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
@@ -59,21 +58,15 @@ bool OpenFileTypeKey(win32::RegKey& key) {
     return true;
 }
 
-std::string PreviewCommand(const std::string& modulePath) {
-    const size_t separator = modulePath.find_last_of("\\/");
-    const std::string folder = separator == std::string::npos ? std::string() : modulePath.substr(0, separator);
-    return "\"" + folder + "\\" + kViewer + "\" \"%1\"";
-}
-
 void RegisterPreviewVerb() {
     win32::RegKey fileType;
     if (!OpenFileTypeKey(fileType)) return;
-    const std::string command = PreviewCommand(ModulePath());
+    const std::string command = shellext::PreviewCommand(ModulePath());
 
     win32::RegKey shell, verb, commandKey;
     if (!CreateKey(fileType.get(), "Shell", shell)) return;
-    if (!CreateKey(shell.get(), kVerbName, verb)) return;
-    SetDefaultString(verb.get(), kVerbName);
+    if (!CreateKey(shell.get(), shellext::kPreviewVerb, verb)) return;
+    SetDefaultString(verb.get(), shellext::kPreviewVerb);
     if (!CreateKey(verb.get(), "command", commandKey)) return;
     SetDefaultString(commandKey.get(), command);
 }
@@ -84,7 +77,7 @@ void UnregisterPreviewVerb() {
     win32::RegKey shell;
     if (!CreateKey(fileType.get(), "Shell", shell)) return;
     // Shell itself stays: other verbs may live there.
-    SHDeleteKeyA(shell.get(), kVerbName);
+    SHDeleteKeyA(shell.get(), shellext::kPreviewVerb);
 }
 
 }  // namespace pixmoor

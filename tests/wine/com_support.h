@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
-#include "shellext/win32/guids.h"
+#include "pixmoor/identifiers.h"
 #include "win32/handles.h"
 
 namespace comtest {

@@ -1,14 +1,17 @@
-// The registration script reader and its rules for writing and removing
-// keys, on a scratch key of the current user.
+// The registrar's rules for writing and removing keys, on a scratch key of
+// the current user (the script reader's own tests are native:
+// tests/shellext/regscript_test.cpp).
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
 
+#include "shellext/regscript.h"
 #include "shellext/win32/registrar.h"
-#include "shellext/win32/regscript.h"
 
 namespace pixmoor {
 namespace {
+
+using shellext::kMaxScriptDepth;
 
 constexpr char kScratch[] = "Software\\PixmoorRegistrarTest";
 
@@ -138,25 +141,6 @@ TEST_F(Registrar, BrokenScriptsFailWithoutWritingAnything) {
     }
     EXPECT_EQ(E_FAIL, RunScript("HKEY_NOWHERE\n{\n}\n", {}, ScriptAction::Register));
     EXPECT_EQ(E_FAIL, RunScript(std::string_view("HKCU\n{", 6), {}, ScriptAction::Register));
-}
-
-TEST(RegistryScript, ParsesTheShapeOfTheScript) {
-    // The script ends at a zero byte; resources may carry one.
-    const std::string text = std::string("HKCR { NoRemove '.nef' { val PerceivedType = s 'image' } }") + '\0' + "junk {";
-    ParseResult parsed = ParseScript(text, {});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    ASSERT_EQ(1u, parsed.script.roots.size());
-    ASSERT_EQ(1u, parsed.script.roots[0].keys.size());
-    const ScriptKey& nef = parsed.script.roots[0].keys[0];
-    EXPECT_EQ(".nef", nef.name);
-    EXPECT_TRUE(nef.noRemove);
-    EXPECT_FALSE(nef.hasDefault);
-    ASSERT_EQ(1u, nef.values.size());
-    EXPECT_EQ("PerceivedType", nef.values[0].name);
-    EXPECT_EQ("image", nef.values[0].data);
-
-    EXPECT_TRUE(ParseScript("", {}).ok);
-    EXPECT_TRUE(ParseScript("hkcr { forceremove K = S 'v' }", {}).ok) << "keywords in any case";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2154  # the identifiers come from identity.sh (wine-env.sh)
 # regsvr32 on Pixmoor.dll in a private Wine prefix: the exact keys and
 # values it writes under HKEY_CLASSES_ROOT, the "Preview" verb (also under
 # a file type that another program owns), and what unregistering leaves.
@@ -44,11 +45,15 @@ tree() {
 
 exists() { wine reg query "$1" >/dev/null 2>&1 && echo yes || echo no; }
 
-# The expected text with the DLL's path and folder filled in.
+# The expected text with the DLL's path and folder and the identifiers
+# filled in.
 expected() {
   local text
   text=$(cat)
   text=${text//@DLL@/$dll}
+  text=${text//@CLSID_NefExtractor@/$CLSID_NefExtractor}
+  text=${text//@CLSID_NefTip@/$CLSID_NefTip}
+  text=${text//@LIBID_PIXMOORLib@/$LIBID_PIXMOORLib}
   echo "${text//@DIR@/$dir}"
 }
 
@@ -60,40 +65,40 @@ regsvr() {  # regsvr DESCRIPTION ARGS...
 }
 
 extractor_keys=$(expected <<'EOF2'
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefExtractor@
 (Default)    REG_SZ    NEFExtractor Class
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\InprocServer32
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefExtractor@\InprocServer32
 (Default)    REG_SZ    @DLL@
 ThreadingModel    REG_SZ    Apartment
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\ProgID
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefExtractor@\ProgID
 (Default)    REG_SZ    Pixmoor.NEFExtractor.1
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\Programmable
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\TypeLib
-(Default)    REG_SZ    {A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\VersionIndependentProgID
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefExtractor@\Programmable
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefExtractor@\TypeLib
+(Default)    REG_SZ    @LIBID_PIXMOORLib@
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefExtractor@\VersionIndependentProgID
 (Default)    REG_SZ    Pixmoor.NEFExtractor
 EOF2
 )
 tip_keys=$(expected <<'EOF2'
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefTip@
 (Default)    REG_SZ    NEFTip Class
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}\InprocServer32
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefTip@\InprocServer32
 (Default)    REG_SZ    @DLL@
 ThreadingModel    REG_SZ    Apartment
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}\Programmable
-HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}\TypeLib
-(Default)    REG_SZ    {A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefTip@\Programmable
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefTip@\TypeLib
+(Default)    REG_SZ    @LIBID_PIXMOORLib@
 EOF2
 )
-progid_keys=$(cat <<'EOF2'
+progid_keys=$(expected <<'EOF2'
 HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1
 (Default)    REG_SZ    NEFExtractor Class
 HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1\CLSID
-(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+(Default)    REG_SZ    @CLSID_NefExtractor@
 HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor
 (Default)    REG_SZ    NEFExtractor Class
 HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor\CLSID
-(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+(Default)    REG_SZ    @CLSID_NefExtractor@
 HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor\CurVer
 (Default)    REG_SZ    Pixmoor.NEFExtractor.1
 EOF2
@@ -109,18 +114,18 @@ HKEY_CLASSES_ROOT\.nef\Shell\Preview\command
 (Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
 HKEY_CLASSES_ROOT\.nef\shellex
 HKEY_CLASSES_ROOT\.nef\shellex\{00021500-0000-0000-C000-000000000046}
-(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}
+(Default)    REG_SZ    @CLSID_NefTip@
 HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}
-(Default)    REG_SZ    {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}
+(Default)    REG_SZ    @CLSID_NefExtractor@
 EOF2
 )
-typelib='HKCR\TypeLib\{A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}'
-interface='HKCR\Interface\{5C8E2A47-B19D-4F03-9E6A-7D21C4B8E053}'
+typelib="HKCR\\TypeLib\\$LIBID_PIXMOORLib"
+interface="HKCR\\Interface\\$IID_INefExtractor"
 
 echo "== registering where .nef does not exist yet"
 regsvr "regsvr32"
-check "extractor class keys" "$(tree 'CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}')" "$extractor_keys"
-check "info tip class keys" "$(tree 'CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}')" "$tip_keys"
+check "extractor class keys" "$(tree "CLSID\\$CLSID_NefExtractor")" "$extractor_keys"
+check "info tip class keys" "$(tree "CLSID\\$CLSID_NefTip")" "$tip_keys"
 check "program identifiers" "$(tree 'Pixmoor.NEFExtractor.1'; tree 'Pixmoor.NEFExtractor')" "$progid_keys"
 check ".nef with handlers and verb" "$(tree '.nef')" "$nef_keys"
 check "type library" "$(wine reg query "$typelib\\1.0" /ve | tr -d '\r' | grep -o 'Pixmoor 1.0 Type Library')" \
@@ -128,14 +133,14 @@ check "type library" "$(wine reg query "$typelib\\1.0" /ve | tr -d '\r' | grep -
 check "type library interface" "$(exists "$interface")" yes
 
 echo "== registering again rebuilds the ForceRemove class keys"
-wine reg add 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\Stale' /f >/dev/null
+wine reg add "HKCR\\CLSID\\$CLSID_NefExtractor\\Stale" /f >/dev/null
 regsvr "second regsvr32"
 check "extractor class keys after registering again" \
-  "$(tree 'CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}')" "$extractor_keys"
+  "$(tree "CLSID\\$CLSID_NefExtractor")" "$extractor_keys"
 
 echo "== unregistering"
 regsvr "regsvr32 /u" /u
-for key in 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}' 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}' \
+for key in "HKCR\\CLSID\\$CLSID_NefExtractor" "HKCR\\CLSID\\$CLSID_NefTip" \
            'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface"; do
   check "$key removed" "$(exists "$key")" no
 done

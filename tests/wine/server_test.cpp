@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "com_support.h"
+#include "pixmoor/version.h"
 
 #include <oleauto.h>
 
@@ -224,11 +225,18 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     ASSERT_FALSE(block.empty());
     ASSERT_TRUE(GetFileVersionInfoA(path, 0, DWORD(block.size()), block.data()));
     EXPECT_EQ("Pixmoor Module", VersionString(block, "FileDescription"));
-    EXPECT_EQ("2, 0, 0, 6", VersionString(block, "FileVersion"));
+    EXPECT_EQ(PIXMOOR_VERSION_TEXT, VersionString(block, "FileVersion"));
     EXPECT_EQ("Pixmoor", VersionString(block, "InternalName"));
     EXPECT_EQ("Pixmoor.DLL", VersionString(block, "OriginalFilename"));
     EXPECT_EQ("Pixmoor Module", VersionString(block, "ProductName"));
-    EXPECT_EQ("2, 0, 0, 6", VersionString(block, "ProductVersion"));
+    EXPECT_EQ(PIXMOOR_VERSION_TEXT, VersionString(block, "ProductVersion"));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedSize = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed);
+    EXPECT_EQ(DWORD(MAKELONG(PIXMOOR_VERSION_MINOR, PIXMOOR_VERSION_MAJOR)), fixed->dwFileVersionMS);
+    EXPECT_EQ(DWORD(MAKELONG(PIXMOOR_VERSION_BUILD, PIXMOOR_VERSION_PATCH)), fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
 
     // Registered with the classes: version 1.0 of PIXMOORLib.
     ComPtr<ITypeLib> library;
@@ -254,9 +262,7 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     EXPECT_EQ("INefExtractor Interface", Text(help));
     TYPEATTR* attributes = nullptr;
     ASSERT_EQ(S_OK, dual->GetTypeAttr(&attributes));
-    // {5C8E2A47-B19D-4F03-9E6A-7D21C4B8E053}
-    const IID expected = {0x5C8E2A47, 0xB19D, 0x4F03, {0x9E, 0x6A, 0x7D, 0x21, 0xC4, 0xB8, 0xE0, 0x53}};
-    EXPECT_TRUE(IsEqualIID(expected, attributes->guid));
+    EXPECT_TRUE(IsEqualIID(pixmoor::IID_INefExtractor, attributes->guid));
     EXPECT_TRUE(attributes->wTypeFlags & TYPEFLAG_FDUAL);
     dual->ReleaseTypeAttr(attributes);
 

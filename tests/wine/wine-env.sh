@@ -1,14 +1,22 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # the identifiers come from identity.sh
 # Sourced by the Wine test scripts: the Wine loader, and a private prefix
 # made from the test run's one (or from scratch when there is none).
 #
 #   private_prefix            sets WINEPREFIX to a fresh copy, removed at exit
 #   wine PROGRAM ARGS...      runs a Windows program in it
 #   winpath UNIXPATH          the path as Windows programs see it
+#   $CLSID_NefExtractor ...   the identifiers of identity.cmake, from the
+#                             file the build made ($PIXMOOR_IDENTITY)
 
 wine_tests_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=cmake/wine-loader.sh
 . "$wine_tests_root/cmake/wine-loader.sh"
+if [ ! -f "${PIXMOOR_IDENTITY:-}" ]; then
+  echo "wine-env: PIXMOOR_IDENTITY names no file (ctest sets it to the build's identity.sh)" >&2
+  exit 2
+fi
+# shellcheck source=/dev/null
+. "$PIXMOOR_IDENTITY"
 
 wine() { "$wine_loader" "$@"; }
 
@@ -36,9 +44,8 @@ private_prefix() {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     for key in 'HKEY_CURRENT_USER\software\brambleco' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\NEF.Document' \
                'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor' 'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1' \
-               'HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}' \
-               'HKEY_CLASSES_ROOT\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}' \
-               'HKEY_CLASSES_ROOT\TypeLib\{A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}'; do
+               "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefExtractor" "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefTip" \
+               "HKEY_CLASSES_ROOT\\TypeLib\\$LIBID_PIXMOORLib"; do
       printf '[-%s]\r\n\r\n' "$key"
     done
   } >"$reg"

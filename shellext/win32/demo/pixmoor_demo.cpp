@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shellext/win32/guids.h"
+#include "pixmoor/identifiers.h"
 #include "win32/handles.h"
 
 using Microsoft::WRL::ComPtr;

@@ -17,13 +17,16 @@
 // Words are separated by white space; a name or value may be quoted in
 // single quotes, with '' standing for one quote. %NAME% is replaced from the
 // variables, %% by one percent sign. Only string values (s) occur.
+//
+// Reading a script needs nothing of the platform; the DLL's registrar
+// (win32/registrar.h) writes and removes what it describes.
 #pragma once
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace pixmoor {
+namespace shellext {
 
 struct ScriptValue {
     std::string name;
@@ -40,8 +43,12 @@ struct ScriptKey {
     std::vector<ScriptKey> subkeys;
 };
 
+// The four roots a script may name, each by a short and a long name.
+enum class ScriptRootKey { ClassesRoot, CurrentUser, LocalMachine, Users };
+
 struct ScriptRoot {
-    std::string name;  // HKCR, HKEY_CURRENT_USER, ...
+    std::string name;  // HKCR, HKEY_CURRENT_USER, ... as written
+    ScriptRootKey key = ScriptRootKey::ClassesRoot;
     std::vector<ScriptKey> keys;
 };
 
@@ -62,4 +69,4 @@ constexpr int kMaxScriptDepth = 32;
 
 ParseResult ParseScript(std::string_view text, const ScriptVariables& variables);
 
-}  // namespace pixmoor
+}  // namespace shellext

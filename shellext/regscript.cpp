@@ -1,8 +1,8 @@
-#include "shellext/win32/regscript.h"
+#include "shellext/regscript.h"
 
 #include <cctype>
 
-namespace pixmoor {
+namespace shellext {
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
         Token token;
         while (Next(token)) {
             ScriptRoot root;
-            if (token.quoted || !IsRootName(token.text)) return Fail("unknown root key '" + token.text + "'");
+            if (token.quoted || !FindRoot(token.text, root.key)) return Fail("unknown root key '" + token.text + "'");
             root.name = token.text;
             if (!Expect("{")) return Fail("'{' expected after " + root.name);
             if (!ParseBlock(root.keys, nullptr, 1)) return Fail(error_);
@@ -46,11 +46,23 @@ public:
     }
 
 private:
-    static bool IsRootName(const std::string& name) {
-        static const char* const names[] = {"HKCR", "HKEY_CLASSES_ROOT", "HKCU", "HKEY_CURRENT_USER",
-                                            "HKLM", "HKEY_LOCAL_MACHINE", "HKU",  "HKEY_USERS"};
-        for (const char* n : names) {
-            if (SameWord(name, n)) return true;
+    static bool FindRoot(const std::string& name, ScriptRootKey& key) {
+        struct RootName {
+            const char* shortName;
+            const char* longName;
+            ScriptRootKey key;
+        };
+        static const RootName roots[] = {
+            {"HKCR", "HKEY_CLASSES_ROOT", ScriptRootKey::ClassesRoot},
+            {"HKCU", "HKEY_CURRENT_USER", ScriptRootKey::CurrentUser},
+            {"HKLM", "HKEY_LOCAL_MACHINE", ScriptRootKey::LocalMachine},
+            {"HKU", "HKEY_USERS", ScriptRootKey::Users},
+        };
+        for (const RootName& root : roots) {
+            if (SameWord(name, root.shortName) || SameWord(name, root.longName)) {
+                key = root.key;
+                return true;
+            }
         }
         return false;
     }
@@ -215,4 +227,4 @@ ParseResult ParseScript(std::string_view text, const ScriptVariables& variables)
     return Parser(text, variables).Run();
 }
 
-}  // namespace pixmoor
+}  // namespace shellext

@@ -1,0 +1,27 @@
+# What Pixmoor is known by outside the build: version numbers, the company
+# and product names of version blocks, and the COM identifiers written into
+# the registry. The build fills every resource script, registration script,
+# IDL file, header and test from here (cmake/Identity.cmake), so a version
+# bump or a new class is one edit in this file.
+
+# Version of each deliverable, for its version block: NAME VERSION pairs.
+# NAME becomes the prefix of its values in the generated "pixmoor/version.h"
+# (NAME_FILEVERSION, NAME_VERSION_TEXT, ...). The first is the project's.
+set(PIXMOOR_VERSIONS
+  PIXMOOR 2.0.0.6   # Pixmoor.dll
+)
+
+# Company and product, as version blocks and messages name them.
+set(PIXMOOR_COMPANY "Brambleco")
+set(PIXMOOR_PRODUCT "Pixmoor")
+
+# COM identifiers: NAME GUID pairs. Each is a constant NAME (a GUID) in the
+# generated "pixmoor/identifiers.h", @NAME@ ({GUID} in braces) and
+# @NAME_UUID@ (without) in the .in files. Installed systems know the classes
+# by these: never change one that has shipped.
+set(PIXMOOR_GUIDS
+  CLSID_NefExtractor 6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E
+  CLSID_NefTip       6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F
+  LIBID_PIXMOORLib   A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29
+  IID_INefExtractor  5C8E2A47-B19D-4F03-9E6A-7D21C4B8E053
+)
