@@ -55,52 +55,17 @@ std::string Describe(fixtures::Rgb c) {
     return text;
 }
 
-std::wstring Widen(const std::string& text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
-    narrow.resize(narrow.size() - 1);
-    return narrow;
-}
-
 Picture Thumbnail(const std::string& path, int width, int height, HRESULT* extractResult) {
-    ComPtr<IExtractImage> extractor;
-    if (FAILED(CreateLoaded(pixmoor::CLSID_NefExtractor, path, extractor))) return Picture();
-    wchar_t location[MAX_PATH];
-    DWORD priority = 0, flags = IEIFLAG_ASYNC;
-    SIZE size = {width, height};
-    extractor->GetLocation(location, MAX_PATH, &priority, &size, 24, &flags);
-    HBITMAP bitmap = nullptr;
-    HRESULT hr = extractor->Extract(&bitmap);
-    if (extractResult) *extractResult = hr;
-    Picture picture = ReadBitmap(bitmap);
-    if (bitmap) DeleteObject(bitmap);
-    return picture;
+    const shellclient::Extraction extraction = shellclient::ExtractThumbnail(path, width, height);
+    if (FAILED(extraction.created)) return Picture();
+    if (extractResult) *extractResult = extraction.extracted;
+    return ReadBitmap(extraction.bitmap.get());
 }
 
 std::string InfoTip(const std::string& path, HRESULT* result) {
-    ComPtr<IQueryInfo> tip;
-    HRESULT hr = CreateLoaded(pixmoor::CLSID_NefTip, path, tip, IID_IQueryInfo);
-    std::string text;
-    if (SUCCEEDED(hr)) {
-        wchar_t* wide = nullptr;
-        hr = tip->GetInfoTip(0, &wide);
-        if (wide) {
-            text = Narrow(wide);
-            ComPtr<IMalloc> allocator;
-            if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(wide);
-        }
-    }
-    if (result) *result = hr;
-    return text;
+    const shellclient::InfoTip tip = shellclient::QueryInfoTip(path);
+    if (result) *result = tip.result;
+    return tip.text;
 }
 
 bool ServerIsLoaded() { return GetModuleHandleA("Pixmoor.dll") != nullptr; }

@@ -1,5 +1,6 @@
-// What the tests of Pixmoor.dll share: COM set-up, the registered classes
-// created the way the shell creates them, and bitmaps read back as pixels.
+// What the tests of Pixmoor.dll share: the registered classes driven the
+// way the shell drives them (shellclient, which the demo program uses too),
+// bitmaps read back as pixels, and the server's exports.
 #pragma once
 #include <windows.h>
 #include <shlobj.h>
@@ -11,26 +12,16 @@
 
 #include "fixtures/fixtures.h"
 #include "pixmoor/identifiers.h"
+#include "shellext/win32/client/shellclient.h"
 #include "win32/handles.h"
 
 namespace comtest {
 
+using shellclient::Apartment;
+using shellclient::CreateLoaded;
+using shellclient::Narrow;
+using shellclient::Widen;
 using Microsoft::WRL::ComPtr;
-
-// COM for the calling thread, single-threaded apartment like the shell's.
-class Apartment {
-public:
-    Apartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~Apartment() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    Apartment(const Apartment&) = delete;
-    Apartment& operator=(const Apartment&) = delete;
-    HRESULT result() const { return hr_; }
-
-private:
-    HRESULT hr_;
-};
 
 // A bitmap's pixels, top row first, three bytes per pixel (blue, green,
 // red), no padding.
@@ -53,22 +44,6 @@ Picture ReadBitmap(HBITMAP bitmap);
 // Colours within tolerance per channel (JPEG and halftone averaging).
 bool Near(fixtures::Rgb actual, fixtures::Rgb expected, int tolerance);
 std::string Describe(fixtures::Rgb c);
-
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
-
-// A registered class through CoCreateInstance, with the file loaded
-// through IPersistFile when path is given.
-template <class I>
-HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &out);
-    if (FAILED(hr) || path.empty()) return hr;
-    ComPtr<IPersistFile> persist;
-    hr = out->QueryInterface(IID_IPersistFile, &persist);
-    if (FAILED(hr)) return hr;
-    const std::wstring wide = Widen(path);
-    return persist->Load(wide.c_str(), STGM_READ);
-}
 
 // GetLocation with a box of width x height, then Extract, as the shell
 // does for a thumbnail view. extractResult receives Extract's HRESULT.

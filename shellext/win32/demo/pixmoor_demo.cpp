@@ -7,50 +7,20 @@
 // Exit status: 0 when every file gave both thumbnails and a tip, 1 when
 // some did not, 2 for a usage or set-up error.
 #include <windows.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "pixmoor/identifiers.h"
-#include "win32/handles.h"
-
-using Microsoft::WRL::ComPtr;
+#include "shellext/win32/client/shellclient.h"
 
 namespace {
-
-std::wstring Widen(const std::string& text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(size_t(n > 0 ? n : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
-std::string Narrow(const wchar_t* text) {
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], n, nullptr, nullptr);
-    narrow.resize(narrow.size() - 1);
-    return narrow;
-}
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-template <class I>
-HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &out);
-    if (FAILED(hr)) return hr;
-    ComPtr<IPersistFile> persist;
-    if (FAILED(hr = out->QueryInterface(IID_IPersistFile, &persist))) return hr;
-    return persist->Load(Widen(path).c_str(), STGM_READ);
 }
 
 // Writes a bitmap as a 24-bit BMP file; false when it cannot.
@@ -87,48 +57,34 @@ bool SaveBmp(HBITMAP bitmap, const std::string& path, int& width, int& height) {
 }
 
 bool MakeThumbnail(const std::string& nef, int box, const std::string& bmp) {
-    ComPtr<IExtractImage> extractor;
-    HRESULT hr = CreateLoaded(pixmoor::CLSID_NefExtractor, nef, extractor);
-    if (FAILED(hr)) {
-        std::printf("   thumbnail %d: cannot create the extractor (0x%08lx)\n", box, static_cast<unsigned long>(hr));
+    const shellclient::Extraction extraction = shellclient::ExtractThumbnail(nef, box, box);
+    if (FAILED(extraction.created)) {
+        std::printf("   thumbnail %d: cannot create the extractor (0x%08lx)\n", box,
+                    static_cast<unsigned long>(extraction.created));
         return false;
     }
-    wchar_t location[MAX_PATH];
-    DWORD priority = 0, flags = IEIFLAG_ASYNC;
-    SIZE size = {box, box};
-    hr = extractor->GetLocation(location, MAX_PATH, &priority, &size, 24, &flags);
-    HBITMAP bitmap = nullptr;
-    HRESULT extracted = extractor->Extract(&bitmap);
-    if (!bitmap) {
-        std::printf("   thumbnail %d: none (Extract 0x%08lx)\n", box, static_cast<unsigned long>(extracted));
+    if (!extraction.bitmap) {
+        std::printf("   thumbnail %d: none (Extract 0x%08lx)\n", box, static_cast<unsigned long>(extraction.extracted));
         return false;
     }
     int width = 0, height = 0;
-    bool saved = SaveBmp(bitmap, bmp, width, height);
-    DeleteObject(bitmap);
-    if (!saved) {
+    if (!SaveBmp(extraction.bitmap.get(), bmp, width, height)) {
         std::printf("   thumbnail %d: cannot write %s\n", box, bmp.c_str());
         return false;
     }
     std::printf("   thumbnail %d: %s (%dx%d; GetLocation 0x%08lx, flags 0x%04lx)\n", box, bmp.c_str(), width, height,
-                static_cast<unsigned long>(hr), static_cast<unsigned long>(flags));
+                static_cast<unsigned long>(extraction.location), static_cast<unsigned long>(extraction.flags));
     return true;
 }
 
 bool PrintTip(const std::string& nef) {
-    ComPtr<IQueryInfo> tip;
-    HRESULT hr = CreateLoaded(pixmoor::CLSID_NefTip, nef, tip, IID_IQueryInfo);
-    wchar_t* text = nullptr;
-    if (SUCCEEDED(hr)) hr = tip->GetInfoTip(0, &text);
-    if (hr != S_OK || !text) {
-        std::printf("   tip: none (0x%08lx)\n", static_cast<unsigned long>(hr));
+    const shellclient::InfoTip tip = shellclient::QueryInfoTip(nef);
+    if (tip.result != S_OK || !tip.received) {
+        std::printf("   tip: none (0x%08lx)\n", static_cast<unsigned long>(tip.result));
         return false;
     }
-    std::string lines = Narrow(text);
-    ComPtr<IMalloc> allocator;
-    if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(text);
     std::printf("   tip:\n      ");
-    for (char c : lines) {
+    for (char c : tip.text) {
         if (c == '\n')
             std::printf("\n      ");
         else
@@ -145,7 +101,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pixmoor_demo OUTPUT_FOLDER FILE.nef...\n");
         return 2;
     }
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    shellclient::Apartment apartment;
+    if (FAILED(apartment.result())) {
         std::fprintf(stderr, "pixmoor_demo: COM did not start\n");
         return 2;
     }
@@ -161,6 +118,5 @@ int main(int argc, char** argv) {
         allGood = PrintTip(nef) && allGood;
         std::fflush(stdout);
     }
-    CoUninitialize();
     return allGood ? 0 : 1;
 }

@@ -1,0 +1,55 @@
+#include "shellext/win32/client/shellclient.h"
+
+#include "pixmoor/identifiers.h"
+
+namespace shellclient {
+
+std::wstring Widen(const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}
+
+Extraction ExtractThumbnail(const std::string& path, int width, int height) {
+    Extraction result;
+    ComPtr<IExtractImage> extractor;
+    result.created = CreateLoaded(pixmoor::CLSID_NefExtractor, path, extractor);
+    if (FAILED(result.created)) return result;
+    wchar_t location[MAX_PATH];
+    DWORD priority = 0;
+    result.flags = IEIFLAG_ASYNC;
+    SIZE size = {width, height};
+    result.location = extractor->GetLocation(location, MAX_PATH, &priority, &size, 24, &result.flags);
+    HBITMAP bitmap = nullptr;
+    result.extracted = extractor->Extract(&bitmap);
+    result.bitmap.reset(bitmap);
+    return result;
+}
+
+InfoTip QueryInfoTip(const std::string& path) {
+    InfoTip tip;
+    ComPtr<IQueryInfo> object;
+    tip.result = CreateLoaded(pixmoor::CLSID_NefTip, path, object, IID_IQueryInfo);
+    if (FAILED(tip.result)) return tip;
+    wchar_t* text = nullptr;
+    tip.result = object->GetInfoTip(0, &text);
+    if (text) {
+        tip.received = true;
+        tip.text = Narrow(text);
+        ComPtr<IMalloc> allocator;
+        if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(text);
+    }
+    return tip;
+}
+
+}  // namespace shellclient

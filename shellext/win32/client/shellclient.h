@@ -1,0 +1,72 @@
+// What a client of Pixmoor's registered classes does, the way the shell
+// does it: COM for the thread, an object made by CoCreateInstance with its
+// file loaded through IPersistFile, a thumbnail by GetLocation and
+// Extract, an info tip by GetInfoTip.
+#pragma once
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <string>
+
+#include "win32/dib.h"
+#include "win32/handles.h"
+
+namespace shellclient {
+
+using Microsoft::WRL::ComPtr;
+
+// COM for the calling thread, single-threaded apartment like the shell's.
+class Apartment {
+public:
+    Apartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~Apartment() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+    HRESULT result() const { return hr_; }
+
+private:
+    HRESULT hr_;
+};
+
+// Between the 8-bit code page and UTF-16, as at the COM boundary.
+std::wstring Widen(const std::string& text);
+std::string Narrow(const std::wstring& text);
+
+// A registered class through CoCreateInstance, with the file loaded
+// through IPersistFile when path is given.
+template <class I>
+HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &out);
+    if (FAILED(hr) || path.empty()) return hr;
+    ComPtr<IPersistFile> persist;
+    hr = out->QueryInterface(IID_IPersistFile, &persist);
+    if (FAILED(hr)) return hr;
+    const std::wstring wide = Widen(path);
+    return persist->Load(wide.c_str(), STGM_READ);
+}
+
+struct Extraction {
+    HRESULT created = E_FAIL;    // making the extractor and loading the file
+    HRESULT location = E_FAIL;   // GetLocation
+    DWORD flags = 0;             // the flags as GetLocation left them
+    HRESULT extracted = E_FAIL;  // Extract
+    win32::Bitmap bitmap;        // what Extract handed over, if anything
+};
+
+// GetLocation with a box of width x height (offering background
+// extraction), then Extract, as the shell does for a thumbnail view.
+Extraction ExtractThumbnail(const std::string& path, int width, int height);
+
+struct InfoTip {
+    HRESULT result = E_FAIL;  // of making the object, or of GetInfoTip
+    bool received = false;    // GetInfoTip handed over a text
+    std::string text;         // converted back to 8-bit
+};
+
+// The info tip of a file; the shell's allocator frees what it got.
+InfoTip QueryInfoTip(const std::string& path);
+
+}  // namespace shellclient
