@@ -15,11 +15,13 @@ if [ $# -ne 1 ]; then
   echo "usage: demo-wine.sh OUTPUT_FOLDER" >&2
   exit 2
 fi
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=cmake/wine-loader.sh
+. "$pixmoor_root/cmake/wine-loader.sh"
+root=$pixmoor_root
 out=$(cd "$1" && pwd)
 build=${PIXMOOR_WIN64_BUILD_DIR:-$root/build/win64}
-jobs=${PIXMOOR_JOBS:-$(nproc)}
-[ "$jobs" -gt 8 ] && [ -z "${PIXMOOR_JOBS:-}" ] && jobs=8
 
 log() { echo "== demo-wine: $*"; }
 
@@ -33,8 +35,7 @@ fi
 
 # The same tree and options as the test command's win64 tree.
 log "configure $build"
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null
+configure_tree win64 "$build" >/dev/null
 log "build Pixmoor.dll and pixmoor_demo.exe (-j$jobs)"
 cmake --build "$build" -j "$jobs" --target Pixmoor pixmoor_demo
 dll=$build/shellext/win32/Pixmoor.dll
@@ -42,15 +43,13 @@ demo=$build/shellext/win32/demo/pixmoor_demo.exe
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-demo-wine.XXXXXX")
 cleanup() {
-  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
   rm -rf "$prefix"
 }
 trap cleanup EXIT
 log "private Wine prefix $prefix"
 bash "$root/scripts/wine-prefix.sh" "$prefix" >/dev/null
-export WINEPREFIX=$prefix WINEDEBUG=-all
-# shellcheck source=cmake/wine-loader.sh
-. "$root/cmake/wine-loader.sh"
+export WINEPREFIX=$prefix
 wine=$wine_loader
 
 log "regsvr32 $(winpath "$dll")"

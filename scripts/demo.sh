@@ -9,14 +9,13 @@
 # PIXMOOR_BUILD_DIR the build tree (default build/native, the test command's).
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$pixmoor_root
 out=${1:-demo-output}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build=${PIXMOOR_BUILD_DIR:-$root/build/native}
-
-jobs=${PIXMOOR_JOBS:-$(nproc)}
-[ "$jobs" -gt 8 ] && [ -z "${PIXMOOR_JOBS:-}" ] && jobs=8
 
 log() { echo "== demo: $*"; }
 
@@ -25,8 +24,7 @@ bash "$root/scripts/setup.sh"
 
 # The same tree and options as the test command's native tree.
 log "configure $build"
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+configure_tree native "$build" >/dev/null
 log "build pixmoor and make_samples (-j$jobs)"
 cmake --build "$build" -j "$jobs" --target pixmoor make_samples
 

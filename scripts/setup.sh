@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and tests need. Safe to run again.
+# Installs every Debian package the build and tests need, and brings
+# libjpeg-turbo's Debian source package for the win64 build. Safe to run
+# again: when everything is there it changes nothing and needs no root.
 set -euo pipefail
 
 packages=(
@@ -12,43 +14,67 @@ packages=(
   dpkg-dev
 )
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# CMake (cmake/LibjpegWin64.cmake) takes the tarball from this folder.
+deps=${PIXMOOR_DEPS_DIR:-$root/build/_deps}
+tarball=libjpeg-turbo_2.1.5.orig.tar.gz
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# Debian's source packages are needed for libjpeg-turbo on win64.
-srcfile=/etc/apt/sources.list.d/pixmoor-src.sources
-if [ ! -f "$srcfile" ]; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$srcfile" >/dev/null
-  else
-    grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' | as_root tee /etc/apt/sources.list.d/pixmoor-src.list >/dev/null
-    srcfile=/etc/apt/sources.list.d/pixmoor-src.list
-  fi
-  need_update=1
+if [ ${#missing[@]} -eq 0 ] && [ -f "$deps/$tarball" ]; then
+  echo "setup: packages present; $tarball present in $deps"
+  exit 0
 fi
 
-if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
-  export DEBIAN_FRONTEND=noninteractive
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "setup: '$*' needs root, and sudo is not installed" >&2
+    exit 1
+  fi
+}
+
+updated=""
+apt_update() {
+  [ -n "$updated" ] && return 0
   as_root apt-get update -q
-  [ ${#missing[@]} -gt 0 ] && as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+  updated=1
+}
+
+# Debian's source packages can be fetched once a deb-src entry exists.
+add_source_entry() {
+  local dir=/etc/apt/sources.list.d
+  if [ -f $dir/pixmoor-src.sources ] || [ -f $dir/pixmoor-src.list ]; then
+    return 0
+  fi
+  if [ -f $dir/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' $dir/debian.sources | as_root tee $dir/pixmoor-src.sources >/dev/null
+  else
+    grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' | as_root tee $dir/pixmoor-src.list >/dev/null
+  fi
+  updated=""  # the new entry is read by the next update
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt_update
+  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 echo "setup: packages present"
 
-# libjpeg-turbo's source for the win64 build, from Debian's source package.
-# CMake (cmake/LibjpegWin64.cmake) takes the tarball from this folder.
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-deps=${PIXMOOR_DEPS_DIR:-$root/build/_deps}
-tarball=libjpeg-turbo_2.1.5.orig.tar.gz
 if [ ! -f "$deps/$tarball" ]; then
   mkdir -p "$deps"
   fetch() { (cd "$deps" && apt-get source --download-only -q libjpeg-turbo >/dev/null 2>&1); }
   if ! fetch; then
-    # The source lists may never have been read on this machine.
-    as_root apt-get update -q
+    # No deb-src entry yet, or its lists never read on this machine.
+    add_source_entry
+    apt_update
     fetch || { echo "setup: could not download libjpeg-turbo's source package" >&2; exit 1; }
   fi
   if [ ! -f "$deps/$tarball" ]; then

@@ -6,15 +6,14 @@
 #   bash scripts/test.sh native win64 only these trees
 #
 # Trees: native (g++), asan (clang, ASan+UBSan), win64 (mingw-w64, tests under
-# Wine), fuzz (clang, libFuzzer; only once fuzz/CMakeLists.txt exists).
+# Wine), fuzz (clang, libFuzzer: replays and short runs of every fuzz target).
 # PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8)).
 set -uo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
-
-jobs=${PIXMOOR_JOBS:-$(nproc)}
-[ "$jobs" -gt 8 ] && [ -z "${PIXMOOR_JOBS:-}" ] && jobs=8
+# shellcheck source=scripts/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$pixmoor_root
+cd "$root" || exit 1
 
 declare -a summary=()
 failed=0
@@ -31,15 +30,14 @@ ctest_counts() {
   grep -Eo '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1
 }
 
-# build_tree TREE DIR CTEST_ARGS -- CMAKE_ARGS...
+# build_tree TREE DIR [CTEST_ARGS]
 # Configures, builds and runs ctest in DIR; records the outcome for TREE.
 build_tree() {
-  local tree=$1 dir=$2 ctest_args=$3
-  shift 4
+  local tree=$1 dir=$2 ctest_args=${3:-}
   local out="$dir/test-output.log"
   mkdir -p "$dir"
   log "$tree: configure ($dir)"
-  if ! cmake -S "$root" -B "$dir" -G Ninja "$@"; then
+  if ! configure_tree "$tree" "$dir"; then
     record "$tree" FAIL "configure failed"; return 1
   fi
   log "$tree: build (-j$jobs)"
@@ -62,17 +60,14 @@ build_tree() {
 }
 
 run_native() {
-  build_tree native build/native "" -- \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+  build_tree native build/native
 }
 
 run_asan() {
   # Any finding aborts the test program, so ctest sees it fail.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}
-  build_tree asan build/asan "" -- \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPIXMOOR_SANITIZE=ON
+  build_tree asan build/asan
 }
 
 # LeakSanitizer needs to stop the process's threads (ptrace); some sandboxes
@@ -95,7 +90,7 @@ wine_prefix=""
 xvfb_pid=""
 cleanup() {
   if [ -n "$wine_prefix" ]; then
-    WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$wine_prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
     rm -rf "$wine_prefix"
   fi
   if [ -n "$xvfb_pid" ]; then
@@ -127,6 +122,9 @@ start_display() {
 }
 
 run_win64() {
+  # Only now: setup has installed Wine.
+  # shellcheck source=cmake/wine-loader.sh
+  . "$root/cmake/wine-loader.sh"
   wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-wine.XXXXXX")
   if ! bash scripts/wine-prefix.sh "$wine_prefix"; then
     record win64 FAIL "could not make a Wine prefix"; return 1
@@ -138,10 +136,9 @@ run_win64() {
   # One wineserver and one set of Wine services for the whole run: each test
   # program then starts in a fraction of a second. Their output goes nowhere,
   # so no pipe of ours stays open behind them.
-  wineserver -p </dev/null >/dev/null 2>&1
+  "$wineserver_bin" -p </dev/null >/dev/null 2>&1
   bash cmake/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
-  build_tree win64 build/win64 "" -- \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+  build_tree win64 build/win64
   local rc=$?
   # Show how the test programs were run (the emulator names Wine and its loader).
   if [ -f build/win64/Testing/Temporary/LastTest.log ]; then
@@ -150,19 +147,10 @@ run_win64() {
   return $rc
 }
 
-# ---- fuzz tree hook ---------------------------------------------------------
-# Runs only once fuzz/CMakeLists.txt exists: clang with libFuzzer, and ctest
-# runs just the tests labelled "fuzz".
+# clang with libFuzzer; ctest runs just the tests labelled "fuzz".
 run_fuzz() {
-  if [ ! -f fuzz/CMakeLists.txt ]; then
-    record fuzz SKIP "fuzz/CMakeLists.txt absent"
-    return 0
-  fi
-  build_tree fuzz build/fuzz "-L fuzz" -- \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPIXMOOR_FUZZ=ON
+  build_tree fuzz build/fuzz "-L fuzz"
 }
-# -----------------------------------------------------------------------------
 
 trees=("$@")
 [ ${#trees[@]} -eq 0 ] && trees=(native asan win64 fuzz)

@@ -20,7 +20,7 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 # shellcheck source=cmake/wine-loader.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../cmake/wine-loader.sh"
 "$wine_loader" wineboot --init >/dev/null 2>&1
-wineserver -w
+"$wineserver_bin" -w
 if [ ! -f "$prefix/system.reg" ]; then
   echo "wine-prefix: wineboot did not create $prefix" >&2
   exit 1
