@@ -13,13 +13,17 @@
 #   -t  wall-clock seconds per target (default 1200: 3 workers x 20 minutes
 #       is one CPU-hour per target)
 #
+# PIXMOOR_JOBS sets the build parallelism, as for the other scripts.
+#
 # Findings do not stop a run: libFuzzer's fork mode keeps fuzzing and files
 # every distinct failure. Afterwards each target's corpus is replayed once to
 # report its coverage. Keep fuzz/regression/<kind>/ for the minimized inputs
 # of findings that were fixed.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$pixmoor_root
 build=$root/build/fuzz
 out=/tmp/fuzz-campaign
 workers=3
@@ -30,7 +34,7 @@ while getopts "b:o:w:t:h" opt; do
     o) out=$OPTARG ;;
     w) workers=$OPTARG ;;
     t) seconds=$OPTARG ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    *) sed -n '2,21p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -44,7 +48,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cut -d' ' -f1 "$list")
 fi
 
-cmake --build "$build" --target make_seeds "${targets[@]}" -j4 >/dev/null
+cmake --build "$build" --target make_seeds "${targets[@]}" -j "$jobs" >/dev/null
 seeds=$build/fuzz/seeds
 "$build/fuzz/make_seeds" "$seeds" "$root/../shared/corpus/camera-jpeg" >/dev/null
 
