@@ -6,7 +6,8 @@
 
 # Version of each deliverable, for its version block: NAME VERSION pairs.
 # NAME becomes the prefix of its values in the generated "pixmoor/version.h"
-# (NAME_FILEVERSION, NAME_VERSION_TEXT, ...). The first is the project's.
+# (NAME_FILEVERSION, NAME_VERSION_TEXT, ...), which its .rc includes; a new
+# deliverable adds its pair here. The first is the project's.
 set(PIXMOOR_VERSIONS
   PIXMOOR 2.0.0.6   # Pixmoor.dll
 )

@@ -2,14 +2,13 @@
 #   pixmoor/version.h      each deliverable's version and the company and
 #                          product names, as macros any .rc or C++ file uses
 #   pixmoor/identifiers.h  the COM identifiers as GUID constants (Windows)
-#   identity.sh            the same registry texts for the test scripts
+#   identity.sh            the COM identifiers in braces, for the test scripts
 # all under ${PIXMOOR_GENERATED_DIR}, seen through the target pmidentity;
 # and pixmoor_configure_identity(IN OUT), which fills @NAME@ in a file.
 include_guard(GLOBAL)
 
 set(PIXMOOR_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 set(PIXMOOR_IDENTITY_SCRIPT ${PIXMOOR_GENERATED_DIR}/identity.sh)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/identity.cmake)
 
 set(_pm_note "Made by the build from identity.cmake: edit that, not this file.")
 
