@@ -9,6 +9,7 @@
 #include "imaging/jpeg.h"
 #include "nef/preview.h"
 #include "nef/source.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct LayoutCase {
     fixtures::JpegOptions options;
     uint64_t stride;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+PM_PRINT_BY_NAME(LayoutCase)
 
 class JpegLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"Progressive641", Shape(641, 37, 3, true), 1924},
                       LayoutCase{"Grey", Shape(66, 20, 1), 68},
                       LayoutCase{"Cmyk", Shape(33, 20, 4), 132}),
-    [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 TEST(JpegDecode, ProgressiveMatchesBaseline) {
     imaging::JpegResult a = DecodeAt(fixtures::EncodeJpeg(Shape(96, 64)));
@@ -121,7 +122,7 @@ struct ClaimCase {
     uint16_t width, height;
     bool ok;
 };
-void PrintTo(const ClaimCase& c, std::ostream* os) { *os << c.name; }
+PM_PRINT_BY_NAME(ClaimCase)
 
 class JpegClaim : public ::testing::TestWithParam<ClaimCase> {};
 
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegClaim,
                                            ClaimCase{"Wide65500", 65500, 8, true},
                                            ClaimCase{"Big4000", 4000, 4000, false},
                                            ClaimCase{"ZeroHeight", 64, 0, false}),
-                         [](const ::testing::TestParamInfo<ClaimCase>& i) { return std::string(i.param.name); });
+                         testsupport::ByName());
 
 TEST(JpegDecode, NoBytes) {
     pmstd::memorysource none(nullptr, 0);

@@ -17,6 +17,7 @@
 #include "nef/stream.h"
 #include "nef/tiff.h"
 #include "shellext/tipfields.h"
+#include "support/reading.h"
 
 namespace {
 
@@ -36,25 +37,11 @@ constexpr uint64_t kSmallAllocation = 8u << 20;
         }                                                                                         \
     } while (0)
 
-class MemStream : public pmstd::ifstream {
-public:
-    explicit MemStream(const Bytes& bytes) : pmstd::ifstream(fixtures::OpenBytes(bytes)) {}
-};
+using testsupport::Loaded;
+using testsupport::MemStream;
 
-struct Loaded {
-    bool ok = false;
-    nef::LoadFailure failure = nef::LoadFailure::None;
-    imaging::DecodedImage image;
-    nef::CropRect crop;
-};
-
-Loaded Load(const Bytes& file, bool smallFirst) {
-    MemStream in(file);
-    Loaded l;
-    l.failure = nef::LoadPreviewWhy(in, smallFirst, l.image, l.crop);
-    l.ok = l.failure == nef::LoadFailure::None;
-    return l;
-}
+// Through a memory stream, so that the allocation figures are the reader's.
+Loaded Load(const Bytes& file, bool smallFirst) { return testsupport::Load(file, smallFirst, testsupport::From::Memory); }
 
 shellext::TipFields Tip(const Bytes& file) {
     MemStream in(file);
@@ -290,6 +277,43 @@ TEST(TagLimits, CountsWhoseByteSizeOverflows32BitsAreNotCopied) {
     }
 }
 
+// The directory at dirAt read on its own: each entry claims valueSize bytes
+// of the file, and values are copied while the file's budget lasts, each
+// costing its size, first entries first.
+void ExpectCopiesWithinBudget(const Bytes& file, uint32_t dirAt, size_t entries, uint32_t valueSize) {
+    const uint64_t budget = file.size() * ReaderLimits::tagBytesPerFileByte + ReaderLimits::tagBytesAllowance;
+    MemStream in(file);
+    nef::TiffDirectory d(false);
+    d.ReadDirectory(in, dirAt, 0);
+    ASSERT_EQ(entries, d.Size());
+    uint64_t valid = 0, copied = 0, copiedBytes = 0;
+    for (const nef::TiffTag& e : d.Entries()) {
+        valid += e.IsValid() ? 1 : 0;
+        if (e.DataSize() > 8) {  // memory taken for the value
+            ++copied;
+            copiedBytes += e.ByteSize();
+        }
+    }
+    EXPECT_EQ(budget / valueSize, valid);
+    EXPECT_EQ(budget / valueSize, copied);
+    EXPECT_LE(copiedBytes, budget);
+    EXPECT_TRUE(d.Entries().front().IsValid());
+    EXPECT_FALSE(d.Entries().back().IsValid());
+}
+
+TEST(TagLimits, EntriesClaimingTheWholeFileShareItsBudget) {
+    // 199 entries that each claim the whole 16 KiB file, header and
+    // directory included: copying them all would take 3 MiB.
+    const uint32_t size = 16384;
+    fixtures::TiffBuilder b(ByteOrder::Little);
+    fixtures::Directory& d = b.AddDirectory();
+    for (uint16_t i = 0; i < 199; ++i) d.Raw(uint16_t(1000 + i), nef::TIFF_UNDEFINED, size, fixtures::Word(0));
+    b.MinSize(size);
+    const Bytes file = b.Build();
+    ASSERT_EQ(size, file.size());
+    ExpectCopiesWithinBudget(file, 8, 199, size);
+}
+
 TEST(TagLimits, ValueBytesStayWithinTheFileSizeBudget) {
     // Every entry of every directory points at the same 64 KiB value.
     constexpr uint32_t kValue = 65536;
@@ -311,15 +335,7 @@ TEST(TagLimits, ValueBytesStayWithinTheFileSizeBudget) {
     ASSERT_GT(claimed, 100 * budget);
 
     // One directory: copies until the budget is spent, then none.
-    MemStream in(file);
-    nef::TiffDirectory d(false);
-    d.ReadDirectory(in, b.OffsetOf(dirs.front()), 0);
-    ASSERT_EQ(size_t(nef::TiffDirectory::maxEntries), d.Size());
-    uint64_t copies = 0;
-    for (const nef::TiffTag& e : d.Entries()) copies += e.IsValid() ? 1 : 0;
-    EXPECT_EQ(budget / kValue, copies);
-    EXPECT_TRUE(d.Entries()[0].IsValid());
-    EXPECT_FALSE(d.Entries().back().IsValid());
+    ExpectCopiesWithinBudget(file, b.OffsetOf(dirs.front()), nef::TiffDirectory::maxEntries, kValue);
 
     // Whole files: every reader of one file shares the one budget.
     for (bool smallFirst : {true, false}) {

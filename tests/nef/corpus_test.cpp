@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Nikon, CameraTiff,
                                            CameraCase{"D5000", "Nikon-D5000.jpg", 6035},
                                            CameraCase{"D1X", "Nikon-D1X.jpg", 0},
                                            CameraCase{"E950", "Nikon-E950.jpg", 4662}),
-                         [](const ::testing::TestParamInfo<CameraCase>& i) { return std::string(i.param.name); });
+                         testsupport::ByName());
 
 TEST(HostileTiff, EveryFileReturns) {
     SKIP_WITHOUT("bad-tiff");

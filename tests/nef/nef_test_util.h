@@ -1,4 +1,5 @@
-// What the NEF reader tests share: streams over bytes, loading, pixel checks.
+// What the NEF reader tests share: streams over bytes and loading (with the
+// limits tests: tests/support), pixel checks.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,42 +11,18 @@
 #include "nef/preview.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
-
-// Case tables print by their name instead of their bytes.
-#define PM_PRINT_BY_NAME(Case) \
-    inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+#include "support/case_names.h"
+#include "support/reading.h"
 
 namespace nef_test {
 
 using fixtures::ByteOrder;
 using fixtures::Bytes;
 using fixtures::Rgb;
-
-inline const char* OrderName(ByteOrder o) { return o == ByteOrder::Big ? "MM" : "II"; }
-
-// A stream over bytes, without a file name.
-class MemStream : public pmstd::ifstream {
-public:
-    explicit MemStream(const Bytes& bytes) : pmstd::ifstream(fixtures::OpenBytes(bytes)) {}
-};
-
-struct Loaded {
-    bool ok = false;
-    nef::LoadFailure failure = nef::LoadFailure::None;
-    imaging::DecodedImage image;
-    nef::CropRect crop{-7, -7, -7, -7};  // what LoadPreview must not touch on failure
-};
-
-// LoadPreview through a real file, as the shell and the viewer call it.
-inline Loaded Load(const Bytes& file, bool smallFirst) {
-    fixtures::TempFile tmp(file);
-    Loaded l;
-    l.image.width = -5;
-    l.image.height = -6;
-    l.failure = nef::LoadPreviewWhy(tmp.c_str(), smallFirst, l.image, l.crop);
-    l.ok = l.failure == nef::LoadFailure::None;
-    return l;
-}
+using testsupport::Load;  // through a real file, as the shell and the viewer call it
+using testsupport::Loaded;
+using testsupport::MemStream;
+using testsupport::OrderName;
 
 inline Rgb PixelAt(const imaging::DecodedImage& img, int x, int y) {
     const uint8_t* p = img.pixels.get() + uint64_t(y) * img.Stride() + uint64_t(x) * 3;

@@ -25,7 +25,7 @@ NefOptions Options(ByteOrder order) {
 
 class Preview : public ::testing::TestWithParam<ByteOrder> {};
 INSTANTIATE_TEST_SUITE_P(BothOrders, Preview, ::testing::Values(ByteOrder::Big, ByteOrder::Little),
-                         [](const ::testing::TestParamInfo<ByteOrder>& i) { return std::string(OrderName(i.param)); });
+                         testsupport::ByName());
 
 TEST_P(Preview, SmallFirstGivesTheThumbnail) {
     Loaded l = Load(fixtures::MakeNef(Options(GetParam())), true);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // to a preview that was already turned by its own.
                       TurnCase{"BothQuarterTurns", 6, 6, 640, 424, 2},
                       TurnCase{"FirstHalfTurn", 3, 0, 640, 424, 2}),
-    [](const ::testing::TestParamInfo<TurnCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 // Thumbnail that cannot be decoded: 4-bit samples.
 void SpoilThumbnail(NefLayout& n) { n.builder.dir(n.ifd0).Short(258, {4, 4, 4}); }
@@ -144,7 +144,7 @@ TEST_P(PreviewFallback, UndecodablePreviewGivesTheThumbnail) {
 INSTANTIATE_TEST_SUITE_P(Cases, PreviewFallback,
                          ::testing::Values(FallbackCase{"Cmyk", 4, false}, FallbackCase{"GiantFrame", 3, true},
                                            FallbackCase{"GiantGreyFrame", 1, true}),
-                         [](const ::testing::TestParamInfo<FallbackCase>& i) { return std::string(i.param.name); });
+                         testsupport::ByName());
 
 TEST(PreviewJpeg, GreyPreviewIsWidened) {
     NefOptions o = Options(ByteOrder::Little);
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewVariant,
                          ::testing::Values(VariantCase{"Progressive", true, false, true},
                                            VariantCase{"StripOffsets", false, true, true},
                                            VariantCase{"ProgressiveByStrips", true, true, true}),
-                         [](const ::testing::TestParamInfo<VariantCase>& i) { return std::string(i.param.name); });
+                         testsupport::ByName());
 
 TEST(PreviewJpeg, CutOffPreviewStillDecodes) {
     NefOptions o = Options(ByteOrder::Big);
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CropCase{"SameProportion", 1500, 1125, {300, 1}, {300, 1}, 1, 2, 0, 159, 120},
                       // A physical width of 0 leaves the picture whole.
                       CropCase{"ZeroPhysicalWidth", 3008, 2000, {400000, 1}, {300, 1}, 1, 0, 0, 160, 120}),
-    [](const ::testing::TestParamInfo<CropCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 TEST(CropOfPreview, LargestPageIsThePreviewItself) {
     // Without a raw page the preview is the largest page, measured from its
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoPictureCase{"HeaderOnly", {'I', 'I', 42, 0, 8, 0, 0}, nef::LoadFailure::NoPicture},
                       NoPictureCase{"Empty", {}, nef::LoadFailure::NotTiff},
                       NoPictureCase{"AJpegFile", fixtures::EncodeJpeg(fixtures::JpegOptions{}), nef::LoadFailure::NotTiff}),
-    [](const ::testing::TestParamInfo<NoPictureCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 TEST(NoPictureFile, MissingPath) {
     Loaded l;
@@ -551,10 +551,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"BackToMiddle", 4, 1, {}, 4},
                       LoopCase{"SubImageIsTheFirst", 1, -1, {0, 0, 0}, 1},
                       LoopCase{"SubImagesAreTheChain", 3, -1, {1, 2, 1}, 3},
-                      // Directories per file are bounded.
-                      LoopCase{"LongChain", 100, -1, {}, nef::ReaderLimits::maxPages},
+                      // Directories per file are bounded (long chains alone: tests/limits),
+                      // and sub-images that repeat the chain count once.
                       LoopCase{"LongChainWithSubImages", 70, -1, {1, 2}, nef::ReaderLimits::maxPages}),
-    [](const ::testing::TestParamInfo<LoopCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 TEST(PageList, LoopingNefStillLoads) {
     NefOptions o = Options(ByteOrder::Little);

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FirstOffsetZero", {'M', 'M', 0, 42, 0, 0, 0, 0}, false, false, 0},
         HeaderCase{"SevenBytes", {'M', 'M', 0, 42, 0, 0, 0}, false, false, 0},
         HeaderCase{"Empty", {}, false, false, 0}),
-    [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 TEST(Stream, ShortReadStaysNotGood) {
     MemStream in(Bytes{1, 2, 3, 4});
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         JpegSizeCase{"CutInFrameHeader", Seq({0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0, 1}), false, 0, 0},
         JpegSizeCase{"CutBeforeFrame", Cut(Encoded(64, 48, false), 20), false, 0, 0},
         JpegSizeCase{"Nothing", {}, false, 0, 0}),
-    [](const ::testing::TestParamInfo<JpegSizeCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 }  // namespace
 }  // namespace nef_test

@@ -87,11 +87,7 @@ void ExpectPadding(const imaging::DecodedImage& img) {
             ASSERT_EQ(img.pixels[y * img.Stride() + i], 0) << "padding of row " << y;
 }
 
-struct StripParam {
-    StripCase c;
-    ByteOrder order;
-};
-void PrintTo(const StripParam& p, std::ostream* os) { *os << p.c.name << OrderName(p.order); }
+using StripParam = testsupport::InOrder<StripCase>;
 
 class Strips : public ::testing::TestWithParam<StripParam> {};
 
@@ -149,17 +145,8 @@ const StripCase kStrips[] = {
     {"HeightZero", 4, 0, 3, 8, 2, 1, 4, 1, false},
 };
 
-std::vector<StripParam> AllStrips() {
-    std::vector<StripParam> out;
-    for (const StripCase& c : kStrips)
-        for (ByteOrder o : {ByteOrder::Big, ByteOrder::Little}) out.push_back({c, o});
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Strips, ::testing::ValuesIn(AllStrips()),
-                         [](const ::testing::TestParamInfo<StripParam>& i) {
-                             return std::string(i.param.c.name) + OrderName(i.param.order);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Strips, ::testing::ValuesIn(testsupport::InBothOrders(kStrips)),
+                         testsupport::ByName());
 
 const StripCase kRgb{"Rgb", 8, 6, 3, 8, 2, 1, 2, 1, true};
 

@@ -122,7 +122,7 @@ TEST_P(Fitted, PictureCropAndFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fitted, ::testing::ValuesIn(kFitCases),
-                         [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
+                         testsupport::ByName());
 
 TEST(Thumbnail, FailuresGiveNoPictureAndTheReason) {
     struct Case {

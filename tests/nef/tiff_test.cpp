@@ -82,11 +82,7 @@ const ValueCase kValues[] = {
     {"Type0", Verbatim(0, 1, {0xAA, 0xBB, 0xCC, 0xDD}), {0xAA, 0xBB, 0xCC, 0xDD}, false},
 };
 
-struct ValueParam {
-    ValueCase c;
-    ByteOrder order;
-};
-void PrintTo(const ValueParam& p, std::ostream* os) { *os << p.c.name << OrderName(p.order); }
+using ValueParam = testsupport::InOrder<ValueCase>;
 
 class Values : public ::testing::TestWithParam<ValueParam> {};
 
@@ -116,21 +112,12 @@ TEST_P(Values, ConvertedToMachineOrder) {
     EXPECT_EQ(pos, 2u);  // moved past the entry found
 }
 
-std::vector<ValueParam> AllValues() {
-    std::vector<ValueParam> out;
-    for (const ValueCase& c : kValues)
-        for (ByteOrder o : {ByteOrder::Big, ByteOrder::Little}) out.push_back({c, o});
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, Values, ::testing::ValuesIn(AllValues()),
-                         [](const ::testing::TestParamInfo<ValueParam>& i) {
-                             return std::string(i.param.c.name) + OrderName(i.param.order);
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, Values, ::testing::ValuesIn(testsupport::InBothOrders(kValues)),
+                         testsupport::ByName());
 
 class Order : public ::testing::TestWithParam<ByteOrder> {};
 INSTANTIATE_TEST_SUITE_P(BothOrders, Order, ::testing::Values(ByteOrder::Big, ByteOrder::Little),
-                         [](const ::testing::TestParamInfo<ByteOrder>& i) { return std::string(OrderName(i.param)); });
+                         testsupport::ByName());
 
 TEST_P(Order, InlineShortIgnoresTheBytesAfterIt) {
     // The value 0x0102 followed by the bytes AB CD in the value field.
@@ -305,32 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundsCase{"RationalsOver32Bits", fixtures::kRational, 0xFFFFFFFFu, 8, false},
                       BoundsCase{"ShortsJustUnder4GiB", fixtures::kShort, 0x7FFFFFFFu, 8, false},
                       BoundsCase{"UnknownTypeOver32Bits", 99, 0x40000001u, 8, false}),
-    [](const ::testing::TestParamInfo<BoundsCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
-TEST(ValueBudget, CopiesFromOneFileAreBounded) {
-    // 199 entries that each claim the whole 16 KiB file: copying them all
-    // would take 3 MiB for a 16 KiB file.
-    const uint32_t size = 16384;
-    TiffBuilder b(ByteOrder::Little);
-    fixtures::Directory& d = b.AddDirectory();
-    for (uint16_t i = 0; i < 199; ++i) d.Raw(uint16_t(1000 + i), fixtures::kUndefined, size, Word(0));
-    b.MinSize(size);
-    Bytes f = b.Build();
-    nef::TiffDirectory got = ReadDir(f, 8, ByteOrder::Little);
-    ASSERT_EQ(got.Size(), 199u);
-    uint64_t copied = 0;
-    size_t copiedEntries = 0;
-    for (const nef::TiffTag& e : got.Entries()) {
-        if (e.DataSize() > 8) {
-            copied += e.ByteSize();
-            ++copiedEntries;
-        }
-    }
-    EXPECT_GT(copiedEntries, 0u);
-    EXPECT_LT(copiedEntries, 199u);
-    EXPECT_LE(copied, size * nef::ReaderLimits::tagBytesPerFileByte + nef::ReaderLimits::tagBytesAllowance);
-    EXPECT_TRUE(got.Entries().front().DataSize() > 8);
-}
+// The value budget per file: tests/limits.
 
 TEST_P(Order, MakerNoteDirectoryReadsWithItsBase) {
     for (ByteOrder noteOrder : {ByteOrder::Big, ByteOrder::Little}) {
@@ -478,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"Raw12", 120, std::nullopt, 1, 1, {12}, 1, 2},
                       LayoutCase{"Rgb16", 120, std::nullopt, 1, 3, {16, 16, 16}, 1, 6},
                       LayoutCase{"NoBitsTag", 120, std::nullopt, 1, 1, {}, 1, 3}),
-    [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 struct JpegSizedCase {
     const char* name;
@@ -537,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegSizedCase{"TooWide", true, 70000, 120, false, 640, 424},
                       // A progressive frame is not measured.
                       JpegSizedCase{"Progressive", false, 0, 0, true, 0, 0}),
-    [](const ::testing::TestParamInfo<JpegSizedCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 struct StringCase {
     const char* name;
@@ -567,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"InnerSpacesKept", "a b  c", true, "a b  c"},
                       StringCase{"Unterminated", "2012 B&M Flemimg  ", false, "2012 B&M Flemimg"},
                       StringCase{"UnterminatedShort", "abc", false, "abc"}),
-    [](const ::testing::TestParamInfo<StringCase>& i) { return std::string(i.param.name); });
+    testsupport::ByName());
 
 }  // namespace
 }  // namespace nef_test

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "com_support.h"
+#include "support/case_names.h"
 
 namespace comtest {
 namespace {
@@ -117,7 +118,7 @@ TEST_P(TipSettingsInFreshProcess, TakeEffectWhenTheDllLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, TipSettingsInFreshProcess, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+                         testsupport::ByName());
 
 }  // namespace
 }  // namespace comtest
