@@ -2,10 +2,17 @@
 
 namespace shellext {
 
+bool SettingWord(const uint8_t* data, uint32_t size, uint32_t* word) {
+    if (size > kSettingBufferBytes || (size > 0 && !data)) return false;
+    uint32_t result = 0;
+    for (uint32_t i = 0; i < size; ++i) result |= uint32_t(data[i]) << (8 * i);
+    *word = result;
+    return true;
+}
+
 bool SettingFromQuery(bool succeeded, const uint8_t* data, uint32_t size, bool defaultValue) {
-    if (!succeeded || size > kSettingBufferBytes || (size > 0 && !data)) return defaultValue;
     uint32_t word = 0;
-    for (uint32_t i = 0; i < size; ++i) word |= uint32_t(data[i]) << (8 * i);
+    if (!succeeded || !SettingWord(data, size, &word)) return defaultValue;
     return word != 0;
 }
 

@@ -54,10 +54,16 @@ constexpr int32_t kMaxTiffDefault = 1024;
 // makes the query fail, and the value keeps its default.
 constexpr uint32_t kSettingBufferBytes = 4;
 
-// Turns one query result into a field: the returned bytes are the low end of
-// a zero-extended little-endian 32-bit word, and the field is set when that
-// word is not zero. A failed query (or one that claims more than the buffer
-// holds) gives the default. The registry type is never looked at.
+// The word that value data stands for: its bytes are the low end of a
+// zero-extended little-endian 32-bit word, so a short value never borrows
+// bytes from elsewhere. False, with *word untouched, for data longer than a
+// word (or missing data). The control panel reads its DWORDs the same way.
+bool SettingWord(const uint8_t* data, uint32_t size, uint32_t* word);
+
+// Turns one query result into a field: set when the word of the returned
+// bytes (SettingWord) is not zero. A failed query (or one that claims more
+// than the buffer holds) gives the default. The registry type is never
+// looked at.
 bool SettingFromQuery(bool succeeded, const uint8_t* data, uint32_t size, bool defaultValue);
 
 // Asks for one named value like RegQueryValueExA: data has room for *size
