@@ -12,7 +12,7 @@
 #define IDC_MAXTIFF 1001  // no control in the dialog: the value is kept as read
 #define IDC_MODEL 1002
 #define IDC_EXPOSURE 1003
-#define IDC_SIZE 1004
+#define IDC_IMAGESIZE 1004
 #define IDC_FLASH 1005
 #define IDC_FOCALLENGTH 1006
 #define IDC_COMMENT 1007

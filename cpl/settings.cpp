@@ -129,7 +129,7 @@ constexpr DialogRow kDialogRows[] = {
     {&ExtensionSettings::showModel, IDC_MODEL},
     {&ExtensionSettings::showDate, IDC_DATE},
     {&ExtensionSettings::showExposure, IDC_EXPOSURE},
-    {&ExtensionSettings::showSize, IDC_SIZE},
+    {&ExtensionSettings::showSize, IDC_IMAGESIZE},
     {&ExtensionSettings::showFlash, IDC_FLASH},
     {&ExtensionSettings::showFocalLength, IDC_FOCALLENGTH},
     {&ExtensionSettings::showComment, IDC_COMMENT},

@@ -104,7 +104,7 @@ TEST(SettingList, ValuesOfOtherTypesAndSizes) {
         {"cache", {cpltest::kRegBinary, {0, 0, 0, 0}}},   // the default, on
     };
     applet.list.loadAll(registry);
-    const std::map<int, int> shown = {{IDC_MODEL, 0}, {IDC_DATE, 1},        {IDC_EXPOSURE, 1}, {IDC_SIZE, 0},
+    const std::map<int, int> shown = {{IDC_MODEL, 0}, {IDC_DATE, 1},        {IDC_EXPOSURE, 1}, {IDC_IMAGESIZE, 0},
                                       {IDC_FLASH, 1}, {IDC_FOCALLENGTH, 1}, {IDC_COMMENT, 1},  {IDC_COPYRIGHT, 1},
                                       {IDC_CACHE, 1}};
     for (const auto& [id, state] : shown) EXPECT_EQ(state, applet.check(id)) << "control " << id;

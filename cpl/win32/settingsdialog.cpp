@@ -1,0 +1,152 @@
+#include "cpl/win32/settingsdialog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cpl/resource.h"
+#include "cpl/settings.h"
+#include "shellext/settings.h"
+#include "win32/handles.h"
+
+namespace cpl {
+
+namespace {
+
+class WindowControl : public control {
+public:
+    explicit WindowControl(HWND window) : window_(window) {}
+
+    int checkState() const override { return int(SendMessageA(window_, BM_GETCHECK, 0, 0)); }
+    void setCheckState(int state) override { SendMessageA(window_, BM_SETCHECK, WPARAM(state), 0); }
+    std::string text(size_t maxChars) const override {
+        std::vector<char> buffer(maxChars + 1, '\0');
+        const int length = GetWindowTextA(window_, buffer.data(), int(buffer.size()));
+        return std::string(buffer.data(), length > 0 ? size_t(length) : 0);
+    }
+    void setText(const std::string& text) override { SetWindowTextA(window_, text.c_str()); }
+
+private:
+    HWND window_;
+};
+
+class WindowDialog : public dialog {
+public:
+    explicit WindowDialog(HWND window) : window_(window) {}
+
+    std::unique_ptr<control> find(int controlId) override {
+        HWND item = GetDlgItem(window_, controlId);
+        if (!item) return nullptr;
+        return std::make_unique<WindowControl>(item);
+    }
+
+private:
+    HWND window_;
+};
+
+// The settings key under HKEY_CURRENT_USER through the registry API.
+class UserRegistry : public registry {
+public:
+    uint32_t openForReading(const std::string& keyPath) override {
+        return uint32_t(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, key_.put()));
+    }
+    uint32_t createForWriting(const std::string& keyPath) override {
+        char emptyClass[] = "";
+        return uint32_t(RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, emptyClass, REG_OPTION_NON_VOLATILE,
+                                        KEY_ALL_ACCESS, nullptr, key_.put(), nullptr));
+    }
+    uint32_t query(const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) override {
+        DWORD valueType = 0, bytes = *size;
+        const LONG result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &valueType, data, &bytes);
+        *type = valueType;
+        *size = bytes;
+        return uint32_t(result);
+    }
+    uint32_t set(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size) override {
+        return uint32_t(RegSetValueExA(key_.get(), name.c_str(), 0, type, data, size));
+    }
+    void close() override { key_.reset(); }
+
+private:
+    win32::RegKey key_;
+};
+
+// What one open dialog holds; one dialog at a time, as a modal one gives.
+struct OpenSettings {
+    explicit OpenSettings(HWND window) : controls(window), list(shellext::kSettingsKey, controls) {}
+    WindowDialog controls;
+    settingList list;
+};
+std::unique_ptr<OpenSettings> openSettings;
+
+constexpr char kDialogTitle[] = "Pixmoor Settings";
+
+std::string SystemMessage(uint32_t error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length && text ? std::string(text, length) : "Error " + std::to_string(error) + ".";
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message;
+}
+
+void ReportSaveFailure(HWND window, const SaveResult& result) {
+    std::string text = result.valueName.empty()
+                           ? "The settings could not be saved: the settings key could not be created."
+                           : "The setting \"" + result.valueName + "\" could not be saved.";
+    text += "\n\n" + SystemMessage(result.error);
+    MessageBoxA(window, text.c_str(), kDialogTitle, MB_OK | MB_ICONERROR);
+}
+
+void Close(HWND window, WPARAM command) {
+    openSettings.reset();
+    EndDialog(window, INT_PTR(command));
+}
+
+INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    try {
+        switch (message) {
+            case WM_INITDIALOG: {
+                openSettings = std::make_unique<OpenSettings>(window);
+                AddDialogSettings(openSettings->list);
+                UserRegistry store;
+                openSettings->list.loadAll(store);
+                break;
+            }
+            case WM_COMMAND:
+                if (LOWORD(wParam) == IDOK) {
+                    if (openSettings) {
+                        UserRegistry store;
+                        const SaveResult saved = openSettings->list.saveAll(store);
+                        // A dialog that closed here would look as if it had saved.
+                        if (!saved.ok()) {
+                            ReportSaveFailure(window, saved);
+                            break;
+                        }
+                    }
+                    Close(window, wParam);
+                } else if (LOWORD(wParam) == IDCANCEL) {
+                    Close(window, wParam);
+                }
+                break;
+            case WM_DESTROY:
+                openSettings.reset();
+                break;
+        }
+    } catch (...) {
+        // Out of memory: the dialog cannot work, and nothing has been saved.
+        openSettings.reset();
+        EndDialog(window, IDCANCEL);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RunSettingsDialog(HINSTANCE module, HWND owner) {
+    DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsProc, 0);
+}
+
+}  // namespace cpl

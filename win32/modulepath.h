@@ -1,0 +1,16 @@
+// A module's full file name, refused rather than cut short when it does not
+// fit the buffer it is read into.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+// Reads the file name of module into a buffer of capacity characters, the
+// terminating zero included. A name longer than capacity - 1 characters
+// fails with HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) and leaves path
+// empty; other failures give the system's error.
+HRESULT ModulePath(HMODULE module, DWORD capacity, std::string& path);
+
+}  // namespace win32
