@@ -3,6 +3,7 @@
 #include <string>
 
 #include "win32/handles.h"
+#include "win32/hresult.h"
 #include "win32/modulepath.h"
 
 namespace cpl {
@@ -10,7 +11,7 @@ namespace cpl {
 namespace {
 
 HRESULT OpenCplsKey(win32::RegKey& key) {
-    return HRESULT_FROM_WIN32(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCplsKey, 0, KEY_ALL_ACCESS, key.put()));
+    return win32::HresultFromWin32(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCplsKey, 0, KEY_ALL_ACCESS, key.put()));
 }
 
 }  // namespace
@@ -23,8 +24,8 @@ HRESULT RegisterApplet(HMODULE module) {
         std::string path;
         hr = win32::ModulePath(module, kModulePathCapacity, path);
         if (FAILED(hr)) return hr;
-        return HRESULT_FROM_WIN32(RegSetValueExA(key.get(), kCplsValue, 0, REG_SZ,
-                                                 reinterpret_cast<const BYTE*>(path.c_str()), DWORD(path.size() + 1)));
+        return win32::HresultFromWin32(RegSetValueExA(
+            key.get(), kCplsValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD(path.size() + 1)));
     } catch (...) {
         return E_OUTOFMEMORY;  // the path's buffer is the only thing that throws
     }
@@ -34,7 +35,7 @@ HRESULT UnregisterApplet() {
     win32::RegKey key;
     HRESULT hr = OpenCplsKey(key);
     if (FAILED(hr)) return hr;
-    return HRESULT_FROM_WIN32(RegDeleteValueA(key.get(), kCplsValue));
+    return win32::HresultFromWin32(RegDeleteValueA(key.get(), kCplsValue));
 }
 
 }  // namespace cpl
