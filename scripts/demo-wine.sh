@@ -3,6 +3,9 @@
 # private Wine prefix, and each sample NEF that scripts/demo.sh wrote to the
 # output folder run through the registered COM classes as Explorer runs
 # them: its 96 and 256 pixel thumbnails as BMP files, and its info tip.
+# Then the control panel applet: registered under the Cpls key, its settings
+# dialog opened as the control panel opens it, and a screenshot of it
+# (pixmoorc-dialog.png). Without a display it runs on its own Xvfb.
 #
 #   bash scripts/demo-wine.sh OUTPUT_FOLDER
 #
@@ -19,6 +22,10 @@ fi
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # shellcheck source=cmake/wine-loader.sh
 . "$pixmoor_root/cmake/wine-loader.sh"
+# Every Wine program of the session must see the display the dialog uses.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
 root=$pixmoor_root
 out=$(cd "$1" && pwd)
 build=${PIXMOOR_WIN64_BUILD_DIR:-$root/build/win64}
@@ -36,10 +43,12 @@ fi
 # The same tree and options as the test command's win64 tree.
 log "configure $build"
 configure_tree win64 "$build" >/dev/null
-log "build Pixmoor.dll and pixmoor_demo.exe (-j$jobs)"
-cmake --build "$build" -j "$jobs" --target Pixmoor pixmoor_demo
+log "build Pixmoor.dll, pixmoor_demo.exe, pixmoorc.cpl and cpl_show.exe (-j$jobs)"
+cmake --build "$build" -j "$jobs" --target Pixmoor pixmoor_demo pixmoorc cpl_show
 dll=$build/shellext/win32/Pixmoor.dll
 demo=$build/shellext/win32/demo/pixmoor_demo.exe
+cpl=$build/cpl/win32/pixmoorc.cpl
+cpl_show=$build/cpl/win32/demo/cpl_show.exe
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-demo-wine.XXXXXX")
 cleanup() {
@@ -62,9 +71,19 @@ for nef in "${samples[@]}"; do args+=("$(winpath "$nef")"); done
 rc=0
 "$wine" "$demo" "$(winpath "$out")" "${args[@]}" | tr -d '\r' || rc=$?
 
+# Windows has the Cpls key; a fresh Wine prefix does not.
+cpls='HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'
+log "regsvr32 $(winpath "$cpl")"
+"$wine" reg add "$cpls" /f >/dev/null
+"$wine" regsvr32 /s "$(winpath "$cpl")"
+"$wine" reg query "$cpls" | tr -d '\r' | sed '/^$/d; s/^/   /'
+log "the applet's settings dialog, as the control panel opens it"
+bash "$root/cpl/win32/demo/show-dialog.sh" "$cpl_show" "$cpl" "$out/pixmoorc-dialog.png" | sed 's/^/   /'
+"$wine" regsvr32 /u /s "$(winpath "$cpl")"
+
 "$wine" regsvr32 /u /s "$(winpath "$dll")"
 case $rc in
-  0) log "done; the BMP files are in $out" ;;
+  0) log "done; the BMP files and pixmoorc-dialog.png are in $out" ;;
   1) log "done, but some files gave no thumbnail or tip (see above)" ;;
   *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
 esac

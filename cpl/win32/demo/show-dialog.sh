@@ -5,6 +5,10 @@
 #   show-dialog.sh CPL_SHOW.exe PIXMOORC.cpl OUT.png
 #
 # Uses $WINEPREFIX and $DISPLAY; without a display it runs on its own Xvfb.
+# Wine then draws the window frames itself (the prefix's X11 driver setting
+# Managed=N), since Xvfb has no window manager to draw them. Every Wine
+# program of the prefix's session must see the same display: start the
+# display before the first of them.
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -18,6 +22,8 @@ show=$1 cpl=$2 png=$3
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 # shellcheck source=cmake/wine-loader.sh
 . "$root/cmake/wine-loader.sh"
+
+"$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 signals=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-show.XXXXXX")
 trap 'rm -rf "$signals"' EXIT
