@@ -5,6 +5,8 @@
 // OUT/jpeg   JPEG streams (coding modes, colour spaces, odd sizes) and the
 //            cameras' own thumbnails,
 // OUT/numbers 8-byte rationals for the number formatting.
+// OUT/settings a registry type byte, then value data (also read as the
+//               text of the applet's number control).
 // Seeds stay small so that the fuzzer mutates structure, not pixels.
 #include <cerrno>
 #include <cstdio>
@@ -144,6 +146,24 @@ void WriteNumberSeeds(Output& out) {
     }
 }
 
+void WriteSettingSeeds(Output& out) {
+    const struct {
+        uint8_t type;
+        const char* data;
+        size_t size;
+    } seeds[] = {
+        {4, "\x05\x00\x00\x00", 4}, {4, "\x00", 1},   {4, "\x00\x01", 2},         {4, "\xff\xff\xff\xff", 4},
+        {4, "\0\0\0\0\0\0\0\0", 8},       {1, "2048", 5},    {1, " -2147483649", 13}, {3, "+123abc", 7},
+        {11, "99999999999999999999", 20},
+    };
+    int i = 0;
+    for (const auto& seed : seeds) {
+        Bytes b{seed.type};
+        b.insert(b.end(), seed.data, seed.data + seed.size);
+        out.Write("value-" + std::to_string(i++), b);
+    }
+}
+
 uint32_t Get(const Bytes& b, size_t at, int width, bool big) {
     uint32_t v = 0;
     for (int i = 0; i < width; ++i) {
@@ -226,8 +246,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    Output nef{root + "/nef"}, jpeg{root + "/jpeg"}, numbers{root + "/numbers"};
-    for (const std::string& dir : {root, nef.dir, jpeg.dir, numbers.dir}) {
+    Output nef{root + "/nef"}, jpeg{root + "/jpeg"}, numbers{root + "/numbers"}, settings{root + "/settings"};
+    for (const std::string& dir : {root, nef.dir, jpeg.dir, numbers.dir, settings.dir}) {
         if (!MakeDir(dir)) {
             std::fprintf(stderr, "make_seeds: cannot create %s\n", dir.c_str());
             return 1;
@@ -236,8 +256,9 @@ int main(int argc, char** argv) {
     WriteNefSeeds(nef);
     WriteJpegSeeds(jpeg);
     WriteNumberSeeds(numbers);
+    WriteSettingSeeds(settings);
     if (argc > 2) WriteCameraSeeds(argv[2], nef, jpeg);
-    std::printf("make_seeds: %d NEF/TIFF, %d JPEG, %d number seeds in %s\n", nef.written, jpeg.written,
-                numbers.written, root.c_str());
+    std::printf("make_seeds: %d NEF/TIFF, %d JPEG, %d number, %d setting seeds in %s\n", nef.written, jpeg.written,
+                numbers.written, settings.written, root.c_str());
     return 0;
 }
