@@ -5,6 +5,8 @@
 #   $wine_loader              the loader to run Windows programs with
 #   $wineserver_bin           the wineserver that goes with it
 #   winpath UNIXPATH          the path as Windows programs see it
+#   on_display SCRIPT ARGS... runs SCRIPT again on its own Xvfb when no
+#                             display is set (windows need one)
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -21,3 +23,10 @@ wineserver_bin=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 # shellcheck disable=SC1003  # tr turns each slash into one backslash
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+
+# Every Wine program of one session must see the display that its windows
+# will use, so a script that shows windows calls this before it starts Wine.
+on_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$@"
+}

@@ -22,10 +22,7 @@ fi
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # shellcheck source=cmake/wine-loader.sh
 . "$pixmoor_root/cmake/wine-loader.sh"
-# Every Wine program of the session must see the display the dialog uses.
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+on_display "$0" "$@"
 root=$pixmoor_root
 out=$(cd "$1" && pwd)
 build=${PIXMOOR_WIN64_BUILD_DIR:-$root/build/win64}

@@ -17,17 +17,8 @@ private_prefix || { echo "registration_test: no Wine prefix" >&2; exit 1; }
 
 dll=$(winpath "$1")
 dir=${dll%\\*}
-passed=0 failed=0
-
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $1"
-    diff <(echo "$3") <(echo "$2") | sed 's/^/    /'
-  fi
-}
+# shellcheck source=tests/wine/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # A key (named from HKEY_CLASSES_ROOT) and everything below it as reg query
 # prints it, without blank lines or indentation; "missing" when the key does

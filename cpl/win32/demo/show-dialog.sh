@@ -15,13 +15,11 @@ if [ $# -ne 3 ]; then
   echo "usage: show-dialog.sh CPL_SHOW.exe PIXMOORC.cpl OUT.png" >&2
   exit 2
 fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-show=$1 cpl=$2 png=$3
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 # shellcheck source=cmake/wine-loader.sh
 . "$root/cmake/wine-loader.sh"
+on_display "$0" "$@"
+show=$1 cpl=$2 png=$3
 
 "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 

@@ -16,17 +16,8 @@ private_prefix || { echo "registration_test: no Wine prefix" >&2; exit 1; }
 
 cpl=$(winpath "$1")
 cpls='HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'
-passed=0 failed=0
-
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $1"
-    diff <(echo "$3") <(echo "$2") | sed 's/^/    /'
-  fi
-}
+# shellcheck source=tests/wine/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../wine/check.sh"
 
 # The values of the Cpls key as "name type data" lines, sorted; "missing"
 # when the key does not exist.

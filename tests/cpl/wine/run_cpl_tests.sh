@@ -10,15 +10,16 @@ if [ $# -lt 2 ]; then
   echo "usage: run_cpl_tests.sh PIXMOOR.DLL CPL_TESTS.exe [GTEST ARGS...]" >&2
   exit 2
 fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-dll=$1 tests=$2
-shift 2
 # shellcheck source=tests/wine/wine-env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../wine/wine-env.sh"
+on_display "$0" "$@"
+dll=$1 tests=$2
+shift 2
 
 private_prefix || { echo "run_cpl_tests: no Wine prefix" >&2; exit 1; }
+# Xvfb has no window manager: Wine draws the frames itself and does not wait
+# for one to take each window away.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 if ! wine regsvr32 /s "$(winpath "$dll")"; then
   echo "run_cpl_tests: regsvr32 could not register $dll" >&2
   exit 1

@@ -9,13 +9,10 @@ if [ $# -ne 3 ]; then
   echo "usage: screenshot_test.sh CPL_SHOW.exe PIXMOORC.cpl OUT.png" >&2
   exit 2
 fi
-# Wine's session must start on the display that the dialog is shown on.
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/wine/wine-env.sh
 source "$here/../../wine/wine-env.sh"
+on_display "$0" "$@"
 private_prefix || { echo "screenshot_test: no Wine prefix" >&2; exit 1; }
 
 rm -f "$3"
