@@ -10,6 +10,7 @@
 # deliverable adds its pair here. The first is the project's.
 set(PIXMOOR_VERSIONS
   PIXMOOR 2.0.0.6   # Pixmoor.dll
+  PIXMOORC 1.0.4.1  # pixmoorc.cpl
 )
 
 # Company and product, as version blocks and messages name them.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "applet_support.h"
+#include "pixmoor/version.h"
 
 namespace cpltest {
 namespace {
@@ -123,16 +124,16 @@ TEST(CplApplet, VersionBlock) {
     EXPECT_EQ("pixmoorc.dll", VersionString(block, "OriginalFilename"));
     EXPECT_EQ("Pixmoor", VersionString(block, "ProductName"));
     EXPECT_EQ("Brambleco", VersionString(block, "CompanyName"));
-    EXPECT_EQ(PIXMOOR_VERSION_TEXT, VersionString(block, "FileVersion"));
-    EXPECT_EQ(PIXMOOR_VERSION_TEXT, VersionString(block, "ProductVersion"));
+    EXPECT_EQ(PIXMOORC_VERSION_TEXT, VersionString(block, "FileVersion"));
+    EXPECT_EQ(PIXMOORC_VERSION_TEXT, VersionString(block, "ProductVersion"));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(PIXMOOR_VERSION_MS, fixed->dwFileVersionMS);
-    EXPECT_EQ(PIXMOOR_VERSION_LS, fixed->dwFileVersionLS);
-    EXPECT_EQ(PIXMOOR_VERSION_MS, fixed->dwProductVersionMS);
-    EXPECT_EQ(PIXMOOR_VERSION_LS, fixed->dwProductVersionLS);
+    EXPECT_EQ(DWORD(MAKELONG(PIXMOORC_VERSION_MINOR, PIXMOORC_VERSION_MAJOR)), fixed->dwFileVersionMS);
+    EXPECT_EQ(DWORD(MAKELONG(PIXMOORC_VERSION_BUILD, PIXMOORC_VERSION_PATCH)), fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
 }
 
 }  // namespace
