@@ -24,7 +24,7 @@ wineserver_bin=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # shellcheck disable=SC1003  # tr turns each slash into one backslash
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
-# Every Wine program of one session must see the display that its windows
+# Every Wine program under one wineserver must see the display its windows
 # will use, so a script that shows windows calls this before it starts Wine.
 on_display() {
   [ -n "${DISPLAY:-}" ] && return 0

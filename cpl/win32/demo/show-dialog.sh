@@ -7,8 +7,8 @@
 # Uses $WINEPREFIX and $DISPLAY; without a display it runs on its own Xvfb.
 # Wine then draws the window frames itself (the prefix's X11 driver setting
 # Managed=N), since Xvfb has no window manager to draw them. Every Wine
-# program of the prefix's session must see the same display: start the
-# display before the first of them.
+# program under the prefix's wineserver must see the same display: start
+# the display before the first of them.
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
