@@ -17,9 +17,11 @@ using nef::TagValue;
 using nef::TiffDirectory;
 
 enum : uint16_t {
+    kMake = 271,
     kNikonIso = 2,
     kExposureTime = 33434,
     kFNumber = 33437,
+    kIsoSpeed = 34855,
     kDateTimeOriginal = 36867,
     kFlash = 37385,
     kFocalLength = 37386,
@@ -49,8 +51,9 @@ struct ExifInfo {
         size_t pos = 0;
         exposureTime = directory.GetRational(kExposureTime, Rational{}, pos);
         fNumber = directory.GetRational(kFNumber, Rational{}, pos);
+        iso = directory.GetShort(kIsoSpeed, 0, pos);
         dateTimeOriginal = directory.CopyValue(kDateTimeOriginal, pos);
-        flashFired = (directory.GetShort(kFlash, 0, pos) & 1) != 0;
+        if (directory.FindTag(kFlash)) flash = directory.GetShort(kFlash, 0, pos);
         focalLength = directory.GetRational(kFocalLength, Rational{}, pos);
         // The note's own offset is wanted, not its bytes.
         if (const nef::TiffTag* note = directory.FindTag(kMakerNote)) makerNoteOffset = note->RawOffset();
@@ -70,8 +73,9 @@ struct ExifInfo {
     TiffDirectory directory;
     Rational exposureTime;
     Rational fNumber;
+    uint16_t iso = 0;
     TagValue dateTimeOriginal;
-    bool flashFired = false;
+    std::optional<uint16_t> flash;
     Rational focalLength;
     TagValue userComment;
     uint32_t makerNoteOffset = 0;
@@ -116,18 +120,30 @@ std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset
     return note;
 }
 
-std::string SizeText(const nef::TiffPage& page) {
-    if (page.width > 65535 || page.height > 65535) return {};
-    std::string text = std::to_string(page.width) + " X " + std::to_string(page.height);
-    if (page.bitsPerSample) text += " " + std::to_string(page.bitsPerSample.u16(0)) + " bps";
+std::optional<Rational> Present(Rational value) {
+    if (value.numerator == 0) return std::nullopt;
+    return value;
+}
+
+std::optional<PictureSize> SizeOf(const nef::TiffPage& page) {
+    if (page.width > 65535 || page.height > 65535) return std::nullopt;
+    PictureSize size{page.width, page.height, std::nullopt};
+    if (page.bitsPerSample) size.bitsPerSample = page.bitsPerSample.u16(0);
+    return size;
+}
+
+std::string SizeText(const PictureSize& size) {
+    std::string text = std::to_string(size.width) + " X " + std::to_string(size.height);
+    if (size.bitsPerSample) text += " " + std::to_string(*size.bitsPerSample) + " bps";
     return text;
 }
 
-std::string ExposureText(const ExifInfo& exif, const MakerNoteInfo* note) {
+std::string ExposureText(const ExifValues& values) {
     std::string text;
-    if (exif.exposureTime.numerator != 0) text += FormatExposure(exif.exposureTime) + "s";
-    if (exif.fNumber.numerator != 0) text += " f" + FormatDecimal(exif.fNumber);
-    if (note && note->iso != 0) text += " ISO " + std::to_string(note->iso);
+    if (values.exposureTime) text += FormatExposure(*values.exposureTime) + "s";
+    if (values.fNumber) text += " f" + FormatDecimal(*values.fNumber);
+    // The tip shows the maker note's ISO only.
+    if (values.makerNoteIso != 0) text += " ISO " + std::to_string(values.makerNoteIso);
     return text;
 }
 
@@ -140,6 +156,13 @@ bool ExtractTipFields(const char* path, TipFields& fields) {
 }
 
 bool ExtractTipFields(pmstd::istream& in, TipFields& fields) {
+    ExifValues values;
+    if (!ReadExifValues(in, values)) return false;
+    fields = FormatTipFields(values);
+    return true;
+}
+
+bool ReadExifValues(pmstd::istream& in, ExifValues& values) {
     in.seek(0);
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
     if (!header.valid) return false;
@@ -161,20 +184,43 @@ bool ExtractTipFields(pmstd::istream& in, TipFields& fields) {
 
     nef::SortPagesBySize(pages);
 
-    TipFields out;
-    out.size = SizeText(*pages.back());
+    ExifValues out;
+    size_t pos = 0;
+    out.make = Text(first.directory.CopyValue(kMake, pos));
+    out.model = Text(first.model);
+    out.copyright = Text(first.copyright);
+    // The page reads a missing Orientation as 1; the store must not.
+    if (first.directory.FindTag(nef::kOrientation)) out.orientation = uint16_t(first.orientation);
+    out.size = SizeOf(*pages.back());
     out.dateTime = Text(first.dateTime);
     if (exif) {
+        out.hasExif = true;
         if (exif->dateTimeOriginal) out.dateTime = Text(exif->dateTimeOriginal);
-        out.exposure = ExposureText(*exif, note.get());
-        if (exif->focalLength.numerator != 0) out.focalLength = FormatDecimal(exif->focalLength) + "mm";
-        out.flash = exif->flashFired ? "Flash" : "No Flash";
+        out.exposureTime = Present(exif->exposureTime);
+        out.fNumber = Present(exif->fNumber);
+        out.focalLength = Present(exif->focalLength);
+        out.flash = exif->flash;
+        out.exifIso = exif->iso;
         out.comment = exif->Comment();
     }
-    out.copyright = Text(first.copyright);
-    out.model = Text(first.model);
-    fields = std::move(out);
+    if (note) out.makerNoteIso = note->iso;
+    values = std::move(out);
     return true;
+}
+
+TipFields FormatTipFields(const ExifValues& values) {
+    TipFields out;
+    if (values.size) out.size = SizeText(*values.size);
+    out.dateTime = values.dateTime;
+    if (values.hasExif) {
+        out.exposure = ExposureText(values);
+        if (values.focalLength) out.focalLength = FormatDecimal(*values.focalLength) + "mm";
+        out.flash = (values.flash.value_or(0) & 1) != 0 ? "Flash" : "No Flash";
+        out.comment = values.comment;
+    }
+    out.copyright = values.copyright;
+    out.model = values.model;
+    return out;
 }
 
 std::string FormatExposure(Rational value) {

@@ -1,13 +1,57 @@
-// The EXIF facts an info tip shows, read from a NEF's directories (the main
+// The EXIF facts of a NEF, read in one walk of its directories (the main
 // chain, the first directory's sub-images, the EXIF directory and Nikon's
-// maker note) and formatted as short texts. Pixel data is never read.
+// maker note): as raw values for the property store, and formatted as the
+// short texts an info tip shows. Pixel data is never read.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "nef/stream.h"
 #include "nef/tiff.h"
 
 namespace shellext {
+
+// The size of the largest image, when both sides are at most 65535.
+struct PictureSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::optional<uint16_t> bitsPerSample;  // the first element, when stored
+};
+
+// What the file stores, unformatted; an absent fact is empty or unset.
+struct ExifValues {
+    // The first directory.
+    std::string make;
+    std::string model;
+    std::string copyright;  // trailing spaces removed
+    std::optional<uint16_t> orientation;
+    std::optional<PictureSize> size;
+    // DateTimeOriginal of the EXIF directory, else DateTime of the first
+    // directory, as stored (2005:06:15 14:03:27).
+    std::string dateTime;
+
+    // The EXIF directory. The rationals are set when their numerator is not
+    // 0 (a denominator of 0 is kept as stored).
+    bool hasExif = false;
+    std::optional<nef::Rational> exposureTime;
+    std::optional<nef::Rational> fNumber;
+    std::optional<nef::Rational> focalLength;
+    std::optional<uint16_t> flash;  // the EXIF value; bit 0: the flash fired
+    uint16_t exifIso = 0;           // ISOSpeedRatings (34855), 0 when absent
+    std::string comment;            // UserComment after its character code
+
+    // Nikon's maker note: the ISO setting, 0 when absent.
+    uint16_t makerNoteIso = 0;
+
+    // The maker note's ISO first, then the EXIF directory's; 0 for none.
+    uint16_t Iso() const { return makerNoteIso != 0 ? makerNoteIso : exifIso; }
+};
+
+// True when the stream starts with a valid TIFF header; the values then hold
+// whatever the file supplied. False leaves values as they were. Allocation
+// failure leaves by exception after everything read has been released.
+bool ReadExifValues(pmstd::istream& in, ExifValues& values);
 
 // Each text is empty when the file does not supply the fact.
 struct TipFields {
@@ -28,6 +72,9 @@ struct TipFields {
 bool ExtractTipFields(const char* path, TipFields& fields);
 // The same over an open stream positioned at the start of the file.
 bool ExtractTipFields(pmstd::istream& in, TipFields& fields);
+
+// The tip's texts of values.
+TipFields FormatTipFields(const ExifValues& values);
 
 // An exposure time as a fraction or a short decimal: 1/250, 0.4, 2/3, 30,
 // 2.5, 13/5. Both halves are taken as signed 32-bit numbers; any pair of

@@ -55,13 +55,14 @@ TEST(Corpus, CameraExif) {
         const char* exposure;
         const char* focalLength;
         const char* flash;
+        uint16_t iso;  // the raw value: maker note first, then EXIF
     };
     const Row rows[] = {
-        {"Nikon-D70.jpg", "NIKON D70", "2004:11:21 21:29:12", "1/60s f4.5 ISO 400", "70mm", "Flash"},
-        {"Nikon-D90.jpg", "NIKON D90", "2011:04:25 01:55:30", "0.1s f3.2 ISO 250", "24mm", "No Flash"},
-        {"Nikon-D5000.jpg", "NIKON D5000", "2011:03:12 15:36:11", "1/200s f7.1", "18mm", "No Flash"},
-        {"Nikon-D1X.jpg", "NIKON D1X", "2003:08:06 18:04:34", "1/80s f4.8 ISO 200", "17mm", "Flash"},
-        {"Nikon-E950.jpg", "E950", "2001:04:06 11:51:40", "1/77s f5.5", "12.8mm", "No Flash"},
+        {"Nikon-D70.jpg", "NIKON D70", "2004:11:21 21:29:12", "1/60s f4.5 ISO 400", "70mm", "Flash", 400},
+        {"Nikon-D90.jpg", "NIKON D90", "2011:04:25 01:55:30", "0.1s f3.2 ISO 250", "24mm", "No Flash", 250},
+        {"Nikon-D5000.jpg", "NIKON D5000", "2011:03:12 15:36:11", "1/200s f7.1", "18mm", "No Flash", 200},
+        {"Nikon-D1X.jpg", "NIKON D1X", "2003:08:06 18:04:34", "1/80s f4.8 ISO 200", "17mm", "Flash", 200},
+        {"Nikon-E950.jpg", "E950", "2001:04:06 11:51:40", "1/77s f5.5", "12.8mm", "No Flash", 80},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
@@ -74,6 +75,11 @@ TEST(Corpus, CameraExif) {
         EXPECT_EQ(f.exposure, r.exposure);
         EXPECT_EQ(f.focalLength, r.focalLength);
         EXPECT_EQ(f.flash, r.flash);
+
+        pmstd::ifstream in(fixtures::OpenBytes(tiff));
+        shellext::ExifValues v;
+        ASSERT_TRUE(shellext::ReadExifValues(in, v));
+        EXPECT_EQ(v.Iso(), r.iso);
     }
 }
 
