@@ -8,6 +8,7 @@
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/module.h"
 #include "shellext/win32/nefextractor.h"
+#include "shellext/win32/nefpropertystore.h"
 #include "shellext/win32/neftip.h"
 #include "shellext/win32/registrar.h"
 #include "shellext/win32/resource.h"
@@ -21,6 +22,7 @@ namespace {
 ClassEntry classTable[] = {
     {&CLSID_NefExtractor, &ComObject<CNefExtractor>::Create, IDR_PIXMOOR, nullptr},
     {&CLSID_NefTip, &ComObject<CNefTip>::Create, IDR_PIXMOOR, nullptr},
+    {&CLSID_NefPropertyStore, &ComObject<CNefPropertyStore>::Create, IDR_PIXMOOR, nullptr},
 };
 
 }  // namespace
@@ -46,7 +48,7 @@ namespace {
 
 HRESULT RunScripts(ScriptAction action) {
     Module& module = TheModule();
-    // Both classes name the same script, so it runs once per class.
+    // Every class names the same script, so it runs once per class.
     for (size_t i = 0; i < module.ClassCount(); ++i) {
         HRESULT hr = RunScriptResource(module.Instance(), module.Classes()[i].registryScript, action);
         if (FAILED(hr)) return hr;

@@ -9,21 +9,9 @@
 #include "win32/handles.h"
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/oledate.h"
+#include "shellext/win32/widetext.h"
 
 namespace pixmoor {
-
-namespace {
-
-std::wstring AnsiToWide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), int(text.size()), &wide[0], length);
-    return wide;
-}
-
-}  // namespace
 
 IUnknown* CNefTip::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IQueryInfo)) return static_cast<IQueryInfo*>(this);

@@ -45,10 +45,15 @@ LONG RegisterKey(HKEY parent, const ScriptKey& entry) {
     return ERROR_SUCCESS;
 }
 
+// The default value is the script's own wherever it sets one, and no other
+// program's business where it does not.
+bool HasDefaultValue(HKEY key) { return RegQueryValueExA(key, nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; }
+
 bool Missing(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
 
 LONG UnregisterKey(HKEY parent, const ScriptKey& entry) {
     DWORD subkeysLeft = 0;
+    bool foreignValues = false;
     {
         win32::RegKey key;
         LONG status = RegOpenKeyExA(parent, entry.name.c_str(), 0, KEY_ALL_ACCESS, key.put());
@@ -62,12 +67,15 @@ LONG UnregisterKey(HKEY parent, const ScriptKey& entry) {
         for (const ScriptKey& sub : entry.subkeys) {
             if ((status = UnregisterKey(key.get(), sub)) != ERROR_SUCCESS) return status;
         }
-        status = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeysLeft, nullptr, nullptr, nullptr,
+        DWORD valuesLeft = 0;
+        status = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeysLeft, nullptr, nullptr, &valuesLeft,
                                   nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) return status;
+        foreignValues = valuesLeft > (HasDefaultValue(key.get()) ? 1u : 0u);
     }
-    // A key that gained subkeys the script does not know stays.
-    if (entry.noRemove || subkeysLeft > 0) return ERROR_SUCCESS;
+    // A key that gained subkeys or named values the script does not know
+    // stays: they belong to someone else (a shared file association key).
+    if (entry.noRemove || subkeysLeft > 0 || foreignValues) return ERROR_SUCCESS;
     LONG status = RegDeleteKeyA(parent, entry.name.c_str());
     return Missing(status) ? ERROR_SUCCESS : status;
 }

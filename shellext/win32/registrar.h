@@ -3,8 +3,8 @@
 // Registering creates every key that is missing and sets the default values
 // and "val" values the script gives; a ForceRemove key is first deleted with
 // all its subkeys. Removing works children first: values named by "val" are
-// deleted, then a key is deleted when it is not NoRemove and has no subkeys
-// left; keys that are already missing are skipped.
+// deleted, then a key is deleted when it is not NoRemove and has neither
+// subkeys nor named values left; keys that are already missing are skipped.
 #pragma once
 #include <windows.h>
 

@@ -15,21 +15,6 @@ fs::path CorpusDir(const char* sub) { return fs::path(PIXMOOR_CORPUS_DIR) / sub;
     if (!fs::is_directory(CorpusDir(sub))) GTEST_SKIP() << "no corpus folder " << sub; \
     static_assert(true, "")
 
-// The camera-written TIFF inside a JPEG's APP1 "Exif" segment.
-Bytes ExifTiff(const Bytes& jpeg) {
-    size_t i = 2;
-    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF) {
-        const uint8_t code = jpeg[i + 1];
-        const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
-        if (code == 0xDA || length < 2) break;
-        if (code == 0xE1 && length >= 8 && i + 2 + length <= jpeg.size() &&
-            std::memcmp(&jpeg[i + 4], "Exif\0\0", 6) == 0)
-            return Bytes(jpeg.begin() + long(i + 10), jpeg.begin() + long(i + 2 + length));
-        i += 2 + length;
-    }
-    return {};
-}
-
 // A small reader of its own, so that the expectations do not come from the
 // code under test.
 struct Tiny {
@@ -81,7 +66,7 @@ class CameraTiff : public ::testing::TestWithParam<CameraCase> {};
 TEST_P(CameraTiff, ThumbnailOfTheSecondDirectory) {
     SKIP_WITHOUT("camera-jpeg");
     const CameraCase& c = GetParam();
-    Bytes tiff = ExifTiff(fixtures::ReadFile((CorpusDir("camera-jpeg") / c.file).string()));
+    Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((CorpusDir("camera-jpeg") / c.file).string()));
     ASSERT_GE(tiff.size(), 8u) << "no Exif segment in " << c.file;
 
     Tiny t{tiff, tiff[0] == 'M'};

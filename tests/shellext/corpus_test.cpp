@@ -17,22 +17,6 @@ using shellext::TipFields;
 
 const fs::path kCorpus = PIXMOOR_CORPUS_DIR;
 
-// The TIFF a camera writes into a JPEG's APP1 "Exif" segment: it starts
-// after "Exif\0\0" and runs for the segment length less 8.
-Bytes ExifTiff(const Bytes& jpeg) {
-    size_t p = 2;
-    while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
-        uint8_t marker = jpeg[p + 1];
-        size_t length = size_t(jpeg[p + 2]) << 8 | jpeg[p + 3];
-        if (length < 2 || p + 2 + length > jpeg.size()) break;
-        if (marker == 0xE1 && length >= 8 && std::memcmp(&jpeg[p + 4], "Exif\0\0", 6) == 0)
-            return Bytes(jpeg.begin() + long(p + 10), jpeg.begin() + long(p + 2 + length));
-        if (marker == 0xDA) break;
-        p += 2 + length;
-    }
-    return {};
-}
-
 bool Extract(const Bytes& file, TipFields& fields) {
     pmstd::ifstream in(fixtures::OpenBytes(file));
     return shellext::ExtractTipFields(in, fields);
@@ -66,7 +50,7 @@ TEST(Corpus, CameraExif) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
-        Bytes tiff = ExifTiff(fixtures::ReadFile((dir / r.file).string()));
+        Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((dir / r.file).string()));
         ASSERT_FALSE(tiff.empty());
         TipFields f;
         ASSERT_TRUE(Extract(tiff, f));

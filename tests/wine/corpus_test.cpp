@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 
-// The camera's TIFF structure: the APP1 "Exif" segment's bytes after
-// "Exif\0\0". Empty when the JPEG has none.
-fixtures::Bytes ExifTiff(const fixtures::Bytes& jpeg) {
-    static const uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    size_t at = 2;  // after SOI
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-        const uint8_t marker = jpeg[at + 1];
-        const size_t length = (size_t(jpeg[at + 2]) << 8) | jpeg[at + 3];
-        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg.size()) break;
-        const uint8_t* data = &jpeg[at + 4];
-        if (marker == 0xE1 && length >= 8 && std::equal(kExif, kExif + 6, data))
-            return fixtures::Bytes(data + 6, data + length - 2);
-        at += 2 + length;
-    }
-    return fixtures::Bytes();
-}
-
 struct CameraFile {
     const char* name;
     const char* date;      // as the user sees it
@@ -59,7 +42,7 @@ TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
     Apartment apartment;
     for (const CameraFile& c : kCameraFiles) {
         SCOPED_TRACE(c.name);
-        const fixtures::Bytes tiff = ExifTiff(fixtures::ReadFile((folder / c.name).string()));
+        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / c.name).string()));
         ASSERT_FALSE(tiff.empty());
         fixtures::TempFile file(tiff, ".tif");
 

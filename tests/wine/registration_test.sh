@@ -20,12 +20,13 @@ dir=${dll%\\*}
 # shellcheck source=tests/wine/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
-# A key (named from HKEY_CLASSES_ROOT) and everything below it as reg query
+# A key (named from HKEY_CLASSES_ROOT, or in full) and everything below it as reg query
 # prints it, without blank lines or indentation; "missing" when the key does
 # not exist. reg names the key itself only when it has values, so its name
 # is always put first here.
 tree() {
   local key="HKEY_CLASSES_ROOT\\$1" out
+  case $1 in HKEY_*) key=$1 ;; esac
   if out=$(wine reg query "$key" /s 2>/dev/null); then
     echo "$key"
     echo "$out" | tr -d '\r' | sed '/^$/d; s/^ *//' | { grep -vxF "$key" || true; }
@@ -44,6 +45,7 @@ expected() {
   text=${text//@DLL@/$dll}
   text=${text//@CLSID_NefExtractor@/$CLSID_NefExtractor}
   text=${text//@CLSID_NefTip@/$CLSID_NefTip}
+  text=${text//@CLSID_NefPropertyStore@/$CLSID_NefPropertyStore}
   text=${text//@LIBID_PIXMOORLib@/$LIBID_PIXMOORLib}
   echo "${text//@DIR@/$dir}"
 }
@@ -110,6 +112,29 @@ HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}
 (Default)    REG_SZ    @CLSID_NefExtractor@
 EOF2
 )
+store_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefPropertyStore@
+(Default)    REG_SZ    NEFPropertyStore Class
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefPropertyStore@\InprocServer32
+(Default)    REG_SZ    @DLL@
+ThreadingModel    REG_SZ    Apartment
+EOF2
+)
+handlers='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem'
+handler_keys=$(expected <<'EOF2'
+HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem
+HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers
+HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef
+(Default)    REG_SZ    @CLSID_NefPropertyStore@
+EOF2
+)
+details_keys=$(cat <<'EOF2'
+HKEY_CLASSES_ROOT\SystemFileAssociations
+HKEY_CLASSES_ROOT\SystemFileAssociations\.nef
+FullDetails    REG_SZ    prop:System.PropGroup.Image;System.Image.Dimensions;System.Image.HorizontalSize;System.Image.VerticalSize;System.PropGroup.Camera;System.Photo.CameraManufacturer;System.Photo.CameraModel;System.Photo.FNumber;System.Photo.ExposureTime;System.Photo.ISOSpeed;System.Photo.FocalLength;System.Photo.Flash;System.Photo.Orientation;System.PropGroup.Origin;System.Photo.DateTaken;System.Copyright;System.PropGroup.Description;System.Comment;System.PropGroup.FileSystem;System.ItemNameDisplay;System.ItemTypeText;System.ItemFolderPathDisplay;System.Size;System.DateCreated;System.DateModified;System.FileAttributes
+PreviewDetails    REG_SZ    prop:System.Photo.DateTaken;System.Photo.CameraModel;System.Image.Dimensions;System.Photo.ExposureTime;System.Photo.FNumber;System.Photo.ISOSpeed;System.Photo.FocalLength;System.Photo.Flash;System.Size
+EOF2
+)
 typelib="HKCR\\TypeLib\\$LIBID_PIXMOORLib"
 interface="HKCR\\Interface\\$IID_INefExtractor"
 
@@ -119,6 +144,9 @@ check "extractor class keys" "$(tree "CLSID\\$CLSID_NefExtractor")" "$extractor_
 check "info tip class keys" "$(tree "CLSID\\$CLSID_NefTip")" "$tip_keys"
 check "program identifiers" "$(tree 'Pixmoor.NEFExtractor.1'; tree 'Pixmoor.NEFExtractor')" "$progid_keys"
 check ".nef with handlers and verb" "$(tree '.nef')" "$nef_keys"
+check "property store class keys" "$(tree "CLSID\\$CLSID_NefPropertyStore")" "$store_keys"
+check "property handler of .nef" "$(tree "$handlers")" "$handler_keys"
+check "details lists of .nef" "$(tree 'SystemFileAssociations')" "$details_keys"
 check "type library" "$(wine reg query "$typelib\\1.0" /ve | tr -d '\r' | grep -o 'Pixmoor 1.0 Type Library')" \
   "Pixmoor 1.0 Type Library"
 check "type library interface" "$(exists "$interface")" yes
@@ -132,12 +160,27 @@ check "extractor class keys after registering again" \
 echo "== unregistering"
 regsvr "regsvr32 /u" /u
 for key in "HKCR\\CLSID\\$CLSID_NefExtractor" "HKCR\\CLSID\\$CLSID_NefTip" \
+           "HKCR\\CLSID\\$CLSID_NefPropertyStore" "$handlers" 'HKCR\SystemFileAssociations' \
            'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface"; do
   check "$key removed" "$(exists "$key")" no
 done
 check ".nef, its shellex key and the verb's Shell key stay, emptied" "$(tree '.nef')" \
   "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\.nef\Shell' 'HKEY_CLASSES_ROOT\.nef\shellex')"
 check "CLSID stays" "$(exists 'HKCR\CLSID')" yes
+
+echo "== a shared key keeps what another program put there"
+regsvr "regsvr32 before the other program's values"
+wine reg add 'HKCR\SystemFileAssociations\.nef' /v ExtendedTileInfo /d 'prop:System.Size' /f >/dev/null
+wine reg add "$handlers\\PropertyHandlers\\.jpg" /ve /d '{00000000-0000-0000-0000-000000000001}' /f >/dev/null
+regsvr "regsvr32 /u with the other program's values" /u
+check "the other program's value under SystemFileAssociations" "$(tree 'SystemFileAssociations')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\SystemFileAssociations' 'HKEY_CLASSES_ROOT\SystemFileAssociations\.nef' \
+      'ExtendedTileInfo    REG_SZ    prop:System.Size')"
+check "the other property handler" "$(tree "$handlers")" \
+  "$(printf '%s\n' "$handlers" "$handlers\\PropertyHandlers" "$handlers\\PropertyHandlers\\.jpg" \
+      '(Default)    REG_SZ    {00000000-0000-0000-0000-000000000001}')"
+wine reg delete 'HKCR\SystemFileAssociations' /f >/dev/null
+wine reg delete "$handlers" /f >/dev/null
 
 echo "== a key that gained a subkey of its own survives unregistering"
 regsvr "regsvr32 before the foreign key"

@@ -1,0 +1,321 @@
+// The property handler through CoCreateInstance and a stream, as the shell
+// and the search indexer use it.
+#include <gtest/gtest.h>
+
+#include <propsys.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "com_support.h"
+#include "test_stream.h"
+
+namespace comtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The published keys, written out here on their own so that a slip in the
+// server's table shows.
+struct KnownKey {
+    const char* name;
+    const wchar_t* fmtid;
+    DWORD pid;
+};
+const KnownKey kKnownKeys[] = {
+    {"CameraManufacturer", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 271},
+    {"CameraModel", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 272},
+    {"DateTaken", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 36867},
+    {"ExposureTime", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 33434},
+    {"ExposureTimeNumerator", L"{257E44E2-9031-4323-AC38-85C552871B2E}", 100},
+    {"ExposureTimeDenominator", L"{55E98597-AD16-42E0-B624-21599A199838}", 100},
+    {"FNumber", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 33437},
+    {"FNumberNumerator", L"{1B97738A-FDFC-462F-9D93-1957E08BE90C}", 100},
+    {"FNumberDenominator", L"{E92A2496-223B-4463-A4E3-30EABBA79D80}", 100},
+    {"ISOSpeed", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 34855},
+    {"FocalLength", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 37386},
+    {"Flash", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 37385},
+    {"Orientation", L"{14B81DA1-0135-4D31-96D9-6CBFC9671A99}", 274},
+    {"HorizontalSize", L"{6444048F-4C8B-11D1-8B70-080036B11A03}", 3},
+    {"VerticalSize", L"{6444048F-4C8B-11D1-8B70-080036B11A03}", 4},
+    {"Dimensions", L"{6444048F-4C8B-11D1-8B70-080036B11A03}", 13},
+    {"Copyright", L"{64440492-4C8B-11D1-8B70-080036B11A03}", 11},
+    {"Comment", L"{F29F85E0-4FF9-1068-AB91-08002B27B3D9}", 6},
+};
+
+PROPERTYKEY KeyNamed(const std::string& name) {
+    for (const KnownKey& k : kKnownKeys) {
+        if (name == k.name) {
+            PROPERTYKEY key{};
+            CLSIDFromString(k.fmtid, &key.fmtid);
+            key.pid = k.pid;
+            return key;
+        }
+    }
+    ADD_FAILURE() << "no key " << name;
+    return PROPERTYKEY{};
+}
+
+std::string NameOf(const PROPERTYKEY& key) {
+    for (const KnownKey& k : kKnownKeys) {
+        const PROPERTYKEY known = KeyNamed(k.name);
+        if (IsEqualGUID(known.fmtid, key.fmtid) && known.pid == key.pid) return k.name;
+    }
+    return "unknown";
+}
+
+// A value as "type value" text.
+std::string Show(const PROPVARIANT& v) {
+    char text[64];
+    switch (v.vt) {
+        case VT_EMPTY: return "empty";
+        case VT_LPWSTR: return "text " + Narrow(v.pwszVal ? v.pwszVal : L"");
+        case VT_UI1: std::snprintf(text, sizeof text, "byte %u", unsigned(v.bVal)); return text;
+        case VT_UI2: std::snprintf(text, sizeof text, "u16 %u", unsigned(v.uiVal)); return text;
+        case VT_UI4: std::snprintf(text, sizeof text, "u32 %lu", static_cast<unsigned long>(v.ulVal)); return text;
+        case VT_R8: std::snprintf(text, sizeof text, "double %.10g", v.dblVal); return text;
+        case VT_FILETIME: {
+            SYSTEMTIME t{};
+            FileTimeToSystemTime(&v.filetime, &t);
+            std::snprintf(text, sizeof text, "time %04u:%02u:%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
+                          t.wHour, t.wMinute, t.wSecond);
+            return text;
+        }
+        default: std::snprintf(text, sizeof text, "vt %u", unsigned(v.vt)); return text;
+    }
+}
+
+std::string Value(IPropertyStore* store, const PROPERTYKEY& key) {
+    PROPVARIANT v;
+    PropVariantInit(&v);
+    const HRESULT hr = store->GetValue(key, &v);
+    std::string text = SUCCEEDED(hr) ? Show(v) : "failed";
+    PropVariantClear(&v);
+    return text;
+}
+
+// Every property the store enumerates, "Name=type value", in its order.
+std::vector<std::string> Enumerate(IPropertyStore* store) {
+    std::vector<std::string> out;
+    DWORD count = 0;
+    EXPECT_EQ(S_OK, store->GetCount(&count));
+    for (DWORD i = 0; i < count; ++i) {
+        PROPERTYKEY key{};
+        EXPECT_EQ(S_OK, store->GetAt(i, &key));
+        out.push_back(NameOf(key) + "=" + Value(store, key));
+    }
+    PROPERTYKEY past{};
+    EXPECT_EQ(E_INVALIDARG, store->GetAt(count, &past));
+    return out;
+}
+
+// The store's properties of a file, or {"Initialize failed"}.
+std::vector<std::string> Properties(const fixtures::Bytes& file, const StreamFaults& faults = {},
+                                    HRESULT* result = nullptr) {
+    ComPtr<IInitializeWithStream> init;
+    const HRESULT hr = CreateOnStream(pixmoor::CLSID_NefPropertyStore, file, init, faults);
+    if (result) *result = hr;
+    if (FAILED(hr)) return {"Initialize failed"};
+    ComPtr<IPropertyStore> store;
+    EXPECT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, store.put_void()));
+    return store ? Enumerate(store.get()) : std::vector<std::string>{};
+}
+
+class PropertyStore : public ::testing::Test {
+protected:
+    Apartment apartment;
+};
+
+TEST_F(PropertyStore, TypedValuesOfACameraFileInBothByteOrders) {
+    for (fixtures::ByteOrder order : {fixtures::ByteOrder::Big, fixtures::ByteOrder::Little}) {
+        SCOPED_TRACE(order == fixtures::ByteOrder::Big ? "MM" : "II");
+        fixtures::NefOptions o = SampleNef();
+        o.order = order;
+        o.orientation = 6;
+        o.exposureTime = {10, 2500};
+        o.fNumber = {56, 10};
+        o.focalLength = {500, 10};
+        o.flash = 0x19;
+        o.iso = 100;
+        o.makerNoteIso = 200;
+        o.dateTimeOriginal = "2005:06:15 14:03:27";
+        o.copyright = "Someone";
+        o.userComment = "hello";
+        const std::vector<std::string> expected = {
+            "CameraManufacturer=text NIKON CORPORATION",
+            "CameraModel=text NIKON D70",
+            "DateTaken=time 2005:06:15 14:03:27",
+            "ExposureTime=double 0.004",
+            "ExposureTimeNumerator=u32 10",
+            "ExposureTimeDenominator=u32 2500",
+            "FNumber=double 5.6",
+            "FNumberNumerator=u32 56",
+            "FNumberDenominator=u32 10",
+            "ISOSpeed=u16 200",
+            "FocalLength=double 50",
+            "Flash=byte 25",
+            "Orientation=u16 6",
+            "HorizontalSize=u32 3008",
+            "VerticalSize=u32 2000",
+            "Dimensions=text 3008 x 2000",
+            "Copyright=text Someone",
+            "Comment=text hello",
+        };
+        EXPECT_EQ(Properties(fixtures::MakeNef(o)), expected);
+    }
+}
+
+TEST_F(PropertyStore, AFileWithoutExifGivesOnlyWhatItHas) {
+    fixtures::NefOptions o = SampleNef();
+    o.exif = false;
+    o.orientation = 0;
+    const std::vector<std::string> expected = {
+        "CameraManufacturer=text NIKON CORPORATION",
+        "CameraModel=text NIKON D70",
+        "DateTaken=time 2004:11:21 21:29:12",
+        "HorizontalSize=u32 3008",
+        "VerticalSize=u32 2000",
+        "Dimensions=text 3008 x 2000",
+    };
+    EXPECT_EQ(Properties(fixtures::MakeNef(o)), expected);
+    // Not TIFF-structured at all: nothing, and no failure.
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(Properties(fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}, &hr), std::vector<std::string>{});
+    EXPECT_EQ(S_OK, hr);
+}
+
+TEST_F(PropertyStore, ReadOnlyInitialisedOnceAndEmptyForAbsentKeys) {
+    ComPtr<IInitializeWithStream> init;
+    fixtures::NefOptions o = SampleNef();
+    o.exif = false;
+    ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, fixtures::MakeNef(o), init));
+    ComPtr<IStream> again;
+    MakeStream(fixtures::MakeNef(SampleNef()), again);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED), init->Initialize(again.get(), STGM_READ));
+
+    ComPtr<IPropertyStore> store;
+    ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, store.put_void()));
+    EXPECT_EQ("empty", Value(store.get(), KeyNamed("FNumber")));  // the first file's, which has no EXIF
+    PROPVARIANT v;
+    PropVariantInit(&v);
+    v.vt = VT_UI2;
+    v.uiVal = 800;
+    EXPECT_EQ(STG_E_ACCESSDENIED, store->SetValue(KeyNamed("ISOSpeed"), v));
+    EXPECT_EQ(STG_E_ACCESSDENIED, store->Commit());
+
+    ComPtr<IPropertyStoreCapabilities> caps;
+    ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStoreCapabilities, caps.put_void()));
+    EXPECT_EQ(S_FALSE, caps->IsPropertyWritable(KeyNamed("CameraModel")));
+
+    ComPtr<IPersistFile> file;
+    EXPECT_EQ(E_NOINTERFACE, init->QueryInterface(IID_IPersistFile, file.put_void()));
+    ComPtr<IInitializeWithStream> fresh;
+    ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefPropertyStore, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IInitializeWithStream, fresh.put_void()));
+    EXPECT_EQ(E_INVALIDARG, fresh->Initialize(nullptr, STGM_READ));
+}
+
+// Streams as a damaged disk or a network share may give them.
+TEST_F(PropertyStore, FaultyStreamsGiveAFailureOrFewerProperties) {
+    const fixtures::Bytes file = fixtures::MakeNef(SampleNef());
+    const std::vector<std::string> whole = Properties(file);
+    ASSERT_EQ(whole.size(), 16u);  // everything but copyright and comment
+
+    StreamFaults shortReads;
+    shortReads.maxRead = 7;
+    EXPECT_EQ(Properties(file, shortReads), whole);
+
+    StreamFaults statFails;
+    statFails.statFails = true;
+    HRESULT hr = S_OK;
+    Properties(file, statFails, &hr);
+    EXPECT_TRUE(FAILED(hr));
+
+    StreamFaults cases[3];
+    cases[0].failFrom = file.size() / 2;     // fails mid-read
+    cases[1].statSize = file.size() * 4;     // shorter than it says
+    cases[2].statSize = file.size() / 3;     // longer than it says
+    for (const StreamFaults& faults : cases) {
+        const std::vector<std::string> got = Properties(file, faults, &hr);
+        EXPECT_TRUE(hr == S_OK || FAILED(hr)) << std::hex << hr;
+        EXPECT_LE(got.size(), whole.size());
+    }
+}
+
+fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
+
+// The corpus table's facts, and where it is silent (manufacturer, the flash
+// value, orientation) what exiftool reads in the same files. The D5000 and
+// E950 record their ISO only in the EXIF directory; the D5000's rewritten
+// file has its Orientation in the thumbnail's directory only, which is not
+// the picture's.
+TEST_F(PropertyStore, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
+    const fs::path folder = Corpus() / "camera-jpeg";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    struct Row {
+        const char* file;
+        const char* make;
+        const char* model;
+        const char* taken;
+        const char* exposure;
+        const char* fNumber;
+        const char* iso;
+        const char* focal;
+        const char* flash;
+        const char* orientation;
+    };
+    const Row rows[] = {
+        {"Nikon-D70.jpg", "NIKON CORPORATION", "NIKON D70", "2004:11:21 21:29:12", "0.01666666667", "4.5", "400",
+         "70", "95", "u16 1"},
+        {"Nikon-D90.jpg", "NIKON CORPORATION", "NIKON D90", "2011:04:25 01:55:30", "0.1", "3.2", "250", "24", "0",
+         "u16 1"},
+        {"Nikon-D5000.jpg", "NIKON CORPORATION", "NIKON D5000", "2011:03:12 15:36:11", "0.005", "7.1", "200", "18",
+         "0", "empty"},
+        {"Nikon-D1X.jpg", "NIKON CORPORATION", "NIKON D1X", "2003:08:06 18:04:34", "0.0125", "4.8", "200", "17", "7",
+         "empty"},
+        {"Nikon-E950.jpg", "NIKON", "E950", "2001:04:06 11:51:40", "0.01298701299", "5.5", "80", "12.8", "0",
+         "u16 1"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / r.file).string()));
+        ASSERT_FALSE(tiff.empty());
+        ComPtr<IInitializeWithStream> init;
+        ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, tiff, init));
+        ComPtr<IPropertyStore> store;
+        ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, store.put_void()));
+        IPropertyStore* s = store.get();
+        EXPECT_EQ(Value(s, KeyNamed("CameraManufacturer")), std::string("text ") + r.make);
+        EXPECT_EQ(Value(s, KeyNamed("CameraModel")), std::string("text ") + r.model);
+        EXPECT_EQ(Value(s, KeyNamed("DateTaken")), std::string("time ") + r.taken);
+        EXPECT_EQ(Value(s, KeyNamed("ExposureTime")), std::string("double ") + r.exposure);
+        EXPECT_EQ(Value(s, KeyNamed("FNumber")), std::string("double ") + r.fNumber);
+        EXPECT_EQ(Value(s, KeyNamed("ISOSpeed")), std::string("u16 ") + r.iso);
+        EXPECT_EQ(Value(s, KeyNamed("FocalLength")), std::string("double ") + r.focal);
+        EXPECT_EQ(Value(s, KeyNamed("Flash")), std::string("byte ") + r.flash);
+        EXPECT_EQ(Value(s, KeyNamed("Orientation")), r.orientation);
+        // Every enumerated property has a value, and nothing else does.
+        for (const std::string& p : Enumerate(s)) EXPECT_EQ(std::string::npos, p.find("=empty")) << p;
+    }
+}
+
+TEST_F(PropertyStore, DamagedTiffsDoNotHurt) {
+    const fs::path folder = Corpus() / "bad-tiff";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        HRESULT hr = E_FAIL;
+        const std::vector<std::string> got = Properties(fixtures::ReadFile(entry.path().string()), {}, &hr);
+        EXPECT_TRUE(hr == S_OK || FAILED(hr));
+        EXPECT_LE(got.size(), std::size(kKnownKeys));
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace comtest
