@@ -52,6 +52,31 @@ HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height) {
     return bitmap;
 }
 
+HBITMAP Dib32FromBitmap(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return nullptr;
+    BITMAPINFOHEADER format;
+    std::memset(&format, 0, sizeof format);
+    format.biSize = sizeof format;
+    format.biWidth = info.bmWidth;
+    format.biHeight = -info.bmHeight;
+    format.biPlanes = 1;
+    format.biBitCount = 32;
+    format.biCompression = BI_RGB;
+
+    MemoryDc dc;
+    if (!dc) return nullptr;
+    void* memory = nullptr;
+    Bitmap copy(CreateDIBSection(dc.get(), reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS, &memory, nullptr, 0));
+    if (!copy || !memory) return nullptr;
+    if (GetDIBits(dc.get(), bitmap, 0, UINT(info.bmHeight), memory, reinterpret_cast<BITMAPINFO*>(&format),
+                  DIB_RGB_COLORS) != info.bmHeight)
+        return nullptr;
+    auto* pixel = static_cast<uint8_t*>(memory);
+    for (size_t i = 0, n = size_t(info.bmWidth) * size_t(info.bmHeight); i < n; ++i) pixel[i * 4 + 3] = 0xFF;
+    return copy.release();
+}
+
 void StretchDib(HDC dest, const imaging::Rect& target, Bitmap picture, const imaging::Rect& source) {
     MemoryDc dc(dest);
     if (!dc || !picture) return;

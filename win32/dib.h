@@ -1,4 +1,5 @@
-// 24-bit top-down DIB sections for GDI, and the halftone stretch by which
+// 24-bit (and, for the shell's providers, 32-bit) top-down DIB sections for
+// GDI, and the halftone stretch by which
 // both the thumbnail extractor and the viewer draw a picture into a box.
 #pragma once
 #include <windows.h>
@@ -79,6 +80,10 @@ HBITMAP CreateDib(HDC dc, int32_t width, int32_t height, void** bits = nullptr);
 // A new bitmap holding a top-down buffer of blue-green-red rows padded to 4
 // bytes; null when the bitmap cannot be made. The buffer stays the caller's.
 HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height);
+
+// A new 32-bit top-down DIB section with the pixels of bitmap and every
+// alpha byte 255 (opaque); null when it cannot be made.
+HBITMAP Dib32FromBitmap(HBITMAP bitmap);
 
 // Draws the source part of picture onto the target part of dest, averaging
 // with GDI's HALFTONE mode. The picture is deselected and deleted afterwards.

@@ -9,6 +9,7 @@
 #include "shellext/win32/module.h"
 #include "shellext/win32/nefextractor.h"
 #include "shellext/win32/nefpropertystore.h"
+#include "shellext/win32/nefthumbnailprovider.h"
 #include "shellext/win32/neftip.h"
 #include "shellext/win32/registrar.h"
 #include "shellext/win32/resource.h"
@@ -22,6 +23,7 @@ namespace {
 ClassEntry classTable[] = {
     {&CLSID_NefExtractor, &ComObject<CNefExtractor>::Create, IDR_PIXMOOR, nullptr},
     {&CLSID_NefTip, &ComObject<CNefTip>::Create, IDR_PIXMOOR, nullptr},
+    {&CLSID_NefThumbnailProvider, &ComObject<CNefThumbnailProvider>::Create, IDR_PIXMOOR, nullptr},
     {&CLSID_NefPropertyStore, &ComObject<CNefPropertyStore>::Create, IDR_PIXMOOR, nullptr},
 };
 

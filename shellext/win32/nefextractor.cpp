@@ -1,12 +1,10 @@
 #include "shellext/win32/nefextractor.h"
 
 #include <algorithm>
-#include <new>
 
 #include "nef/stream.h"
-#include "nef/thumbnail.h"
+#include "shellext/win32/drawthumbnail.h"
 #include "shellext/win32/loadsettings.h"
-#include "win32/dib.h"
 #include "win32/handles.h"
 
 namespace pixmoor {
@@ -59,28 +57,10 @@ HBITMAP CNefExtractor::MakeThumbnail() {
         width = kDefaultBox;
         height = kDefaultBox;
     }
-    win32::MemoryDc dc;
-
     pmstd::ifstream in(fileName);
-    nef::FittedPicture fitted = nef::LoadFitted(in, width, height);
-    // Extract answers a full heap with E_UNEXPECTED, as for any other throw.
-    if (fitted.failure == nef::LoadFailure::OutOfMemory) throw std::bad_alloc();
-    if (fitted.failure != nef::LoadFailure::None) return nullptr;
-    const imaging::Rect& fit = fitted.fit;
-    imaging::DecodedImage& image = fitted.image;
-
-    // Exactly the fitted size: the shell centres it in its own box.
-    win32::Bitmap thumbnail(win32::CreateDib(dc.get(), fit.width, fit.height));
-    if (!thumbnail) return nullptr;
-    {
-        win32::Selection selected(dc.get(), thumbnail.get());
-        win32::Bitmap picture(win32::DibFromPixels(image.pixels.get(), image.width, image.height));
-        image.pixels.reset();
-        if (picture)
-            win32::StretchDib(dc.get(), imaging::Rect{0, 0, fit.width, fit.height}, std::move(picture),
-                              fitted.source);
-    }
-    return thumbnail.release();
+    // A full heap leaves by exception, which Extract answers with
+    // E_UNEXPECTED as for any other throw.
+    return DrawThumbnail(in, width, height);
 }
 
 STDMETHODIMP CNefExtractor::Extract(HBITMAP* bitmap) {

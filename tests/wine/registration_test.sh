@@ -45,6 +45,7 @@ expected() {
   text=${text//@DLL@/$dll}
   text=${text//@CLSID_NefExtractor@/$CLSID_NefExtractor}
   text=${text//@CLSID_NefTip@/$CLSID_NefTip}
+  text=${text//@CLSID_NefThumbnailProvider@/$CLSID_NefThumbnailProvider}
   text=${text//@CLSID_NefPropertyStore@/$CLSID_NefPropertyStore}
   text=${text//@LIBID_PIXMOORLib@/$LIBID_PIXMOORLib}
   echo "${text//@DIR@/$dir}"
@@ -110,6 +111,16 @@ HKEY_CLASSES_ROOT\.nef\shellex\{00021500-0000-0000-C000-000000000046}
 (Default)    REG_SZ    @CLSID_NefTip@
 HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}
 (Default)    REG_SZ    @CLSID_NefExtractor@
+HKEY_CLASSES_ROOT\.nef\shellex\{E357FCCD-A995-4576-B01F-234630154E96}
+(Default)    REG_SZ    @CLSID_NefThumbnailProvider@
+EOF2
+)
+provider_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefThumbnailProvider@
+(Default)    REG_SZ    NEFThumbnailProvider Class
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefThumbnailProvider@\InprocServer32
+(Default)    REG_SZ    @DLL@
+ThreadingModel    REG_SZ    Apartment
 EOF2
 )
 store_keys=$(expected <<'EOF2'
@@ -144,6 +155,7 @@ check "extractor class keys" "$(tree "CLSID\\$CLSID_NefExtractor")" "$extractor_
 check "info tip class keys" "$(tree "CLSID\\$CLSID_NefTip")" "$tip_keys"
 check "program identifiers" "$(tree 'Pixmoor.NEFExtractor.1'; tree 'Pixmoor.NEFExtractor')" "$progid_keys"
 check ".nef with handlers and verb" "$(tree '.nef')" "$nef_keys"
+check "thumbnail provider class keys" "$(tree "CLSID\\$CLSID_NefThumbnailProvider")" "$provider_keys"
 check "property store class keys" "$(tree "CLSID\\$CLSID_NefPropertyStore")" "$store_keys"
 check "property handler of .nef" "$(tree "$handlers")" "$handler_keys"
 check "details lists of .nef" "$(tree 'SystemFileAssociations')" "$details_keys"
@@ -160,7 +172,7 @@ check "extractor class keys after registering again" \
 echo "== unregistering"
 regsvr "regsvr32 /u" /u
 for key in "HKCR\\CLSID\\$CLSID_NefExtractor" "HKCR\\CLSID\\$CLSID_NefTip" \
-           "HKCR\\CLSID\\$CLSID_NefPropertyStore" "$handlers" 'HKCR\SystemFileAssociations' \
+           "HKCR\\CLSID\\$CLSID_NefThumbnailProvider" "HKCR\\CLSID\\$CLSID_NefPropertyStore" "$handlers" 'HKCR\SystemFileAssociations' \
            'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface"; do
   check "$key removed" "$(exists "$key")" no
 done

@@ -45,7 +45,7 @@ private_prefix() {
     for key in 'HKEY_CURRENT_USER\software\brambleco' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\NEF.Document' \
                'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor' 'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1' \
                "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefExtractor" "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefTip" \
-               "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefPropertyStore" \
+               "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefThumbnailProvider" "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefPropertyStore" \
                'HKEY_CLASSES_ROOT\SystemFileAssociations' \
                'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem' \
                "HKEY_CLASSES_ROOT\\TypeLib\\$LIBID_PIXMOORLib"; do

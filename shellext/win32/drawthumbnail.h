@@ -1,0 +1,19 @@
+// The one thumbnail drawing of the server, shared by the extractor (a file
+// name) and the thumbnail provider (a shell stream), so that both give the
+// same pixels for the same file and box.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "nef/stream.h"
+
+namespace pixmoor {
+
+// The file's picture fitted into a width x height box (nef::LoadFitted) and
+// drawn with GDI's halftone stretch: a 24-bit top-down DIB section of
+// exactly the fitted size, which the caller owns; null when the file has no
+// picture. A full heap leaves by std::bad_alloc.
+HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height);
+
+}  // namespace pixmoor
