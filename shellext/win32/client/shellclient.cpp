@@ -1,5 +1,7 @@
 #include "shellext/win32/client/shellclient.h"
 
+#include <shlwapi.h>
+
 #include "pixmoor/identifiers.h"
 
 namespace shellclient {
@@ -50,6 +52,30 @@ InfoTip QueryInfoTip(const std::string& path) {
         if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(text);
     }
     return tip;
+}
+
+HRESULT CreateOnStream(const CLSID& clsid, IStream* stream, ComPtr<IInitializeWithStream>& out) {
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitializeWithStream, &out);
+    if (FAILED(hr)) return hr;
+    return out->Initialize(stream, STGM_READ);
+}
+
+HRESULT OpenFileStream(const std::string& path, ComPtr<IStream>& out) {
+    return SHCreateStreamOnFileA(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, &out);
+}
+
+ProviderThumbnail ProvideThumbnail(IStream* stream, UINT cx) {
+    ProviderThumbnail result;
+    ComPtr<IInitializeWithStream> init;
+    result.result = CreateOnStream(pixmoor::CLSID_NefThumbnailProvider, stream, init);
+    if (FAILED(result.result)) return result;
+    ComPtr<IThumbnailProvider> provider;
+    result.result = init.As(&provider);
+    if (FAILED(result.result)) return result;
+    HBITMAP bitmap = nullptr;
+    result.result = provider->GetThumbnail(cx, &bitmap, &result.alpha);
+    result.bitmap.reset(bitmap);
+    return result;
 }
 
 }  // namespace shellclient

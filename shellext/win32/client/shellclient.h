@@ -1,11 +1,13 @@
 // What a client of Pixmoor's registered classes does, the way the shell
 // does it: COM for the thread, an object made by CoCreateInstance with its
 // file loaded through IPersistFile, a thumbnail by GetLocation and
-// Extract, an info tip by GetInfoTip.
+// Extract, an info tip by GetInfoTip; and, as the shell's modern path does
+// it, an object initialised with a stream, a thumbnail by GetThumbnail.
 #pragma once
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <thumbcache.h>
 
 #include <string>
 
@@ -68,5 +70,22 @@ struct InfoTip {
 
 // The info tip of a file; the shell's allocator frees what it got.
 InfoTip QueryInfoTip(const std::string& path);
+
+// A registered class through CoCreateInstance, initialised with stream
+// (IInitializeWithStream); Initialize's HRESULT, or CoCreateInstance's when
+// that failed.
+HRESULT CreateOnStream(const CLSID& clsid, IStream* stream, ComPtr<IInitializeWithStream>& out);
+
+// A read-only stream over a file, as the shell hands one to its handlers.
+HRESULT OpenFileStream(const std::string& path, ComPtr<IStream>& out);
+
+struct ProviderThumbnail {
+    HRESULT result = E_FAIL;  // of making the provider, or of GetThumbnail
+    WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
+    win32::Bitmap bitmap;     // what GetThumbnail handed over, if anything
+};
+
+// The thumbnail provider's picture for cx, from a fresh provider on stream.
+ProviderThumbnail ProvideThumbnail(IStream* stream, UINT cx);
 
 }  // namespace shellclient

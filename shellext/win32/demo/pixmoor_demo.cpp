@@ -1,18 +1,23 @@
 // Drives the registered Pixmoor classes like Explorer does: for each NEF
 // file, the 96 and 256 pixel thumbnails saved as BMP files next to the
-// given output folder, and the info tip printed.
+// given output folder, and the info tip printed; then, as Explorer's modern
+// path asks through a stream, the thumbnail provider's sizes and the
+// property store's values.
 //
 //   pixmoor_demo OUTPUT_FOLDER FILE.nef...
 //
 // Exit status: 0 when every file gave both thumbnails and a tip, 1 when
 // some did not, 2 for a usage or set-up error.
 #include <windows.h>
+#include <propsys.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "pixmoor/identifiers.h"
 #include "shellext/win32/client/shellclient.h"
+#include "shellext/win32/propertykeys.h"
 
 namespace {
 
@@ -94,6 +99,80 @@ bool PrintTip(const std::string& nef) {
     return true;
 }
 
+bool PrintProviderSizes(const std::string& nef) {
+    bool all = true;
+    for (UINT box : {96u, 256u}) {
+        shellclient::ComPtr<IStream> stream;
+        HRESULT hr = shellclient::OpenFileStream(nef, stream);
+        shellclient::ProviderThumbnail thumbnail;
+        if (SUCCEEDED(hr)) thumbnail = shellclient::ProvideThumbnail(stream.Get(), box);
+        BITMAP info = {};
+        if (FAILED(hr) || thumbnail.result != S_OK || !thumbnail.bitmap ||
+            !GetObject(thumbnail.bitmap.get(), sizeof info, &info)) {
+            std::printf("   provider %u: none (0x%08lx)\n", box,
+                        static_cast<unsigned long>(FAILED(hr) ? hr : thumbnail.result));
+            all = false;
+            continue;
+        }
+        std::printf("   provider %u: %ldx%ld, %u bits%s\n", box, static_cast<long>(info.bmWidth),
+                    static_cast<long>(info.bmHeight), unsigned(info.bmBitsPixel),
+                    thumbnail.alpha == WTSAT_RGB ? ", RGB" : "");
+    }
+    return all;
+}
+
+std::string ValueText(const PROPVARIANT& v) {
+    char text[64];
+    switch (v.vt) {
+        case VT_LPWSTR: return shellclient::Narrow(v.pwszVal ? v.pwszVal : L"");
+        case VT_UI1: std::snprintf(text, sizeof text, "%u", unsigned(v.bVal)); return text;
+        case VT_UI2: std::snprintf(text, sizeof text, "%u", unsigned(v.uiVal)); return text;
+        case VT_UI4: std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(v.ulVal)); return text;
+        case VT_R8: std::snprintf(text, sizeof text, "%g", v.dblVal); return text;
+        case VT_FILETIME: {
+            SYSTEMTIME t = {};
+            FileTimeToSystemTime(&v.filetime, &t);
+            std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                          t.wMinute, t.wSecond);
+            return text;
+        }
+        default: std::snprintf(text, sizeof text, "(type %u)", unsigned(v.vt)); return text;
+    }
+}
+
+std::string KeyName(const PROPERTYKEY& key) {
+    for (const pixmoor::PhotoPropertyKey& known : pixmoor::kPhotoPropertyKeys) {
+        if (known.key.pid == key.pid && IsEqualGUID(known.key.fmtid, key.fmtid)) return shellclient::Narrow(known.name);
+    }
+    return "(unknown key)";
+}
+
+bool PrintProperties(const std::string& nef) {
+    shellclient::ComPtr<IStream> stream;
+    shellclient::ComPtr<IInitializeWithStream> init;
+    shellclient::ComPtr<IPropertyStore> store;
+    HRESULT hr = shellclient::OpenFileStream(nef, stream);
+    if (SUCCEEDED(hr)) hr = shellclient::CreateOnStream(pixmoor::CLSID_NefPropertyStore, stream.Get(), init);
+    if (SUCCEEDED(hr)) hr = init.As(&store);
+    DWORD count = 0;
+    if (SUCCEEDED(hr)) hr = store->GetCount(&count);
+    if (FAILED(hr)) {
+        std::printf("   properties: none (0x%08lx)\n", static_cast<unsigned long>(hr));
+        return false;
+    }
+    std::printf("   properties (%lu):\n", static_cast<unsigned long>(count));
+    for (DWORD i = 0; i < count; ++i) {
+        PROPERTYKEY key = {};
+        if (FAILED(store->GetAt(i, &key))) continue;
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        if (SUCCEEDED(store->GetValue(key, &value)))
+            std::printf("      %s = %s\n", KeyName(key).c_str(), ValueText(value).c_str());
+        PropVariantClear(&value);
+    }
+    return count > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +195,8 @@ int main(int argc, char** argv) {
             allGood = MakeThumbnail(nef, box, bmp) && allGood;
         }
         allGood = PrintTip(nef) && allGood;
+        allGood = PrintProviderSizes(nef) && allGood;
+        allGood = PrintProperties(nef) && allGood;
         std::fflush(stdout);
     }
     return allGood ? 0 : 1;
