@@ -18,8 +18,7 @@ IUnknown* CNefThumbnailProvider::FindInterface(REFIID iid) {
 STDMETHODIMP CNefThumbnailProvider::Initialize(IStream* newStream, DWORD) {
     if (stream) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
     if (!newStream) return E_INVALIDARG;
-    newStream->AddRef();
-    *stream.put() = newStream;
+    stream = newStream;  // adds the reference that is kept
     return S_OK;
 }
 
@@ -33,7 +32,7 @@ STDMETHODIMP CNefThumbnailProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_A
 
     // Nothing the file, the stream or the memory does may escape to the shell.
     try {
-        std::unique_ptr<pmstd::ifstream> in = OpenCoreStream(stream.get());
+        std::unique_ptr<pmstd::ifstream> in = OpenCoreStream(stream.Get());
         if (!in) return E_FAIL;
         win32::Bitmap drawn(DrawThumbnail(*in, box, box));
         if (!drawn) return E_FAIL;

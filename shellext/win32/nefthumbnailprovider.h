@@ -27,7 +27,7 @@ protected:
     ~CNefThumbnailProvider() = default;
 
 private:
-    win32::ComPtr<IStream> stream;
+    Microsoft::WRL::ComPtr<IStream> stream;
 };
 
 }  // namespace pixmoor

@@ -119,8 +119,8 @@ std::vector<std::string> Properties(const fixtures::Bytes& file, const StreamFau
     if (result) *result = hr;
     if (FAILED(hr)) return {"Initialize failed"};
     ComPtr<IPropertyStore> store;
-    EXPECT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, store.put_void()));
-    return store ? Enumerate(store.get()) : std::vector<std::string>{};
+    EXPECT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, &store));
+    return store ? Enumerate(store.Get()) : std::vector<std::string>{};
 }
 
 class PropertyStore : public ::testing::Test {
@@ -193,11 +193,11 @@ TEST_F(PropertyStore, ReadOnlyInitialisedOnceAndEmptyForAbsentKeys) {
     ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, fixtures::MakeNef(o), init));
     ComPtr<IStream> again;
     MakeStream(fixtures::MakeNef(SampleNef()), again);
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED), init->Initialize(again.get(), STGM_READ));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED), init->Initialize(again.Get(), STGM_READ));
 
     ComPtr<IPropertyStore> store;
-    ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, store.put_void()));
-    EXPECT_EQ("empty", Value(store.get(), KeyNamed("FNumber")));  // the first file's, which has no EXIF
+    ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, &store));
+    EXPECT_EQ("empty", Value(store.Get(), KeyNamed("FNumber")));  // the first file's, which has no EXIF
     PROPVARIANT v;
     PropVariantInit(&v);
     v.vt = VT_UI2;
@@ -206,14 +206,14 @@ TEST_F(PropertyStore, ReadOnlyInitialisedOnceAndEmptyForAbsentKeys) {
     EXPECT_EQ(STG_E_ACCESSDENIED, store->Commit());
 
     ComPtr<IPropertyStoreCapabilities> caps;
-    ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStoreCapabilities, caps.put_void()));
+    ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStoreCapabilities, &caps));
     EXPECT_EQ(S_FALSE, caps->IsPropertyWritable(KeyNamed("CameraModel")));
 
     ComPtr<IPersistFile> file;
-    EXPECT_EQ(E_NOINTERFACE, init->QueryInterface(IID_IPersistFile, file.put_void()));
+    EXPECT_EQ(E_NOINTERFACE, init->QueryInterface(IID_IPersistFile, &file));
     ComPtr<IInitializeWithStream> fresh;
     ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefPropertyStore, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IInitializeWithStream, fresh.put_void()));
+                                     IID_IInitializeWithStream, &fresh));
     EXPECT_EQ(E_INVALIDARG, fresh->Initialize(nullptr, STGM_READ));
 }
 
@@ -285,8 +285,8 @@ TEST_F(PropertyStore, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
         ComPtr<IInitializeWithStream> init;
         ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, tiff, init));
         ComPtr<IPropertyStore> store;
-        ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, store.put_void()));
-        IPropertyStore* s = store.get();
+        ASSERT_EQ(S_OK, init->QueryInterface(IID_IPropertyStore, &store));
+        IPropertyStore* s = store.Get();
         EXPECT_EQ(Value(s, KeyNamed("CameraManufacturer")), std::string("text ") + r.make);
         EXPECT_EQ(Value(s, KeyNamed("CameraModel")), std::string("text ") + r.model);
         EXPECT_EQ(Value(s, KeyNamed("DateTaken")), std::string("time ") + r.taken);

@@ -29,7 +29,7 @@ ProviderResult ProviderThumbnail(const fixtures::Bytes& file, UINT cx, const Str
     result.hr = CreateOnStream(pixmoor::CLSID_NefThumbnailProvider, file, init, faults);
     if (FAILED(result.hr)) return result;
     ComPtr<IThumbnailProvider> provider;
-    result.hr = init->QueryInterface(__uuidof(IThumbnailProvider), provider.put_void());
+    result.hr = init->QueryInterface(__uuidof(IThumbnailProvider), &provider);
     if (FAILED(result.hr)) return result;
     HBITMAP bitmap = nullptr;
     result.hr = provider->GetThumbnail(cx, &bitmap, &result.alpha);
@@ -100,7 +100,7 @@ TEST_F(Provider, SamePictureAsTheExtractor) {
 TEST_F(Provider, InitialisedOnceAndOnlyThen) {
     ComPtr<IThumbnailProvider> provider;
     ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefThumbnailProvider, nullptr, CLSCTX_INPROC_SERVER,
-                                     __uuidof(IThumbnailProvider), provider.put_void()));
+                                     __uuidof(IThumbnailProvider), &provider));
     HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
     WTS_ALPHATYPE alpha = WTSAT_ARGB;
     EXPECT_EQ(E_UNEXPECTED, provider->GetThumbnail(96, &bitmap, &alpha));
@@ -108,13 +108,13 @@ TEST_F(Provider, InitialisedOnceAndOnlyThen) {
     EXPECT_EQ(E_POINTER, provider->GetThumbnail(96, nullptr, &alpha));
 
     ComPtr<IInitializeWithStream> init;
-    ASSERT_EQ(S_OK, provider->QueryInterface(IID_IInitializeWithStream, init.put_void()));
+    ASSERT_EQ(S_OK, provider->QueryInterface(IID_IInitializeWithStream, &init));
     EXPECT_EQ(E_INVALIDARG, init->Initialize(nullptr, STGM_READ));
     ComPtr<IStream> first, second;
     MakeStream(fixtures::MakeNef(SampleNef()), first);
     MakeStream(fixtures::MakeNef(SampleNef()), second);
-    EXPECT_EQ(S_OK, init->Initialize(first.get(), STGM_READ));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED), init->Initialize(second.get(), STGM_READ));
+    EXPECT_EQ(S_OK, init->Initialize(first.Get(), STGM_READ));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED), init->Initialize(second.Get(), STGM_READ));
     EXPECT_EQ(E_INVALIDARG, provider->GetThumbnail(0, &bitmap, &alpha));
     ASSERT_EQ(S_OK, provider->GetThumbnail(96, &bitmap, &alpha));
     // The stream is kept: a second request reads it again.

@@ -73,17 +73,17 @@ private:
 
 }  // namespace
 
-HRESULT CreateOnStream(const CLSID& clsid, const fixtures::Bytes& bytes, win32::ComPtr<IInitializeWithStream>& out,
+HRESULT CreateOnStream(const CLSID& clsid, const fixtures::Bytes& bytes, Microsoft::WRL::ComPtr<IInitializeWithStream>& out,
                        const StreamFaults& faults) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitializeWithStream, out.put_void());
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitializeWithStream, &out);
     if (FAILED(hr)) return hr;
-    win32::ComPtr<IStream> stream;
+    Microsoft::WRL::ComPtr<IStream> stream;
     MakeStream(bytes, stream, faults);
-    return out->Initialize(stream.get(), STGM_READ);
+    return out->Initialize(stream.Get(), STGM_READ);
 }
 
-void MakeStream(const fixtures::Bytes& bytes, win32::ComPtr<IStream>& out, const StreamFaults& faults) {
-    *out.put() = new MemoryStream(bytes, faults);
+void MakeStream(const fixtures::Bytes& bytes, Microsoft::WRL::ComPtr<IStream>& out, const StreamFaults& faults) {
+    out.Attach(new MemoryStream(bytes, faults));
 }
 
 }  // namespace comtest

@@ -22,12 +22,12 @@ struct StreamFaults {
 };
 
 // A new stream with one reference, which out takes.
-void MakeStream(const fixtures::Bytes& bytes, win32::ComPtr<IStream>& out, const StreamFaults& faults = {});
+void MakeStream(const fixtures::Bytes& bytes, Microsoft::WRL::ComPtr<IStream>& out, const StreamFaults& faults = {});
 
 // A registered class through CoCreateInstance, initialised with a stream
 // over bytes as the shell does; returns Initialize's HRESULT (or
 // CoCreateInstance's when that failed).
-HRESULT CreateOnStream(const CLSID& clsid, const fixtures::Bytes& bytes, win32::ComPtr<IInitializeWithStream>& out,
+HRESULT CreateOnStream(const CLSID& clsid, const fixtures::Bytes& bytes, Microsoft::WRL::ComPtr<IInitializeWithStream>& out,
                        const StreamFaults& faults = {});
 
 }  // namespace comtest
