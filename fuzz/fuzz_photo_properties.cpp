@@ -1,7 +1,12 @@
 // The property store's reading over arbitrary bytes: the raw EXIF values of
 // one walk, the typed properties made from them and the tip's texts made
-// from the same values.
+// from the same values. The last input byte chooses how the bytes before it
+// misbehave the way a shell stream can: reads cut short from some offset, or
+// a stated size that is not the real one; the file's own bytes stay first,
+// so the TIFF seeds keep their meaning.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <variant>
 
@@ -11,14 +16,33 @@
 
 namespace {
 
-bool Read(const uint8_t* data, size_t size, shellext::ExifValues& values) {
-    pmstd::ifstream in(fuzzing::OpenMemory(data, size));
-    try {
-        return shellext::ReadExifValues(in, values);
-    } catch (const std::bad_alloc&) {
-        return false;
+class FaultySource final : public pmstd::source {
+public:
+    FaultySource(const uint8_t* data, size_t size, uint8_t mode)
+        : data_(data), size_(size), mode_(mode), cut_(size * (mode & 0x0F) / 16) {}
+
+    uint64_t size() const override {
+        switch (mode_ >> 6) {
+            case 1: return size_ / 2 + 1;            // claims fewer bytes than it has
+            case 2: return uint64_t(size_) * 3 + 7;  // claims more
+            default: return size_;
+        }
     }
-}
+    size_t readAt(uint64_t offset, void* buffer, size_t n) override {
+        if (offset >= size_) return 0;
+        size_t count = size_t(std::min<uint64_t>(n, size_ - offset));
+        // Reads that fail from the cut on, as a damaged disk gives them.
+        if ((mode_ & 0x30) == 0x30 && offset + count > cut_) count = offset < cut_ ? size_t(cut_ - offset) : 0;
+        std::memcpy(buffer, data_ + offset, count);
+        return count;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    uint8_t mode_;
+    uint64_t cut_;
+};
 
 // Latest file time of the years up to 9999.
 constexpr uint64_t kLastTicks = 2650467743990000000u;
@@ -26,8 +50,15 @@ constexpr uint64_t kLastTicks = 2650467743990000000u;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    FaultySource bytes(data, size - 1, data[size - 1]);
     shellext::ExifValues values;
-    if (!Read(data, size, values)) return 0;
+    try {
+        pmstd::ifstream in(bytes);
+        if (!shellext::ReadExifValues(in, values)) return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 
     // Each property once, in enumeration order, with a value of its kind.
     int previous = -1;
@@ -42,18 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // The tip is the same values formatted: reading the file for it gives
-    // the same texts.
+    // The tip is the same values formatted: reading the same bytes for it
+    // gives the same texts.
     const shellext::TipFields fromValues = shellext::FormatTipFields(values);
     shellext::TipFields fromFile;
-    pmstd::ifstream in(fuzzing::OpenMemory(data, size));
     try {
+        pmstd::ifstream in(bytes);
         if (!shellext::ExtractTipFields(in, fromFile)) __builtin_trap();
     } catch (const std::bad_alloc&) {
         return 0;
     }
     if (fromValues.exposure != fromFile.exposure || fromValues.size != fromFile.size ||
-        fromValues.dateTime != fromFile.dateTime || fromValues.comment != fromFile.comment)
+        fromValues.dateTime != fromFile.dateTime || fromValues.comment != fromFile.comment ||
+        fromValues.model != fromFile.model)
         __builtin_trap();
     return 0;
 }

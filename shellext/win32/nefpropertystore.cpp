@@ -7,7 +7,7 @@
 
 #include "shellext/tipfields.h"
 #include "shellext/win32/propertykeys.h"
-#include "shellext/win32/streamreader.h"
+#include "shellext/win32/streamsource.h"
 #include "shellext/win32/widetext.h"
 
 namespace pixmoor {
@@ -62,11 +62,12 @@ STDMETHODIMP CNefPropertyStore::Initialize(IStream* stream, DWORD) {
     if (!stream) return E_INVALIDARG;
     // Nothing the file or the memory does may escape to the shell.
     try {
-        std::unique_ptr<pmstd::ifstream> in = OpenCoreStream(stream);
-        if (!in) return E_FAIL;
+        StreamSource bytes(stream);
+        if (!bytes.valid()) return E_FAIL;
+        pmstd::ifstream in(bytes);
         // A file that is not TIFF-structured simply has no properties.
         shellext::ExifValues values;
-        shellext::ReadExifValues(*in, values);
+        shellext::ReadExifValues(in, values);
         properties = shellext::PhotoProperties(values);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

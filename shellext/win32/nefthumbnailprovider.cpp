@@ -4,7 +4,7 @@
 #include <new>
 
 #include "shellext/win32/drawthumbnail.h"
-#include "shellext/win32/streamreader.h"
+#include "shellext/win32/streamsource.h"
 #include "win32/dib.h"
 
 namespace pixmoor {
@@ -32,9 +32,10 @@ STDMETHODIMP CNefThumbnailProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_A
 
     // Nothing the file, the stream or the memory does may escape to the shell.
     try {
-        std::unique_ptr<pmstd::ifstream> in = OpenCoreStream(stream.Get());
-        if (!in) return E_FAIL;
-        win32::Bitmap drawn(DrawThumbnail(*in, box, box));
+        StreamSource bytes(stream.Get());
+        if (!bytes.valid()) return E_FAIL;
+        pmstd::ifstream in(bytes);
+        win32::Bitmap drawn(DrawThumbnail(in, box, box));
         if (!drawn) return E_FAIL;
         *bitmap = win32::Dib32FromBitmap(drawn.get());
     } catch (const std::bad_alloc&) {
