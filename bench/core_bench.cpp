@@ -1,5 +1,6 @@
-// Speed and peak memory of the work behind one thumbnail or tip: loading
-// the picture in either direction, reading the tip fields, and scaling.
+// Speed and peak memory of the work behind one thumbnail, tip or property
+// store: loading the picture in either direction, reading the tip fields or
+// the photo properties, and scaling.
 //
 // The files come from the fixture writer; PIXMOOR_BENCH_NEF may name a real
 // NEF to measure as well.
@@ -16,6 +17,7 @@
 #include "imaging/resample.h"
 #include "nef/preview.h"
 #include "nef/thumbnail.h"
+#include "shellext/photoproperties.h"
 #include "shellext/tipfields.h"
 
 namespace {
@@ -82,6 +84,22 @@ void BM_ExtractTipFields(benchmark::State& state, const std::string& path) {
     NotePeak(state);
 }
 
+// What the property store does for one file: the raw values, then the
+// typed properties.
+void BM_PhotoProperties(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        pmstd::ifstream in(path.c_str());
+        shellext::ExifValues values;
+        if (!shellext::ReadExifValues(in, values)) {
+            state.SkipWithError("not a TIFF");
+            break;
+        }
+        std::vector<shellext::PhotoValue> properties = shellext::PhotoProperties(values);
+        benchmark::DoNotOptimize(properties.data());
+    }
+    NotePeak(state);
+}
+
 // Scaling alone, from a decoded picture kept in memory to a box of
 // state.range(0).
 void BM_Resample(benchmark::State& state, const std::string& path) {
@@ -109,6 +127,8 @@ void Register(const Sample& s) {
     benchmark::RegisterBenchmark(("LoadPreview/largestFirst/" + s.name).c_str(), BM_LoadPreview, s.path, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("ExtractTipFields/" + s.name).c_str(), BM_ExtractTipFields, s.path)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("PhotoProperties/" + s.name).c_str(), BM_PhotoProperties, s.path)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Resample/largest/" + s.name).c_str(), BM_Resample, s.path)
         ->Arg(96)
