@@ -187,11 +187,27 @@ TEST(RegistryScript, TheShippedScript) {
     ASSERT_FALSE(text.empty()) << PIXMOOR_REGISTRATION_SCRIPT;
     ParseResult parsed = ParseScript(text, {{"MODULE", "C:\\Tools\\Pixmoor.DLL"}});
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    ASSERT_EQ(1u, parsed.script.roots.size());
+    ASSERT_EQ(2u, parsed.script.roots.size());
     EXPECT_EQ(ScriptRootKey::ClassesRoot, parsed.script.roots[0].key);
+    EXPECT_EQ(ScriptRootKey::LocalMachine, parsed.script.roots[1].key);
 
     const std::string extractor = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}";
     const std::string tip = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}";
+    const std::string provider = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D620}";
+    const std::string store = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D621}";
+    const std::string handlers = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem";
+    // The Properties dialog's groups and the Details pane's few.
+    const std::string fullDetails =
+        "prop:System.PropGroup.Image;System.Image.Dimensions;System.Image.HorizontalSize;System.Image.VerticalSize;"
+        "System.PropGroup.Camera;System.Photo.CameraManufacturer;System.Photo.CameraModel;System.Photo.FNumber;"
+        "System.Photo.ExposureTime;System.Photo.ISOSpeed;System.Photo.FocalLength;System.Photo.Flash;"
+        "System.Photo.Orientation;System.PropGroup.Origin;System.Photo.DateTaken;System.Copyright;"
+        "System.PropGroup.Description;System.Comment;System.PropGroup.FileSystem;System.ItemNameDisplay;"
+        "System.ItemTypeText;System.ItemFolderPathDisplay;System.Size;System.DateCreated;System.DateModified;"
+        "System.FileAttributes";
+    const std::string previewDetails =
+        "prop:System.Photo.DateTaken;System.Photo.CameraModel;System.Image.Dimensions;System.Photo.ExposureTime;"
+        "System.Photo.FNumber;System.Photo.ISOSpeed;System.Photo.FocalLength;System.Photo.Flash;System.Size";
     const std::string typeLib = "{A1F3C8D0-92B4-4E6F-8D17-5B0E3C6A4F29}";
     const std::vector<std::string> expected = {
         "HKCR\\Pixmoor.NEFExtractor.1 = NEFExtractor Class",
@@ -210,10 +226,26 @@ TEST(RegistryScript, TheShippedScript) {
         "HKCR\\CLSID\\" + tip + "\\Programmable ForceRemove",
         "HKCR\\CLSID\\" + tip + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
         "HKCR\\CLSID\\" + tip + "\\TypeLib = " + typeLib,
+        "HKCR\\CLSID\\" + provider + " ForceRemove = NEFThumbnailProvider Class",
+        "HKCR\\CLSID\\" + provider + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
+        "HKCR\\CLSID\\" + store + " ForceRemove = NEFPropertyStore Class",
+        "HKCR\\CLSID\\" + store + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
         "HKCR\\.nef NoRemove | Content Type = image/tiff | PerceivedType = image",
         "HKCR\\.nef\\shellex NoRemove",
         "HKCR\\.nef\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1} ForceRemove = " + extractor,
         "HKCR\\.nef\\shellex\\{00021500-0000-0000-C000-000000000046} ForceRemove = " + tip,
+        "HKCR\\.nef\\shellex\\{E357FCCD-A995-4576-B01F-234630154E96} ForceRemove = " + provider,
+        // Shared keys without NoRemove: removal keeps them while they hold
+        // anything of another program's.
+        "HKCR\\SystemFileAssociations",
+        "HKCR\\SystemFileAssociations\\.nef | FullDetails = " + fullDetails + " | PreviewDetails = " + previewDetails,
+        "HKLM\\SOFTWARE NoRemove",
+        "HKLM\\SOFTWARE\\Microsoft NoRemove",
+        "HKLM\\SOFTWARE\\Microsoft\\Windows NoRemove",
+        "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion NoRemove",
+        handlers,
+        handlers + "\\PropertyHandlers",
+        handlers + "\\PropertyHandlers\\.nef ForceRemove = " + store,
     };
     EXPECT_EQ(expected, Flatten(parsed));
 }

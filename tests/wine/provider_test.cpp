@@ -24,20 +24,15 @@ struct ProviderResult {
 };
 
 ProviderResult ProviderThumbnail(const fixtures::Bytes& file, UINT cx, const StreamFaults& faults = {}) {
+    ComPtr<IStream> stream;
+    MakeStream(file, stream, faults);
+    shellclient::ProviderThumbnail got = shellclient::ProvideThumbnail(stream.Get(), cx);
     ProviderResult result;
-    ComPtr<IInitializeWithStream> init;
-    result.hr = CreateOnStream(pixmoor::CLSID_NefThumbnailProvider, file, init, faults);
-    if (FAILED(result.hr)) return result;
-    ComPtr<IThumbnailProvider> provider;
-    result.hr = init->QueryInterface(__uuidof(IThumbnailProvider), &provider);
-    if (FAILED(result.hr)) return result;
-    HBITMAP bitmap = nullptr;
-    result.hr = provider->GetThumbnail(cx, &bitmap, &result.alpha);
-    if (bitmap) {
+    result.hr = got.result;
+    result.alpha = got.alpha;
+    if (HBITMAP bitmap = got.bitmap.get()) {
         DIBSECTION section{};
-        if (GetObject(bitmap, sizeof section, &section) == sizeof section) {
-            result.bitsPerPixel = section.dsBm.bmBitsPixel;
-        }
+        if (GetObject(bitmap, sizeof section, &section) == sizeof section) result.bitsPerPixel = section.dsBm.bmBitsPixel;
         result.picture = ReadBitmap(bitmap);
         // Top-down: the first row in memory is the picture's top row.
         if (result.bitsPerPixel == 32 && section.dsBm.bmBits && result.picture.width > 0) {
@@ -45,7 +40,6 @@ ProviderResult ProviderThumbnail(const fixtures::Bytes& file, UINT cx, const Str
             const fixtures::Rgb top = result.picture.At(0, 0);
             result.topDown = first[0] == top.b && first[1] == top.g && first[2] == top.r && first[3] == 0xFF;
         }
-        DeleteObject(bitmap);
     }
     return result;
 }

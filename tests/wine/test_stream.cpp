@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shellext/win32/client/shellclient.h"
+
 namespace comtest {
 
 namespace {
@@ -75,11 +77,9 @@ private:
 
 HRESULT CreateOnStream(const CLSID& clsid, const fixtures::Bytes& bytes, Microsoft::WRL::ComPtr<IInitializeWithStream>& out,
                        const StreamFaults& faults) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitializeWithStream, &out);
-    if (FAILED(hr)) return hr;
     Microsoft::WRL::ComPtr<IStream> stream;
     MakeStream(bytes, stream, faults);
-    return out->Initialize(stream.Get(), STGM_READ);
+    return shellclient::CreateOnStream(clsid, stream.Get(), out);
 }
 
 void MakeStream(const fixtures::Bytes& bytes, Microsoft::WRL::ComPtr<IStream>& out, const StreamFaults& faults) {
