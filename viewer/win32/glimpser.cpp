@@ -1,0 +1,14 @@
+// Glimpser.exe: the quick preview the shell's "Preview" verb starts on a
+// NEF file.
+#include <windows.h>
+
+#include "viewer/win32/window.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    try {
+        return viewer::RunGlimpser(instance, commandLine, show);
+    } catch (...) {
+        // Nothing is ever reported to the user, and the exit code stays 0.
+        return 0;
+    }
+}

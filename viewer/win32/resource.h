@@ -1,0 +1,13 @@
+// Resource numbers of Glimpser.exe.
+#pragma once
+
+#define IDS_TITLE 103
+#define IDI_GLIMPSER 107
+#define IDS_CLASS_NAME 109
+
+#define IDB_ROTATE_LEFT_NORMAL 129
+#define IDB_ROTATE_RIGHT_HOVER 130
+#define IDB_ROTATE_LEFT_HOVER 131
+#define IDB_ROTATE_RIGHT_NORMAL 132
+#define IDB_ROTATE_RIGHT_PRESSED 133
+#define IDB_ROTATE_LEFT_PRESSED 134
