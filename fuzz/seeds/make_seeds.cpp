@@ -4,9 +4,10 @@
 //            wrote into the EXIF segment of their JPEGs,
 // OUT/jpeg   JPEG streams (coding modes, colour spaces, odd sizes) and the
 //            cameras' own thumbnails,
-// OUT/numbers 8-byte rationals for the number formatting.
+// OUT/numbers 8-byte rationals for the number formatting,
 // OUT/settings a registry type byte, then value data (also read as the
-//               text of the applet's number control).
+//               text of the applet's number control),
+// OUT/command-lines the viewer's command lines: quoted, unquoted, too long.
 // Seeds stay small so that the fuzzer mutates structure, not pixels.
 #include <cerrno>
 #include <cstdio>
@@ -164,6 +165,21 @@ void WriteSettingSeeds(Output& out) {
     }
 }
 
+void WriteCommandLineSeeds(Output& out) {
+    const std::string lines[] = {
+        "\"C:\\Photos\\dsc 0001.nef\"",
+        "C:\\Photos\\dsc 0001.nef",
+        "\"C:\\a b.nef\" /x \"C:\\other.nef\"",
+        "\"C:\\never closed.nef",
+        "\"\"",
+        "\"",
+        "\"" + std::string(258, 'a') + "\"",
+        std::string(260, 'a'),
+    };
+    int i = 0;
+    for (const std::string& line : lines) out.Write("line-" + std::to_string(i++), Bytes(line.begin(), line.end()));
+}
+
 uint32_t Get(const Bytes& b, size_t at, int width, bool big) {
     uint32_t v = 0;
     for (int i = 0; i < width; ++i) {
@@ -246,8 +262,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    Output nef{root + "/nef"}, jpeg{root + "/jpeg"}, numbers{root + "/numbers"}, settings{root + "/settings"};
-    for (const std::string& dir : {root, nef.dir, jpeg.dir, numbers.dir, settings.dir}) {
+    Output nef{root + "/nef"}, jpeg{root + "/jpeg"}, numbers{root + "/numbers"}, settings{root + "/settings"},
+        lines{root + "/command-lines"};
+    for (const std::string& dir : {root, nef.dir, jpeg.dir, numbers.dir, settings.dir, lines.dir}) {
         if (!MakeDir(dir)) {
             std::fprintf(stderr, "make_seeds: cannot create %s\n", dir.c_str());
             return 1;
@@ -257,8 +274,9 @@ int main(int argc, char** argv) {
     WriteJpegSeeds(jpeg);
     WriteNumberSeeds(numbers);
     WriteSettingSeeds(settings);
+    WriteCommandLineSeeds(lines);
     if (argc > 2) WriteCameraSeeds(argv[2], nef, jpeg);
-    std::printf("make_seeds: %d NEF/TIFF, %d JPEG, %d number, %d setting seeds in %s\n", nef.written, jpeg.written,
-                numbers.written, settings.written, root.c_str());
+    std::printf("make_seeds: %d NEF/TIFF, %d JPEG, %d number, %d setting, %d command-line seeds in %s\n",
+                nef.written, jpeg.written, numbers.written, settings.written, lines.written, root.c_str());
     return 0;
 }
