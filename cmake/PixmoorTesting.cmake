@@ -11,14 +11,19 @@ endif()
 # Where the real-file corpus lives (tests skip themselves when it is absent).
 set(PIXMOOR_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpus" CACHE PATH "Real-file test corpus")
 
-# The path as the test program sees it. Wine maps the Unix root to drive Z:,
-# so an absolute Z: path stays right whatever the program's current folder.
+# pixmoor_path_for_tests(OUT PATH): an absolute path as the test programs see
+# it. Wine maps the Unix root to drive Z:, so an absolute Z: path stays right
+# whatever the program's current folder.
+function(pixmoor_path_for_tests out path)
+  if(WIN32 AND CMAKE_HOST_UNIX)
+    set(${out} "Z:${path}" PARENT_SCOPE)
+  else()
+    set(${out} "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 get_filename_component(_pm_corpus "${PIXMOOR_CORPUS_DIR}" ABSOLUTE)
-if(WIN32 AND CMAKE_HOST_UNIX)
-  set(PIXMOOR_CORPUS_DIR_FOR_TESTS "Z:${_pm_corpus}")
-else()
-  set(PIXMOOR_CORPUS_DIR_FOR_TESTS "${_pm_corpus}")
-endif()
+pixmoor_path_for_tests(PIXMOOR_CORPUS_DIR_FOR_TESTS "${_pm_corpus}")
 
 # Tests that run under Wine share one prefix (its registry, its files), so they
 # take this lock and run one at a time. Tests added with add_test() that start
