@@ -115,7 +115,7 @@ void RegisterWindowClass(Viewer& v) {
     windowClass.hInstance = v.instance;
     windowClass.hIcon = LoadIconA(v.instance, MAKEINTRESOURCEA(IDI_GLIMPSER));
     windowClass.hIconSm = windowClass.hIcon;
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = v.background.get();
     windowClass.lpszClassName = v.className;
     RegisterClassExA(&windowClass);  // a failure shows when the window cannot be made
