@@ -41,7 +41,7 @@ void DrawPicture(HDC dc, nef::FittedPicture& picture) {
     win32::StretchDib(dc, frame.picture, std::move(bitmap), picture.source);
 }
 
-// 24-bit top-down rows, as GetDIBits and SetDIBits are to see them.
+// 24-bit top-down rows, as GetDIBits is to hand them out.
 BITMAPINFOHEADER RowsFormat(int32_t width, int32_t height) {
     BITMAPINFOHEADER format{};
     format.biSize = sizeof format;
@@ -76,25 +76,19 @@ HBITMAP rotateCanvas(HDC dc, HBITMAP canvas, Turn turn) {
     if (!canvas || GetObjectA(canvas, sizeof info, &info) != sizeof info) return nullptr;
     const int32_t width = info.bmWidth;
     const int32_t height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-
-    win32::Bitmap turned(win32::CreateDib(dc, height, width));
-    if (!turned) return nullptr;
     try {
         std::vector<uint8_t> from(imaging::RowStride(uint64_t(width), 3) * uint64_t(height));
         std::vector<uint8_t> to(imaging::RowStride(uint64_t(height), 3) * uint64_t(width));
-        BITMAPINFOHEADER fromFormat = RowsFormat(width, height);
-        if (GetDIBits(dc, canvas, 0, UINT(height), from.data(), reinterpret_cast<BITMAPINFO*>(&fromFormat),
+        BITMAPINFOHEADER format = RowsFormat(width, height);
+        if (GetDIBits(dc, canvas, 0, UINT(height), from.data(), reinterpret_cast<BITMAPINFO*>(&format),
                       DIB_RGB_COLORS) != height)
             return nullptr;
         TurnPixels(from.data(), width, height, turn, to.data());
-        BITMAPINFOHEADER toFormat = RowsFormat(height, width);
-        if (SetDIBits(dc, turned.get(), 0, UINT(width), to.data(), reinterpret_cast<BITMAPINFO*>(&toFormat),
-                      DIB_RGB_COLORS) != width)
-            return nullptr;
+        // height wide and width high; null when it cannot be made.
+        return win32::DibFromPixels(to.data(), height, width);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return turned.release();
 }
 
 }  // namespace viewer
