@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 libwine-dev xvfb x11-utils imagemagick
   nasm libjpeg-dev libpng-dev
+  libexiv2-dev libraw-dev libvips-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   dpkg-dev
