@@ -42,20 +42,22 @@ bool stream::TakeValueBudget(uint64_t bytes) {
     return true;
 }
 
-bool istream::read(void* buffer, size_t n) {
+bool istream::read(void* buffer, size_t n) { return ReadAvailable(buffer, n) == n && bytes_; }
+
+size_t istream::ReadAvailable(void* buffer, size_t n) {
     if (!bytes_) {
         good_ = false;
-        return false;
+        return 0;
     }
-    if (n == 0) return true;
+    if (n == 0) return 0;
     const size_t got = pos_ < size_ ? Fetch(pos_, static_cast<uint8_t*>(buffer), n) : 0;
     pos_ += got;
-    if (got == n) return true;
+    if (got == n) return got;
     // Whatever the source could not give, there is nothing more before the
     // end: the stream stands there, as a file handle would.
     pos_ = size_;
     good_ = false;
-    return false;
+    return got;
 }
 
 size_t istream::Fetch(uint64_t at, uint8_t* out, size_t n) {

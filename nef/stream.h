@@ -67,6 +67,9 @@ public:
     // to the end and makes the stream not good for good. It does not check
     // good() first.
     bool read(void* buffer, size_t n);
+    // The same for a run of items: reads up to n bytes and returns how many
+    // it stored; fewer than n make the stream not good, as read does.
+    size_t ReadAvailable(void* buffer, size_t n);
 
     // Scans JPEG marker segments from the current position for a baseline
     // frame header; stores its width and height when found.

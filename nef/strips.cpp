@@ -1,5 +1,7 @@
 // Uncompressed strip pictures and the orientation step.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "nef/limits.h"
 #include "nef/tiff.h"
@@ -12,6 +14,62 @@ imaging::PixelBuffer AllocatePixels(uint64_t bytes) {
     void* p = bytes ? std::calloc(size_t(bytes), 1) : std::calloc(1, 1);
     return imaging::PixelBuffer(static_cast<uint8_t*>(p));
 }
+
+// How one page's samples turn into blue-green-red pixels.
+struct SampleLayout {
+    uint32_t sampleBytes;  // 1 to 4
+    uint32_t samples;      // samples read per pixel: at most 4
+    uint32_t bits;         // BitsPerSample
+    bool bigEndian;
+    bool minIsWhite;       // grey stored inverted (PhotometricInterpretation 0)
+
+    size_t PixelBytes() const { return size_t(samples) * sampleBytes; }
+
+    uint8_t Value(const uint8_t* raw) const {
+        uint32_t v = 0;
+        for (uint32_t b = 0; b < sampleBytes; ++b)
+            v = bigEndian ? (v << 8) | raw[b] : v | (uint32_t(raw[b]) << (8 * b));
+        return uint8_t(bits > 8 ? v >> (bits - 8) : v);
+    }
+};
+
+// Converts `pixels` packed pixels of src into consecutive pixels of the
+// picture from (x, y) on, wrapping at the row's end.
+void ConvertPixels(const SampleLayout& l, const uint8_t* src, uint64_t pixels, uint8_t* start, uint64_t stride,
+                   uint32_t width, uint64_t y, uint32_t x) {
+    const size_t pb = l.PixelBytes();
+    while (pixels > 0) {
+        uint8_t* dst = start + y * stride + uint64_t(x) * 3;
+        const uint32_t run = uint32_t(std::min<uint64_t>(pixels, width - x));
+        if (l.bits == 8 && l.samples >= 3) {
+            // 8-bit RGB and RGBA: the direct path.
+            for (uint32_t i = 0; i < run; ++i, src += pb, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+        } else if (l.samples == 1) {
+            for (uint32_t i = 0; i < run; ++i, src += pb, dst += 3) {
+                const uint8_t v = l.Value(src);
+                dst[0] = dst[1] = dst[2] = l.minIsWhite ? uint8_t(255 - v) : v;
+            }
+        } else {
+            for (uint32_t i = 0; i < run; ++i, src += pb, dst += 3) {
+                uint8_t value[4] = {};
+                for (uint32_t s = 0; s < l.samples; ++s) value[s] = l.Value(src + s * l.sampleBytes);
+                dst[0] = value[2];
+                dst[1] = value[1];
+                dst[2] = value[0];
+            }
+        }
+        pixels -= run;
+        x = 0;
+        ++y;
+    }
+}
+
+// Rows read per call: a few hundred kilobytes of samples at a time.
+constexpr size_t kChunkBytes = 256 * 1024;
 
 }  // namespace
 
@@ -27,44 +85,41 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
     image.width = int32_t(width);
     image.height = int32_t(height);
 
-    uint8_t* const start = image.pixels.get();
-    uint8_t* bmBits = start;
-    uint64_t rowsLeft = height;
-    uint64_t rowsWritten = 0;
-    const uint32_t samples = samplesPerPixel;
+    const SampleLayout layout{sampleBytes, std::min<uint32_t>(samplesPerPixel, 4), bits8, directory.bigEndian,
+                              photometric == 0};
+    const size_t pixelBytes = layout.PixelBytes();
+    const uint64_t rowBytes = uint64_t(width) * pixelBytes;
     // Strips beyond the stored offsets stay black instead of being read from
     // the zero padding (offset 0) or past the list; samples wider than the
     // sample buffer are not read at all.
     const uint32_t count = sampleBytes <= 4 ? std::min<uint64_t>(stripCount, stripOffsets ? stripOffsets.count : 0) : 0;
+    const uint64_t chunkRows = rowBytes ? std::max<uint64_t>(1, kChunkBytes / rowBytes) : height;
+    std::vector<uint8_t> samples;
 
+    uint64_t rowsLeft = height;
+    uint64_t rowsWritten = 0;
     for (uint32_t k = 0; k < count && rowsWritten < height; ++k) {
         in.seek(stripOffsets.Offset(k));
-        uint64_t rows = std::min<uint64_t>(rowsLeft, rowsPerStrip);
-        for (uint64_t r = 0; r < rows && rowsWritten < height; ++r, ++rowsWritten) {
-            bmBits = start + rowsWritten * stride;
-            for (uint32_t x = 0; x < width && in.good(); ++x) {
-                uint8_t value[4] = {};
-                for (uint32_t s = 0; s < samples && s < 4; ++s) {
-                    uint8_t raw[4] = {};
-                    in.read(raw, sampleBytes);
-                    uint32_t v = 0;
-                    for (uint32_t b = 0; b < sampleBytes; ++b)
-                        v = directory.bigEndian ? (v << 8) | raw[b] : v | (uint32_t(raw[b]) << (8 * b));
-                    value[s] = uint8_t(bits8 > 8 ? v >> (bits8 - 8) : v);
-                }
-                // Rows start at rowsWritten * stride and rowsWritten < height, so
-                // every pixel's three bytes lie inside the buffer.
-                if (samples == 1) {
-                    uint8_t grey = photometric == 0 ? uint8_t(255 - value[0]) : value[0];
-                    bmBits[0] = bmBits[1] = bmBits[2] = grey;
-                } else {
-                    bmBits[0] = value[2];
-                    bmBits[1] = value[1];
-                    bmBits[2] = value[0];
-                }
-                bmBits += 3;
+        const uint64_t rows = std::min<uint64_t>(rowsLeft, rowsPerStrip);
+        const uint64_t take = std::min<uint64_t>(rows, height - rowsWritten);
+        // Once a read has failed no further pixel is written. Samples of
+        // no bytes read as 0.
+        for (uint64_t r = 0; r < take && in.good() && width > 0;) {
+            const uint64_t n = std::min(chunkRows, take - r);
+            const size_t want = size_t(n * rowBytes);
+            samples.resize(std::max<size_t>(want, 1));
+            const size_t got = want ? in.ReadAvailable(samples.data(), want) : 0;
+            uint64_t pixels = n * width;
+            if (got < want) {
+                // The pixel the file ran out in is still written, from the
+                // bytes there were and zeros, as every pixel before it.
+                pixels = std::min<uint64_t>(pixels, got / pixelBytes + 1);
+                std::fill(samples.begin() + long(got), samples.begin() + long(pixels * pixelBytes), 0);
             }
+            ConvertPixels(layout, samples.data(), pixels, image.pixels.get(), stride, width, rowsWritten + r, 0);
+            r += n;
         }
+        rowsWritten += take;
         rowsLeft -= rows;
     }
     bits = std::move(image);

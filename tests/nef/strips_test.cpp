@@ -188,6 +188,73 @@ TEST(StripsDamaged, CutOffStripLeavesTheRestBlack) {
         }
 }
 
+// The pixels a sample-by-sample reader makes of a file cut anywhere: every
+// pixel up to the one the file ends in, that one from the bytes there were
+// and zeros, the rest black. Strips are read in runs of rows, so this is
+// checked at every cut through the last rows of a few layouts.
+Bytes SampleBySample(const StripCase& c, ByteOrder order, const Bytes& cut, uint64_t dataStart) {
+    const uint32_t bytes = (c.bits + 7) / 8;
+    const uint64_t stride = (uint64_t(c.width) * 3 + 3) & ~uint64_t(3);
+    Bytes out(stride * c.height, 0);
+    uint64_t at = dataStart;
+    for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
+            if (at >= cut.size() + 1) return out;
+            uint8_t value[4] = {};
+            for (uint32_t s = 0; s < c.samples; ++s, at += bytes) {
+                uint32_t v = 0;
+                for (uint32_t b = 0; b < bytes; ++b) {
+                    const uint32_t byte = at + b < cut.size() ? cut[at + b] : 0;
+                    v = order == ByteOrder::Big ? (v << 8) | byte : v | (byte << (8 * b));
+                }
+                value[s] = uint8_t(c.bits > 8 ? v >> (c.bits - 8) : v);
+            }
+            uint8_t* p = out.data() + y * stride + x * 3;
+            if (c.samples == 1) {
+                p[0] = p[1] = p[2] = c.photometric == 0 ? uint8_t(255 - value[0]) : value[0];
+            } else {
+                p[0] = value[2];
+                p[1] = value[1];
+                p[2] = value[0];
+            }
+            if (at > cut.size()) return out;  // this pixel ran out of file
+        }
+    return out;
+}
+
+TEST(StripsDamaged, CutAnywhereAsSampleBySample) {
+    const StripCase cases[] = {{"Rgb8", 7, 5, 3, 8, 2, 1, 2, 1, true},
+                               {"Rgba8", 5, 4, 4, 8, 2, 1, 4, 1, true},
+                               {"Rgb16", 5, 4, 3, 16, 2, 1, 3, 1, true},
+                               {"WhiteIsZero8", 9, 3, 1, 8, 0, 1, 3, 1, true},
+                               {"Grey16", 6, 3, 1, 16, 1, 1, 1, 1, true}};
+    for (const StripCase& c : cases) {
+        for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+            // The strips are the file's last bytes: the directory comes first.
+            TiffBuilder b(order);
+            fixtures::Directory& d = b.AddDirectory();
+            const Bytes data = StripData(c, order);
+            fixtures::Ref blob = b.AddBlob(data);
+            const uint64_t rowBytes = data.size() / c.height;
+            std::vector<Word> offsets;
+            for (uint32_t y = 0; y < c.height; y += c.rowsPerStrip)
+                offsets.push_back(Word::OffsetOf(blob, int64_t(y * rowBytes)));
+            d.Long(256, {c.width}).Long(257, {c.height}).Short(258, std::vector<Word>(c.samples, Word(c.bits)));
+            d.Short(262, {c.photometric}).Short(277, {c.samples}).Long(278, {c.rowsPerStrip}).Long(273, offsets);
+            const Bytes full = b.Build();
+            const uint64_t start = b.OffsetOf(blob);
+            for (uint64_t end = full.size() - 2 * rowBytes; end <= full.size(); ++end) {
+                const Bytes cut = fixtures::Truncated(full, size_t(end));
+                nef::TiffPage page(order == ByteOrder::Big);
+                ASSERT_TRUE(Decode(cut, order, page)) << c.name;
+                const Bytes want = SampleBySample(c, order, cut, start);
+                ASSERT_EQ(0, std::memcmp(page.bits.pixels.get(), want.data(), want.size()))
+                    << c.name << " " << OrderName(order) << " cut at " << end - start;
+            }
+        }
+    }
+}
+
 TEST(StripsDamaged, SizeWithoutStripsIsBlack) {
     StripCase c{"NoOffsets", 160, 120, 3, 8, 2, 1, 120, 1, true};
     nef::TiffPage page(true);
