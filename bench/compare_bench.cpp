@@ -101,8 +101,11 @@ double CpuSeconds() {
 std::atomic<int64_t> gHeapInUse{0};
 std::atomic<int64_t> gHeapPeak{0};
 
+// Counting costs both sides a little; it is on only while a peak is taken.
+std::atomic<bool> gCounting{false};
+
 void Count(void* p, int sign) {
-    if (!p) return;
+    if (!p || !gCounting.load(std::memory_order_relaxed)) return;
     const int64_t now = gHeapInUse.fetch_add(sign * int64_t(malloc_usable_size(p))) + sign * int64_t(malloc_usable_size(p));
     int64_t peak = gHeapPeak.load();
     while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
@@ -111,10 +114,13 @@ void Count(void* p, int sign) {
 
 // Peak heap one call adds, in MiB.
 double PeakMiB(const std::function<void()>& run) {
-    const int64_t before = gHeapInUse.load();
-    gHeapPeak.store(before);
+    // Only what this call allocates and frees is counted: in use starts at 0.
+    gHeapInUse.store(0);
+    gHeapPeak.store(0);
+    gCounting.store(true);
     run();
-    return double(gHeapPeak.load() - before) / (1024.0 * 1024.0);
+    gCounting.store(false);
+    return double(gHeapPeak.load()) / (1024.0 * 1024.0);
 }
 
 // ---- our side ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -135,6 +136,28 @@ private:
     int next = 0;
 };
 
+// (sum + total / 2) / total for sums of at most 255 * total, without a
+// 64-bit division per byte (tens of cycles each, the most of a small
+// thumbnail's time): a floating-point estimate, corrected to the exact
+// quotient.
+class RoundedDivision {
+public:
+    explicit RoundedDivision(uint64_t total) : total_(total), half_(total / 2), inverse_(1.0 / double(total)) {}
+
+    uint8_t operator()(uint64_t sum) const {
+        const uint64_t n = sum + half_;
+        uint64_t q = uint64_t(double(n) * inverse_);
+        if (q * total_ > n) --q;
+        else if ((q + 1) * total_ <= n) ++q;
+        return uint8_t(q);
+    }
+
+private:
+    uint64_t total_;
+    uint64_t half_;
+    double inverse_;
+};
+
 }  // namespace
 
 bool IsUsable(const BgrView& source) {
@@ -166,6 +189,16 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
     out.pixels.reset(static_cast<uint8_t*>(std::calloc(size_t(stride * uint64_t(height)), 1)));
     if (!out.pixels) throw std::bad_alloc();
 
+    // Same size: the area average of one pixel is that pixel.
+    if (width == rect.width && height == rect.height) {
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(out.pixels.get() + uint64_t(y) * stride,
+                        source.pixels + uint64_t(rect.y + y) * source.stride + uint64_t(rect.x) * 3,
+                        size_t(width) * 3);
+        return out;
+    }
+
+    const RoundedDivision divide(total);
     RowCache cache(source, rect, columns, width);
     std::vector<uint64_t> sums(size_t(width) * 3);
     for (int32_t y = 0; y < height; ++y) {
@@ -176,7 +209,7 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
             for (size_t k = 0; k < sums.size(); ++k) sums[k] += filtered[k] * w;
         }
         uint8_t* line = out.pixels.get() + uint64_t(y) * stride;
-        for (size_t k = 0; k < sums.size(); ++k) line[k] = uint8_t((sums[k] + total / 2) / total);
+        for (size_t k = 0; k < sums.size(); ++k) line[k] = divide(sums[k]);
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace pmstd {
 
 namespace {
@@ -27,9 +29,17 @@ int64_t Tell64(FILE* f) {
 
 filesource::filesource(const char* path) {
     file_ = path ? std::fopen(path, "rb") : nullptr;
+    if (!file_) return;
     // Streams read in blocks of their own; a second buffer in the C library
     // would only copy every byte once more.
-    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    at_ = 0;
+    atKnown_ = true;
+    struct stat info;
+    if (fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode)) {
+        size_ = uint64_t(info.st_size);
+        return;  // still at 0
+    }
     TakeSize();
 }
 
@@ -49,7 +59,11 @@ void filesource::TakeSize() {
 }
 
 size_t filesource::readAt(uint64_t offset, void* buffer, size_t n) {
-    if (!file_ || n == 0) return 0;
+    // Nothing is asked past the size taken at the start, which also spares
+    // the read that would only find the end.
+    if (!file_ || offset >= size_) return 0;
+    if (n > size_ - offset) n = size_t(size_ - offset);
+    if (n == 0) return 0;
     if (!atKnown_ || at_ != offset) {
         atKnown_ = Seek64(file_, offset, SEEK_SET) == 0;
         if (!atKnown_) return 0;
