@@ -1,5 +1,7 @@
 #include "imaging/fit.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace imaging {
@@ -19,6 +21,18 @@ Rect FitInBox(int32_t sw, int32_t sh, int32_t bw, int32_t bh) {
         r.x = (bw - r.width) / 2;
     }
     return r;
+}
+
+int32_t DctDenominatorFor(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight) {
+    if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return 1;
+    const Rect a = FitInBox(width, height, boxWidth, boxHeight);
+    const Rect b = FitInBox(width, height, boxHeight, boxWidth);
+    const int64_t needW = 2 * int64_t(std::max(a.width, b.width));
+    const int64_t needH = 2 * int64_t(std::max(a.height, b.height));
+    int32_t d = 8;
+    // libjpeg rounds a reduced side up.
+    while (d > 1 && ((int64_t(width) + d - 1) / d < needW || (int64_t(height) + d - 1) / d < needH)) d /= 2;
+    return d;
 }
 
 }  // namespace imaging

@@ -2,6 +2,7 @@
 // errors come back through longjmp, which must not skip a C++ destructor.
 #include "imaging/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -10,6 +11,7 @@ extern "C" {
 #include <jerror.h>
 }
 
+#include "imaging/fit.h"
 #include "nef/source.h"
 
 namespace imaging {
@@ -112,9 +114,14 @@ struct RawJpeg {
     uint64_t bytesRead;
     int width;
     int height;
+    int fullWidth;
+    int fullHeight;
     int components;
     unsigned char* pixels;  // malloc'd; owned by the caller on success
 };
+
+// Rows handed to libjpeg per call.
+constexpr int kRowsPerCall = 16;
 
 bool ClaimPastLimit(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
     const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
@@ -128,7 +135,8 @@ bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits)
     return !ClaimPastLimit(cinfo, limits);
 }
 
-bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, RawJpeg* out) {
+bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output,
+               RawJpeg* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     SourceReader reader{};
@@ -158,6 +166,14 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
         return false;
     }
     out->attemptedPixels = uint64_t(cinfo.image_width) * cinfo.image_height;
+    const J_COLOR_SPACE stored = cinfo.jpeg_color_space;
+    if (output.bgr && (stored == JCS_YCbCr || stored == JCS_RGB || stored == JCS_GRAYSCALE))
+        cinfo.out_color_space = JCS_EXT_BGR;
+    if (output.boxWidth > 0 && output.boxHeight > 0) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = unsigned(DctDenominatorFor(int32_t(cinfo.image_width), int32_t(cinfo.image_height),
+                                                       output.boxWidth, output.boxHeight));
+    }
     jpeg_start_decompress(&cinfo);
 
     const int width = int(cinfo.output_width);
@@ -166,25 +182,35 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
     const size_t rowBytes = size_t(width) * size_t(components);
     const size_t stride = size_t(RowStride(uint64_t(width), uint64_t(components)));
     const size_t total = stride * size_t(height);
-    pixels = static_cast<unsigned char*>(std::calloc(total > 0 ? total : 1, 1));
+    // libjpeg writes every row straight into the picture; only the padding
+    // at the end of each row needs zeros.
+    pixels = static_cast<unsigned char*>(std::malloc(total > 0 ? total : 1));
     if (!pixels) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    if (stride > rowBytes)
+        for (int y = 0; y < height; ++y) std::memset(pixels + size_t(y) * stride + rowBytes, 0, stride - rowBytes);
 
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                JDIMENSION(rowBytes), 1);
+    JSAMPROW rows[kRowsPerCall];
     while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char* dst = pixels + size_t(cinfo.output_scanline) * stride;
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
-        std::memcpy(dst, row[0], rowBytes);
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels + size_t(first + i) * stride;
+        if (jpeg_read_scanlines(&cinfo, rows, n) == 0) break;
     }
+    // Rows libjpeg did not reach stay black, as in a zeroed picture.
+    if (cinfo.output_scanline < cinfo.output_height)
+        std::memset(pixels + size_t(cinfo.output_scanline) * stride, 0,
+                    size_t(cinfo.output_height - cinfo.output_scanline) * stride);
     jpeg_finish_decompress(&cinfo);
     out->bytesRead = BytesRead(reader, offset, size);
     jpeg_destroy_decompress(&cinfo);
 
     out->width = width;
     out->height = height;
+    out->fullWidth = int(cinfo.image_width);
+    out->fullHeight = int(cinfo.image_height);
     out->components = components;
     out->pixels = pixels;
     return true;
@@ -192,10 +218,10 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
 
 }  // namespace
 
-JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits) {
+JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output) {
     JpegResult result;
     RawJpeg raw{};
-    bool ok = offset < bytes.size() && DecodeRaw(bytes, offset, limits, &raw);
+    bool ok = offset < bytes.size() && DecodeRaw(bytes, offset, limits, output, &raw);
     result.attemptedPixels = raw.attemptedPixels;
     result.bytesRead = raw.bytesRead;
     result.pastLimit = raw.pastLimit;
@@ -203,6 +229,8 @@ JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& l
     result.ok = true;
     result.width = raw.width;
     result.height = raw.height;
+    result.fullWidth = raw.fullWidth;
+    result.fullHeight = raw.fullHeight;
     result.components = raw.components;
     result.pixels.reset(raw.pixels);
     return result;

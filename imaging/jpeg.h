@@ -18,8 +18,10 @@ struct JpegResult {
     // Pixels decoding was started for, also when it then failed (0 when the
     // stream was refused before decoding).
     uint64_t attemptedPixels = 0;
-    int32_t width = 0;
+    int32_t width = 0;   // of the pixels: reduced when the output asked for it
     int32_t height = 0;
+    int32_t fullWidth = 0;  // the stream's own size
+    int32_t fullHeight = 0;
     int32_t components = 0;
     PixelBuffer pixels;  // height rows of RowStride(width, components) bytes
     // Bytes of source the attempt read, counted in the 4 KiB reads libjpeg's
@@ -36,9 +38,21 @@ struct JpegLimits {
     bool refuseCmyk = false;      // refuse 4-component streams after the header
 };
 
-// Decodes the JPEG stream that starts at offset in bytes, at full size.
+// What the caller wants the pixels as.
+struct JpegOutput {
+    // Colour and grey streams as blue-green-red (3 components); CMYK stays
+    // as stored.
+    bool bgr = false;
+    // Nonzero: reduce with libjpeg's DCT scaling for a picture that will be
+    // fitted into this box, by DctDenominatorFor.
+    int32_t boxWidth = 0;
+    int32_t boxHeight = 0;
+};
+
+// Decodes the JPEG stream that starts at offset in bytes.
 // Streams that claim more pixels than the limits allow, or far more than
 // bytesAvailable could code, are refused before anything large is allocated.
-JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits);
+JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits,
+                      const JpegOutput& output = JpegOutput());
 
 }  // namespace imaging

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <new>
 #include <vector>
 
@@ -41,6 +42,31 @@ void AreaTaps(int64_t sourceLength, int64_t destLength, AxisTaps& taps) {
         }
     }
     taps.first.push_back(taps.index.size());
+}
+
+// Shrinking from a reduced picture: destination pixel i covers full-size
+// span [x0 + i*L/D, x0 + (i+1)*L/D); the n reduced pixels share the F
+// full-size ones equally. Scaled by D*n every bound is an integer: i covers
+// [(x0*D + i*L)*n, (x0*D + (i+1)*L)*n) and reduced pixel j covers
+// [j*F*D, (j+1)*F*D). The weights of an axis are divided by their common
+// factor, so that the two axes' totals multiply without overflow.
+void ReducedAreaTaps(int64_t x0, int64_t L, int64_t D, int64_t F, int64_t n, AxisTaps& taps) {
+    const int64_t unit = F * D;
+    for (int64_t i = 0; i < D; ++i) {
+        taps.first.push_back(taps.index.size());
+        const int64_t lo = (x0 * D + i * L) * n, hi = (x0 * D + (i + 1) * L) * n;
+        for (int64_t j = lo / unit; j < n && j * unit < hi; ++j) {
+            const int64_t from = std::max(j * unit, lo);
+            const int64_t to = std::min((j + 1) * unit, hi);
+            taps.Add(int32_t(j), uint64_t(to - from));
+        }
+    }
+    taps.first.push_back(taps.index.size());
+    uint64_t common = uint64_t(L * n);
+    for (uint64_t w : taps.weight) common = std::gcd(common, w);
+    if (common == 0) common = 1;
+    for (uint64_t& w : taps.weight) w /= common;
+    taps.total = uint64_t(L * n) / common;
 }
 
 // Growing: the centre of destination pixel i lies at source coordinate
@@ -158,6 +184,19 @@ private:
     double inverse_;
 };
 
+// A width x height picture of zeros. Throws std::bad_alloc when memory
+// runs out.
+DecodedImage Blank(int32_t width, int32_t height) {
+    DecodedImage out;
+    out.width = width;
+    out.height = height;
+    const uint64_t stride = out.Stride();
+    if (stride > std::numeric_limits<size_t>::max() / uint64_t(height)) throw std::bad_alloc();
+    out.pixels.reset(static_cast<uint8_t*>(std::calloc(size_t(stride * uint64_t(height)), 1)));
+    if (!out.pixels) throw std::bad_alloc();
+    return out;
+}
+
 }  // namespace
 
 bool IsUsable(const BgrView& source) {
@@ -171,35 +210,21 @@ bool Contains(const BgrView& source, const Rect& rect) {
            int64_t(rect.y) + rect.height <= source.height;
 }
 
-DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height) {
-    if (!IsUsable(source) || !Contains(source, rect) || width <= 0 || height <= 0) return {};
+namespace {
 
-    const AxisTaps columns = MakeTaps(rect.width, width);
-    const AxisTaps rows = MakeTaps(rect.height, height);
+// Area sums over the taps of both axes; origin is where the taps' indices
+// start in source.
+DecodedImage Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
+                   int32_t width, int32_t height) {
     // Every sum is at most 255 * columns.total * rows.total.
     const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
     if (columns.total > maxSum / rows.total) return {};
     const uint64_t total = columns.total * rows.total;
 
-    DecodedImage out;
-    out.width = width;
-    out.height = height;
+    DecodedImage out = Blank(width, height);
     const uint64_t stride = out.Stride();
-    if (stride > std::numeric_limits<size_t>::max() / uint64_t(height)) throw std::bad_alloc();
-    out.pixels.reset(static_cast<uint8_t*>(std::calloc(size_t(stride * uint64_t(height)), 1)));
-    if (!out.pixels) throw std::bad_alloc();
-
-    // Same size: the area average of one pixel is that pixel.
-    if (width == rect.width && height == rect.height) {
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(out.pixels.get() + uint64_t(y) * stride,
-                        source.pixels + uint64_t(rect.y + y) * source.stride + uint64_t(rect.x) * 3,
-                        size_t(width) * 3);
-        return out;
-    }
-
     const RoundedDivision divide(total);
-    RowCache cache(source, rect, columns, width);
+    RowCache cache(source, origin, columns, width);
     std::vector<uint64_t> sums(size_t(width) * 3);
     for (int32_t y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
@@ -212,6 +237,37 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
         for (size_t k = 0; k < sums.size(); ++k) line[k] = divide(sums[k]);
     }
     return out;
+}
+
+}  // namespace
+
+DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height) {
+    if (!IsUsable(source) || !Contains(source, rect) || width <= 0 || height <= 0) return {};
+
+    // Same size: the area average of one pixel is that pixel.
+    if (width == rect.width && height == rect.height) {
+        DecodedImage out = Blank(width, height);
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(out.pixels.get() + uint64_t(y) * out.Stride(),
+                        source.pixels + uint64_t(rect.y + y) * source.stride + uint64_t(rect.x) * 3,
+                        size_t(width) * 3);
+        return out;
+    }
+    return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), width, height);
+}
+
+DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+                             int32_t width, int32_t height) {
+    if (source.width == fullWidth && source.height == fullHeight) return Resample(source, rect, width, height);
+    const BgrView full{source.pixels, fullWidth, fullHeight, uint64_t(fullWidth) * 3};
+    if (!IsUsable(source) || fullWidth <= 0 || fullHeight <= 0 || !Contains(full, rect) || width <= 0 || height <= 0)
+        return {};
+    AxisTaps columns, rows;
+    columns.first.reserve(size_t(width) + 1);
+    rows.first.reserve(size_t(height) + 1);
+    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, source.width, columns);
+    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, source.height, rows);
+    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, width, height);
 }
 
 }  // namespace imaging

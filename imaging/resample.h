@@ -22,4 +22,12 @@ bool Contains(const BgrView& source, const Rect& rect);
 // not usable. Throws std::bad_alloc when memory runs out.
 DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height);
 
+// The same for a picture decoded reduced (at a JPEG DCT scale): source stands
+// for a fullWidth x fullHeight picture, each of its pixels for an equal share
+// of it, and rect is in the full size's pixels. Each destination pixel is
+// the exact area average of what it covers. With source at the full size
+// this is Resample.
+DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+                             int32_t width, int32_t height);
+
 }  // namespace imaging

@@ -32,33 +32,7 @@ bool StripSizeAllowed(TiffPage& page, pmstd::istream& in) {
     return true;
 }
 
-// Turns a decoded JPEG into blue-green-red pixels in place or in a new
-// buffer. Grey widens to three equal bytes; CMYK is not a picture here.
-bool ToBgr(imaging::JpegResult& jpeg) {
-    const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
-    if (jpeg.components == 3) {
-        const uint64_t stride = imaging::RowStride(w, 3);
-        for (uint64_t y = 0; y < h; ++y) {
-            uint8_t* p = jpeg.pixels.get() + y * stride;
-            for (uint64_t x = 0; x < w; ++x, p += 3) std::swap(p[0], p[2]);
-        }
-        return true;
-    }
-    if (jpeg.components != 1) return false;
-    const uint64_t inStride = imaging::RowStride(w, 1), outStride = imaging::RowStride(w, 3);
-    imaging::PixelBuffer out(static_cast<uint8_t*>(std::calloc(size_t(outStride * h), 1)));
-    if (!out) throw std::bad_alloc();
-    for (uint64_t y = 0; y < h; ++y) {
-        const uint8_t* src = jpeg.pixels.get() + y * inStride;
-        uint8_t* dst = out.get() + y * outStride;
-        for (uint64_t x = 0; x < w; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
-    }
-    jpeg.pixels = std::move(out);
-    jpeg.components = 3;
-    return true;
-}
-
-bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
+bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset, int32_t boxWidth, int32_t boxHeight) {
     if (!in.is_open() || offset >= in.size()) return false;
     if (in.JpegReadBudget() == 0) {
         page.pastLimit = true;
@@ -67,16 +41,21 @@ bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset) {
     imaging::JpegLimits limits = ReaderJpegLimits(in.size() - offset);
     limits.maxPixels = std::min(limits.maxPixels, in.PixelBudget());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
-    imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits);
+    imaging::JpegOutput output;
+    output.bgr = true;
+    output.boxWidth = boxWidth;
+    output.boxHeight = boxHeight;
+    imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits, output);
     in.SpendPixels(jpeg.attemptedPixels);
     in.SpendJpegReads(jpeg.bytesRead);
     page.pastLimit = jpeg.pastLimit;
-    if (!jpeg.ok || !ToBgr(jpeg)) return false;
+    // Colour and grey come as blue-green-red; CMYK is not a picture here.
+    if (!jpeg.ok || jpeg.components != 3) return false;
     page.bits.pixels = std::move(jpeg.pixels);
     page.bits.width = jpeg.width;
     page.bits.height = jpeg.height;
-    page.width = uint32_t(jpeg.width);
-    page.height = uint32_t(jpeg.height);
+    page.width = uint32_t(jpeg.fullWidth);
+    page.height = uint32_t(jpeg.fullHeight);
     return true;
 }
 
@@ -91,13 +70,13 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
     return limits;
 }
 
-bool TiffPage::LoadImage(pmstd::istream& in) {
+bool TiffPage::LoadImage(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight) {
     pastLimit = false;
     bool produced = false;
     if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
-        produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()));
+        produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()), boxWidth, boxHeight);
     } else if (compression == 6 && stripOffsets) {
-        produced = DecodeJpegAt(*this, in, stripOffsets.Offset(0));
+        produced = DecodeJpegAt(*this, in, stripOffsets.Offset(0), boxWidth, boxHeight);
     } else if ((compression == 0 || compression == 1) && photometric <= 2) {
         produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in) && ReadStrips(in);
     }
@@ -182,17 +161,19 @@ namespace {
 
 // The first page, smallest or largest first, whose picture decodes; pastLimit
 // tells whether a limit refused any page tried before it.
-TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, bool& pastLimit) {
+TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, const ReduceFor& reduce,
+                         bool& pastLimit) {
     const size_t count = pages.size();
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
-        if (page.LoadImage(in)) return &page;
+        if (page.LoadImage(in, reduce.boxWidth, reduce.boxHeight)) return &page;
         pastLimit = pastLimit || page.pastLimit;
     }
     return nullptr;
 }
 
-LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce, imaging::DecodedImage& image,
+                        CropRect& crop, int32_t& fullWidth, int32_t& fullHeight) {
     if (!in.is_open()) return LoadFailure::NoPicture;
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
     if (!header.valid) return LoadFailure::NotTiff;
@@ -201,7 +182,7 @@ LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, imaging::DecodedIma
     bool pastLimit = ReadPageList(in, header, pages);
     SortPagesBySize(pages);
 
-    TiffPage* chosen = FirstDecodable(pages, in, smallFirst, pastLimit);
+    TiffPage* chosen = FirstDecodable(pages, in, smallFirst, reduce, pastLimit);
     if (!chosen) return pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
     // The largest picture takes the main page's orientation.
     if (!smallFirst && chosen != pages.front().get() && pages.front()->orientation != 1) {
@@ -212,21 +193,31 @@ LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, imaging::DecodedIma
     image.width = chosen->bits.width;
     image.height = chosen->bits.height;
     image.pixels = std::move(chosen->bits.pixels);
-    crop = CropRect{0, 0, image.width, image.height};
-    if (pages.size() >= 2) crop = CropToProportions(image.width, image.height, *pages.back());
+    // The crop comes from the picture's full size, also when it was decoded
+    // reduced.
+    fullWidth = int32_t(chosen->width);
+    fullHeight = int32_t(chosen->height);
+    crop = CropRect{0, 0, fullWidth, fullHeight};
+    if (pages.size() >= 2) crop = CropToProportions(fullWidth, fullHeight, *pages.back());
     return LoadFailure::None;
 }
 
 }  // namespace
 
-LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+LoadFailure LoadPreviewReduced(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce,
+                               imaging::DecodedImage& image, CropRect& crop, int32_t& fullWidth, int32_t& fullHeight) {
     image.pixels.reset();
     try {
-        return LoadPicture(in, smallFirst, image, crop);
+        return LoadPicture(in, smallFirst, reduce, image, crop, fullWidth, fullHeight);
     } catch (const std::bad_alloc&) {
         image.pixels.reset();
         return LoadFailure::OutOfMemory;
     }
+}
+
+LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
+    int32_t fullWidth = 0, fullHeight = 0;
+    return LoadPreviewReduced(in, smallFirst, ReduceFor(), image, crop, fullWidth, fullHeight);
 }
 
 LoadFailure LoadPreviewWhy(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {

@@ -54,6 +54,17 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& larges
 // Never throws std::bad_alloc: memory running out is OutOfMemory.
 LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 LoadFailure LoadPreviewWhy(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
+// A box to decode a JPEG picture reduced for (libjpeg's DCT scaling, by
+// imaging::DctDenominatorFor); none with sides of 0.
+struct ReduceFor {
+    int32_t boxWidth = 0;
+    int32_t boxHeight = 0;
+};
+// LoadPreviewWhy with the picture possibly decoded reduced: image may be
+// smaller than the fullWidth x fullHeight picture it stands for, and crop is
+// in the full size's pixels.
+LoadFailure LoadPreviewReduced(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce,
+                               imaging::DecodedImage& image, CropRect& crop, int32_t& fullWidth, int32_t& fullHeight);
 // The same, saying only whether there is a picture.
 bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);

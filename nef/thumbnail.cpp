@@ -27,19 +27,21 @@ imaging::Rect SourceArea(const CropRect& crop, int32_t width, int32_t height) {
     return {left, top, int32_t(w), int32_t(h)};
 }
 
-FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight, Pick pick) {
+FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight, Pick pick, Decode decode) {
     FittedPicture out;
     if (!BoxAllowed(boxWidth, boxHeight)) return out;
     const bool smallFirst = pick == Pick::ForBox && boxWidth <= kSmallThumbnailWidth;
     CropRect crop;
-    out.failure = LoadPreviewWhy(in, smallFirst, out.image, crop);
+    ReduceFor reduce;
+    if (decode == Decode::ReducedForBox) reduce = ReduceFor{boxWidth, boxHeight};
+    out.failure = LoadPreviewReduced(in, smallFirst, reduce, out.image, crop, out.fullWidth, out.fullHeight);
     if (out.failure != LoadFailure::None) return out;
-    if (out.image.width <= 0 || out.image.height <= 0) {
+    if (out.image.width <= 0 || out.image.height <= 0 || out.fullWidth <= 0 || out.fullHeight <= 0) {
         out.image = imaging::DecodedImage();
         out.failure = LoadFailure::NoPicture;
         return out;
     }
-    out.source = SourceArea(crop, out.image.width, out.image.height);
+    out.source = SourceArea(crop, out.fullWidth, out.fullHeight);
     out.fit = imaging::FitInBox(out.source.width, out.source.height, boxWidth, boxHeight);
     if (out.fit.width <= 0 || out.fit.height <= 0) out.failure = LoadFailure::NoPicture;
     return out;
@@ -47,14 +49,15 @@ FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight
 
 Thumbnail MakeThumbnail(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight) {
     Thumbnail out;
-    FittedPicture fitted = LoadFitted(in, boxWidth, boxHeight);
+    FittedPicture fitted = LoadFitted(in, boxWidth, boxHeight, Pick::ForBox, Decode::ReducedForBox);
     out.failure = fitted.failure;
     if (fitted.failure != LoadFailure::None) {
         out.noFit = fitted.failure == LoadFailure::NoPicture && bool(fitted.image);
         return out;
     }
     try {
-        out.image = imaging::Resample(fitted.image.View(), fitted.source, fitted.fit.width, fitted.fit.height);
+        out.image = imaging::ResampleReduced(fitted.image.View(), fitted.fullWidth, fitted.fullHeight, fitted.source,
+                                             fitted.fit.width, fitted.fit.height);
     } catch (const std::bad_alloc&) {
         out.image = imaging::DecodedImage();
         out.failure = LoadFailure::OutOfMemory;

@@ -24,15 +24,21 @@ imaging::Rect SourceArea(const CropRect& crop, int32_t width, int32_t height);
 
 struct FittedPicture {
     LoadFailure failure = LoadFailure::NoPicture;  // None when image holds a picture
-    imaging::DecodedImage image;  // the upright decoded picture, whole
-    imaging::Rect source;         // its crop rectangle clipped to the picture; the whole picture when the crop has no positive area
+    imaging::DecodedImage image;  // the upright decoded picture, whole; reduced when asked
+    int32_t fullWidth = 0;        // the size of the picture image stands for (its own unless reduced)
+    int32_t fullHeight = 0;
+    imaging::Rect source;         // its crop rectangle clipped to the picture, in full-size pixels; the whole picture when the crop has no positive area
     imaging::Rect fit;            // FitInBox(source size, box): where the picture goes inside the box
 };
 
+enum class Decode { FullSize, ReducedForBox };  // ReducedForBox: a JPEG picture may come at a DCT scale
+
 // Loads the picture for a boxWidth x boxHeight box. A box side below 1 or
 // above kMaxBox, or a fit without area, gives NoPicture; in the last case
-// image and source are still filled.
-FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight, Pick pick = Pick::ForBox);
+// image and source are still filled. Source and fit are those of the full
+// size whichever way the picture was decoded.
+FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight, Pick pick = Pick::ForBox,
+                         Decode decode = Decode::FullSize);
 
 struct Thumbnail {
     LoadFailure failure = LoadFailure::NoPicture;
@@ -41,7 +47,10 @@ struct Thumbnail {
 };
 
 // LoadFitted, then the source area reduced to the fitted size by area
-// averaging. Never throws std::bad_alloc: that is OutOfMemory.
+// averaging. A JPEG picture much larger than the box is decoded at a DCT
+// scale first, so the pixels may differ slightly from a full-size decode's;
+// the size, crop and orientation do not. Never throws std::bad_alloc: that
+// is OutOfMemory.
 Thumbnail MakeThumbnail(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight);
 
 }  // namespace nef

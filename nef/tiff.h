@@ -147,7 +147,9 @@ public:
     // Decoding (strips.cpp, preview.cpp).
     bool ReadStrips(pmstd::istream& in);
     void ApplyOrientation();
-    bool LoadImage(pmstd::istream& in);
+    // A nonzero box lets a JPEG picture decode reduced for it (see
+    // imaging::DctDenominatorFor); width and height stay the full size.
+    bool LoadImage(pmstd::istream& in, int32_t boxWidth = 0, int32_t boxHeight = 0);
     // Set by LoadImage when a ReaderLimits limit refused the picture.
     bool pastLimit = false;
 

@@ -1,0 +1,104 @@
+// Thumbnails of JPEG pictures decoded at a DCT scale: the size, crop and
+// orientation of the full-size path, and pixels close to it.
+#include <cmath>
+#include <filesystem>
+
+#include "imaging/fit.h"
+#include "imaging/resample.h"
+#include "nef/thumbnail.h"
+#include "nef_test_util.h"
+
+namespace nef_test {
+namespace {
+
+// The thumbnail as it was made before reduced decoding: the full-size
+// picture reduced by area averaging.
+imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box) {
+    pmstd::memorysource bytes(file.data(), file.size());
+    pmstd::ifstream in(bytes);
+    nef::FittedPicture f = nef::LoadFitted(in, box, box);
+    if (f.failure != nef::LoadFailure::None) return {};
+    return imaging::Resample(f.image.View(), f.source, f.fit.width, f.fit.height);
+}
+
+imaging::DecodedImage Thumbnail(const Bytes& file, int32_t box) {
+    pmstd::memorysource bytes(file.data(), file.size());
+    pmstd::ifstream in(bytes);
+    return nef::MakeThumbnail(in, box, box).image;
+}
+
+double Psnr(const imaging::DecodedImage& a, const imaging::DecodedImage& b) {
+    double squares = 0;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width * 3; ++x) {
+            const double d = double(a.pixels[y * a.Stride() + x]) - double(b.pixels[y * b.Stride() + x]);
+            squares += d * d;
+        }
+    const double mse = squares / (double(a.width) * a.height * 3);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+void ExpectCloseToFullSize(const std::string& name, const Bytes& file, int32_t box) {
+    SCOPED_TRACE(name + " in a " + std::to_string(box) + " box");
+    const imaging::DecodedImage want = FullSizeThumbnail(file, box);
+    const imaging::DecodedImage got = Thumbnail(file, box);
+    ASSERT_TRUE(want);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    EXPECT_GE(Psnr(got, want), 35.0);
+}
+
+TEST(ReducedDecode, ScaleCoversTwiceTheFit) {
+    struct Case {
+        int32_t width, height, box, denominator;
+    };
+    const Case cases[] = {
+        {3008, 2000, 256, 4},   // 752x500 covers 512x340; 376x250 does not
+        {4288, 2848, 256, 8},   // 536x356 covers 512x340
+        {8256, 5504, 256, 8},
+        {2000, 3008, 256, 4},   // upright: the same rule turned
+        {640, 424, 256, 1},     // 320x212 would not cover 512x340
+        {3008, 2000, 1024, 1},
+        {3008, 2000, 96, 8},    // 376x250 covers 192x128
+        {4089, 4089, 256, 8},   // libjpeg rounds 511.1 up to 512
+        {4088 - 8, 4088 - 8, 256, 4},  // 510
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imaging::DctDenominatorFor(c.width, c.height, c.box, c.box), c.denominator)
+            << c.width << "x" << c.height << " in " << c.box;
+}
+
+// Pattern previews of several sizes, both orientations of the picture and
+// the main page turned: the reduced thumbnail keeps the full-size one's size
+// and stays within 35 dB of its pixels.
+TEST(ReducedDecode, FixturesStayCloseToFullSize) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        int orientation;
+    };
+    const Case cases[] = {{"Landscape", 3008, 2000, 1}, {"Portrait", 2000, 3008, 1},
+                          {"TurnedRight", 3008, 2000, 6}, {"HalfTurn", 2240, 1488, 3},
+                          {"OddSides", 2001, 1337, 1}};
+    for (const Case& c : cases) {
+        fixtures::NefOptions o;
+        o.previewWidth = c.width;
+        o.previewHeight = c.height;
+        o.orientation = c.orientation;
+        const Bytes file = fixtures::MakeNef(o);
+        for (int32_t box : {256, 200}) ExpectCloseToFullSize(c.name, file, box);
+    }
+}
+
+TEST(ReducedDecode, CameraPicturesStayCloseToFullSize) {
+    const std::string folder = std::string(PIXMOOR_CORPUS_DIR) + "/camera-jpeg";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus folder camera-jpeg";
+    const std::vector<fixtures::PhotoNef> nefs = fixtures::CameraPhotoNefs(folder);
+    ASSERT_FALSE(nefs.empty());
+    for (const fixtures::PhotoNef& nef : nefs)
+        for (int32_t box : {256, 180}) ExpectCloseToFullSize(nef.name, nef.file, box);
+}
+
+}  // namespace
+}  // namespace nef_test
