@@ -36,6 +36,7 @@ extern "C" {
 }
 
 #include "fixtures/fixtures.h"
+#include "imaging/fit.h"
 #include "nef/preview.h"
 #include "nef/thumbnail.h"
 #include "shellext/tipfields.h"
@@ -189,14 +190,6 @@ bool LibjpegDecode(const uint8_t* data, size_t size, unsigned denominator) {
     return true;
 }
 
-// The DCT scale our thumbnail rule takes: the smallest whose result still
-// covers twice the box along both sides.
-unsigned ScaleFor(uint32_t width, uint32_t height, int32_t box) {
-    unsigned d = 8;
-    while (d > 1 && (width / d < uint32_t(2 * box) || height / d < uint32_t(2 * box))) d /= 2;
-    return d;
-}
-
 void VipsThumbnail(const fixtures::Bytes& jpeg, int32_t box) {
     VipsImage* out = nullptr;
     if (vips_thumbnail_buffer(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), &out, box, nullptr) != 0)
@@ -335,7 +328,7 @@ void AddPair(const std::string& row, const fixtures::PhotoNef& nef, std::functio
 
 void Register(const fixtures::PhotoNef& nef, const std::string& path) {
     const fixtures::Bytes* jpeg = &nef.previewJpeg;
-    const unsigned scale = ScaleFor(nef.previewWidth, nef.previewHeight, 256);
+    const unsigned scale = unsigned(imaging::DctDenominatorFor(int32_t(nef.previewWidth), int32_t(nef.previewHeight), 256, 256));
     AddPair("largest picture / libjpeg-turbo from memory", nef, [path] { OurLargest(path); },
             [jpeg] { LibjpegDecode(jpeg->data(), jpeg->size(), 1); });
     AddPair("160x120 thumbnail / libvips reading the same page", nef, [path] { OurThumbnail(path, 160); },

@@ -21,11 +21,20 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;  // must stay first: libjpeg sees only this part
     jmp_buf returnPoint;
+    char message[JMSG_LENGTH_MAX];  // libjpeg's first warning or its error
 };
 
+// libjpeg's messages are the caller's to show, never printed: the first
+// warning is kept, and a fatal error replaces it.
+void KeepMessage(j_common_ptr cinfo) {
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (err->message[0] == '\0') (*cinfo->err->format_message)(cinfo, err->message);
+}
+
 void FatalError(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
-    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->returnPoint, 1);
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->returnPoint, 1);
 }
 
 // libjpeg's input: the source from an offset on, in reads that start at
@@ -118,6 +127,7 @@ struct RawJpeg {
     int fullHeight;
     int components;
     unsigned char* pixels;  // malloc'd; owned by the caller on success
+    char message[JMSG_LENGTH_MAX];
 };
 
 // Rows handed to libjpeg per call.
@@ -145,7 +155,10 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
 
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = FatalError;
+    err.pub.output_message = KeepMessage;
+    err.message[0] = '\0';
     if (setjmp(err.returnPoint)) {
+        std::memcpy(out->message, err.message, sizeof out->message);
         out->pastLimit = err.pub.msg_code == JERR_OUT_OF_MEMORY;
         out->bytesRead = BytesRead(reader, offset, size);
         jpeg_destroy_decompress(&cinfo);
@@ -161,6 +174,7 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
     // or we allocate anything of that size.
     if (!ClaimAllowed(cinfo, limits)) {
         out->bytesRead = BytesRead(reader, offset, size);
+        std::memcpy(out->message, err.message, sizeof out->message);
         out->pastLimit = !(limits.refuseCmyk && cinfo.num_components == 4) && ClaimPastLimit(cinfo, limits);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -205,6 +219,7 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
                     size_t(cinfo.output_height - cinfo.output_scanline) * stride);
     jpeg_finish_decompress(&cinfo);
     out->bytesRead = BytesRead(reader, offset, size);
+    std::memcpy(out->message, err.message, sizeof out->message);
     jpeg_destroy_decompress(&cinfo);
 
     out->width = width;
@@ -224,6 +239,7 @@ JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& l
     bool ok = offset < bytes.size() && DecodeRaw(bytes, offset, limits, output, &raw);
     result.attemptedPixels = raw.attemptedPixels;
     result.bytesRead = raw.bytesRead;
+    result.message = raw.message;
     result.pastLimit = raw.pastLimit;
     if (!ok) return result;
     result.ok = true;

@@ -1,6 +1,7 @@
 // JPEG decoding of embedded previews over libjpeg (API 62).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "imaging/image.h"
 
@@ -27,6 +28,9 @@ struct JpegResult {
     // Bytes of source the attempt read, counted in the 4 KiB reads libjpeg's
     // own file reader makes: what it cost against a read budget.
     uint64_t bytesRead = 0;
+    // libjpeg's error, or its first warning (a damaged stream that still
+    // decoded); empty when there was none. libjpeg prints nothing itself.
+    std::string message;
 };
 
 // What one stream may cost; the caller fills it from its own limits.

@@ -96,24 +96,25 @@ TEST(JpegDecode, ProgressiveMatchesBaseline) {
     EXPECT_LE(worst, 8);
 }
 
+// libjpeg's messages come back in the result; it prints nothing itself.
 TEST(JpegDecode, NotAJpegFailsWithTheLibrarysMessage) {
     ::testing::internal::CaptureStderr();
     imaging::JpegResult r = DecodeAt(Bytes{'M', 'M', 0, 42, 0, 0, 0, 8, 1, 2, 3, 4}, 3, 1000);
-    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.pixels);
-    EXPECT_NE(err.find("Not a JPEG file"), std::string::npos) << err;
+    EXPECT_NE(r.message.find("Not a JPEG file"), std::string::npos) << r.message;
 }
 
 TEST(JpegDecode, CutOffStreamStillDecodes) {
     Bytes j = fixtures::EncodeJpeg(Shape(640, 424));
     ::testing::internal::CaptureStderr();
     imaging::JpegResult r = DecodeAt(fixtures::Truncated(j, j.size() / 2), 0, j.size() / 2);
-    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.width, 640);
     EXPECT_EQ(r.height, 424);
-    EXPECT_NE(err.find("Premature end of JPEG file"), std::string::npos) << err;
+    EXPECT_NE(r.message.find("Premature end of JPEG file"), std::string::npos) << r.message;
     EXPECT_GT(r.pixels[0], 180);  // the top rows are there
 }
 
