@@ -1,5 +1,10 @@
 #include "tools/cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <ostream>
@@ -10,6 +15,7 @@
 #include "shellext/settings.h"
 #include "shellext/tipfields.h"
 #include "shellext/tiptext.h"
+#include "tools/batch.h"
 #include "tools/image_file.h"
 #include "tools/output_file.h"
 #include "tools/picture.h"
@@ -36,15 +42,6 @@ Command CommandNamed(const std::string& name) {
     return Command::None;
 }
 
-// Texts come from the file: control characters would reach the terminal.
-std::string Printable(const std::string& text, bool keepLineFeeds) {
-    std::string out = text;
-    for (char& c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && !(keepLineFeeds && c == '\n') && c != '\t') || u == 0x7F) c = '?';
-    }
-    return out;
-}
 
 int Fail(std::ostream& err, const std::string& message) {
     err << "pixmoor: " << message << '\n';
@@ -81,30 +78,63 @@ int RunTip(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!shellext::ExtractTipFields(args.input.c_str(), fields))
         return Fail(err, args.input + ": " + WhyNoResult(args.input, nef::LoadFailure::NotTiff));
 
-    const std::pair<const char*, const std::string*> lines[] = {
-        {"model", &fields.model},       {"dateTime", &fields.dateTime},
-        {"exposure", &fields.exposure}, {"size", &fields.size},
-        {"flash", &fields.flash},       {"focalLength", &fields.focalLength},
-        {"comment", &fields.comment},   {"copyright", &fields.copyright},
-    };
-    for (const auto& line : lines) out << line.first << ": " << Printable(*line.second, false) << '\n';
-
-    // Without a date formatter the date shows in its slashed form, as the
-    // Windows tip does for a date it cannot parse.
-    shellext::TipFields shown = fields;
-    shown.dateTime = shellext::FormatTipDate(fields.dateTime);
-    out << '\n' << Printable(shellext::BuildTipText(shown, shellext::ExtensionSettings{}), true) << '\n';
+    for (const auto& line : TipFieldList(fields)) out << line.first << ": " << Printable(*line.second, false) << '\n';
+    out << '\n' << Printable(DefaultTipText(fields), true) << '\n';
     out.flush();
     return out ? kExitOk : Fail(err, "cannot write the tip");
 }
 
+int RunBatch(const Arguments& args, std::ostream& out, std::ostream& err) {
+    BatchOptions options;
+    options.inputs = args.inputs;
+    options.outputFolder = args.output;
+    options.size = args.size;
+    options.json = args.json;
+    options.progress = isatty(fileno(stderr)) != 0;
+    const bool allMade = args.command == Command::Thumb ? RunThumbBatch(options, err) : RunTipBatch(options, out, err);
+    return allMade ? kExitOk : kExitFailed;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
+
+std::string Printable(const std::string& text, bool keepLineFeeds) {
+    std::string out = text;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && !(keepLineFeeds && c == '\n') && c != '\t') || u == 0x7F) c = '?';
+    }
+    return out;
+}
+
+std::vector<std::pair<const char*, const std::string*>> TipFieldList(const shellext::TipFields& fields) {
+    return {{"model", &fields.model},       {"dateTime", &fields.dateTime},
+            {"exposure", &fields.exposure}, {"size", &fields.size},
+            {"flash", &fields.flash},       {"focalLength", &fields.focalLength},
+            {"comment", &fields.comment},   {"copyright", &fields.copyright}};
+}
+
+std::string DefaultTipText(const shellext::TipFields& fields) {
+    // Without a date formatter the date shows in its slashed form, as the
+    // Windows tip does for a date it cannot parse.
+    shellext::TipFields shown = fields;
+    shown.dateTime = shellext::FormatTipDate(fields.dateTime);
+    return shellext::BuildTipText(shown, shellext::ExtensionSettings{});
+}
 
 void PrintUsage(std::ostream& out) {
     out << "Usage:\n"
            "  pixmoor thumb FILE --size N -o OUT   thumbnail fitted into an N by N box (1 to 32767)\n"
            "  pixmoor preview FILE -o OUT          the largest picture, cut to its crop\n"
            "  pixmoor tip FILE                     the info tip's fields and its text\n"
+           "  pixmoor thumb --size N -o FOLDER FILES_OR_FOLDERS...\n"
+           "                                       thumbnails of many files into FOLDER (PNG)\n"
+           "  pixmoor tip [--json] FILES_OR_FOLDERS...\n"
+           "                                       one tip line per file, or a JSON array\n"
            "  pixmoor --help                       this text\n"
            "\n"
            "FILE is a NEF (or any TIFF-structured) file. OUT ends in .png or .bmp; it is\n"
@@ -112,7 +142,11 @@ void PrintUsage(std::ostream& out) {
            "file's smallest picture, larger ones from its largest. The tip text is the one\n"
            "the default settings give.\n"
            "\n"
-           "Exit status: 0 done, 1 the file gave no result or OUT could not be written,\n"
+           "Given several files, or folders (their .nef files, at any depth), thumb and\n"
+           "tip work on all cores, draw a progress bar when stderr is a terminal, report\n"
+           "each file that gives nothing in one line and go on.\n"
+           "\n"
+           "Exit status: 0 done, 1 a file gave no result or an output could not be written,\n"
            "2 bad arguments.\n";
 }
 
@@ -137,6 +171,10 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& parsed, std
     bool haveSize = false, haveOutput = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--json") {
+            parsed.json = true;
+            continue;
+        }
         const bool takesValue = a == "--size" || a == "-o" || a == "--output";
         if (takesValue && i + 1 >= args.size()) {
             error = "option " + a + " needs a value";
@@ -154,16 +192,26 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& parsed, std
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "'";
             return false;
-        } else if (parsed.input.empty()) {
-            parsed.input = a;
         } else {
-            error = "more than one input file: '" + a + "'";
-            return false;
+            parsed.inputs.push_back(a);
         }
     }
 
-    if (parsed.input.empty()) {
+    if (parsed.inputs.empty()) {
         error = "no input file given";
+        return false;
+    }
+    parsed.input = parsed.inputs.front();
+    const bool several = parsed.inputs.size() > 1 ||
+                         std::any_of(parsed.inputs.begin(), parsed.inputs.end(), IsFolder);
+    if (parsed.command == Command::Thumb) parsed.batch = several || (haveOutput && IsFolder(parsed.output));
+    if (parsed.command == Command::Tip) parsed.batch = several || parsed.json;
+    if (parsed.json && parsed.command != Command::Tip) {
+        error = "only tip takes --json";
+        return false;
+    }
+    if (!parsed.batch && parsed.inputs.size() > 1) {
+        error = "more than one input file: '" + parsed.inputs[1] + "'";
         return false;
     }
     const bool wantsOutput = parsed.command != Command::Tip;
@@ -184,6 +232,13 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& parsed, std
         return false;
     }
     ImageFormat format;
+    if (parsed.batch && wantsOutput) {
+        if (FormatFromPath(parsed.output, format) && !IsFolder(parsed.output)) {
+            error = "with several files -o names a folder: '" + parsed.output + "'";
+            return false;
+        }
+        return true;
+    }
     if (wantsOutput && !FormatFromPath(parsed.output, format)) {
         error = "output must end in .png or .bmp: '" + parsed.output + "'";
         return false;
@@ -197,11 +252,11 @@ int Run(const Arguments& args, std::ostream& out, std::ostream& err) {
         PrintUsage(out);
         return kExitOk;
     case Command::Thumb:
-        return RunThumb(args, err);
+        return args.batch ? RunBatch(args, out, err) : RunThumb(args, err);
     case Command::Preview:
         return RunPreview(args, err);
     case Command::Tip:
-        return RunTip(args, out, err);
+        return args.batch ? RunBatch(args, out, err) : RunTip(args, out, err);
     case Command::None:
         break;
     }

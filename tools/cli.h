@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "shellext/tipfields.h"
 
 namespace tool {
 
@@ -17,9 +20,12 @@ enum class Command { None, Help, Thumb, Preview, Tip };
 
 struct Arguments {
     Command command = Command::None;
-    std::string input;
+    std::string input;                // the one input of the one-file forms
+    std::vector<std::string> inputs;  // every input named
     std::string output;
     int32_t size = 0;
+    bool batch = false;  // thumb or tip over many files or folders
+    bool json = false;   // tip: JSON
 };
 
 // Parses everything after the program name. False with a one-line reason.
@@ -29,6 +35,16 @@ void PrintUsage(std::ostream& out);
 
 // Runs a parsed command; failures go to err as one line each.
 int Run(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// Texts come from the file: control characters become '?' (line feeds too
+// unless kept).
+std::string Printable(const std::string& text, bool keepLineFeeds);
+
+// The eight tip fields with their names, in the order they are printed.
+std::vector<std::pair<const char*, const std::string*>> TipFieldList(const shellext::TipFields& fields);
+
+// The tip text the default settings give.
+std::string DefaultTipText(const shellext::TipFields& fields);
 
 // The whole program, with every exception turned into an error line.
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -23,8 +23,13 @@ std::string TempTemplate(const std::string& path) {
 // mkstemp makes the file private; a finished picture gets the permissions
 // any new file would get.
 void UsualPermissions(int fd) {
-    const mode_t mask = umask(0);
-    umask(mask);
+    // The mask is read once: reading it means setting it, which must not
+    // race with files that other threads of a batch create.
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
     fchmod(fd, 0666 & ~mask);
 }
 

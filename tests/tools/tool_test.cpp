@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +329,69 @@ TEST_F(ToolTest, TipPrintsTheFieldsThenTheDefaultTipText) {
               "1/60s f4.5 ISO 400 70mm\n"
               "Jo Doe\n"
               "NIKON D70\n");
+}
+
+// Many files and folders: a thumbnail per file that has one, named after it
+// (made unique), one line per file that has none, and the exit status says
+// whether any failed. Not a terminal: no progress bar.
+TEST_F(ToolTest, ThumbBatchGoesOnPastBadFiles) {
+    fixtures::NefOptions noPicture;
+    noPicture.thumbnail = false;
+    noPicture.preview = false;
+    fs::create_directories(dir / "folder" / "deeper");
+    const std::string a = Nef("folder/a.nef", {});
+    Nef("folder/deeper/b.NEF", Portrait());
+    fixtures::WriteFile((dir / "folder" / "notes.txt").string(), fixtures::Bytes{'x'});
+    const std::string bad = Nef("folder/bad.nef", noPicture);
+    const std::string twin = Nef("a.nef", {});
+    // A preview cut short still decodes; libjpeg's warning is not printed.
+    fixtures::NefOptions cut;
+    const fixtures::Bytes jpeg = fixtures::EncodeJpeg(fixtures::JpegOptions{});
+    cut.previewJpeg = fixtures::Truncated(jpeg, jpeg.size() / 2);
+    const std::string damaged = Nef("damaged.nef", cut);
+    const std::string missing = (dir / "missing.nef").string();
+
+    const std::string folder = (dir / "thumbs").string();
+    const Result r = Run({"thumb", "--size", "256", "-o", folder, (dir / "folder").string(), twin, damaged, missing});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pixmoor: " + bad + ": no picture in the file can be decoded\n"
+                     "pixmoor: " + missing + ": No such file or directory\n");
+    std::vector<std::string> made;
+    for (const auto& e : fs::directory_iterator(folder)) made.push_back(e.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"a-2.png", "a.png", "b.png", "damaged.png"}));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(PngSize(folder + "/b.png", w, h));
+    EXPECT_LT(w, h);  // the portrait stays upright
+    EXPECT_EQ(h, 256u);
+
+    const Result good = Run({"thumb", "--size", "96", "-o", folder, a, twin});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.err, "");
+}
+
+TEST_F(ToolTest, TipBatchPrintsOneLineOrJsonPerFile) {
+    fixtures::NefOptions o;
+    o.copyright = "Jo \"Doe\"";
+    const std::string a = Nef("a.nef", o);
+    const std::string text = (dir / "text.nef").string();
+    fixtures::WriteFile(text, fixtures::Bytes{'h', 'i'});
+
+    const Result lines = Run({"tip", a, text, a});
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.err, "pixmoor: " + text + ": not a TIFF-structured file\n");
+    const std::string line = a + ": 3008 X 2000 12 bps; 2004/11/21 21:29:12; 1/60s f4.5 ISO 400 70mm; Jo \"Doe\"; NIKON D70\n";
+    EXPECT_EQ(lines.out, line + line);
+
+    const Result json = Run({"tip", "--json", a});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out, "[\n  {\"file\": \"" + a +
+                            "\", \"model\": \"NIKON D70\", \"dateTime\": \"2004:11:21 21:29:12\", "
+                            "\"exposure\": \"1/60s f4.5 ISO 400\", \"size\": \"3008 X 2000 12 bps\", "
+                            "\"flash\": \"Flash\", \"focalLength\": \"70mm\", \"comment\": \"\", "
+                            "\"copyright\": \"Jo \\\"Doe\\\"\"}\n]\n");
+    EXPECT_EQ(Run({"tip", "--json", text}).out, "[\n]\n");
 }
 
 TEST_F(ToolTest, HelpGoesToStandardOutput) {
