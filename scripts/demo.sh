@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on built-in samples: builds the native tree, writes the sample
-# NEF files, and for each one its 96 and 256 pixel thumbnails and its info
-# tip, saying where every file went. Then the Windows part, when present.
+# NEF files, makes their 96 and 256 pixel thumbnails and their info tips with
+# the batch tool, saying where every file went. Then the Windows part, when
+# present.
 #
 #   bash scripts/demo.sh [OUTPUT_FOLDER]      (default: ./demo-output)
 #
@@ -42,8 +43,8 @@ log "samples into $out"
 mapfile -t samples < <("$make_samples" "$out")
 [ ${#samples[@]} -gt 0 ] || { echo "demo: make_samples wrote nothing" >&2; exit 1; }
 
-# Exit status 1 is pixmoor's clean refusal of a file (one error line, no
-# output); anything else that is not 0 is a fault.
+# Exit status 1 is pixmoor's clean refusal of a file (one error line per
+# file, no output for it); anything else that is not 0 is a fault.
 faults=0
 run() {  # run DESCRIPTION COMMAND...
   local what=$1 rc=0 err
@@ -51,29 +52,29 @@ run() {  # run DESCRIPTION COMMAND...
   err=$("$@" 2>&1 >/dev/null) || rc=$?
   case $rc in
     0) return 0 ;;
-    1) echo "   refused ($what): ${err##*$'\n'}" ;;
+    1) while IFS= read -r line; do echo "   refused ($what): $line"; done <<<"$err" ;;
     *) echo "   FAULT ($what): exit $rc: $err"; faults=$((faults + 1)) ;;
   esac
   return 1
 }
 
-for nef in "${samples[@]}"; do
-  name=$(basename "$nef" .nef)
-  echo "-- $nef"
-  for size in 96 256; do
-    png=$out/$name-$size.png
-    if run "thumb $size" "$pixmoor" thumb "$nef" --size "$size" -o "$png"; then
-      echo "   thumbnail $size: $png ($(png_size "$png"))"
-    fi
+# The batch tool, as for a folder of thousands: all samples at once per size,
+# on all cores, one line for each file that gives nothing.
+for size in 96 256; do
+  folder=$out/thumbs-$size
+  run "thumb $size" "$pixmoor" thumb --size "$size" -o "$folder" "${samples[@]}" || true
+  for nef in "${samples[@]}"; do
+    png=$folder/$(basename "$nef" .nef).png
+    if [ -f "$png" ]; then echo "   thumbnail $size: $png ($(png_size "$png"))"; fi
   done
-  tip=$out/$name-tip.txt
-  if run tip sh -c '"$1" tip "$2" >"$3.part" && mv "$3.part" "$3"' sh "$pixmoor" "$nef" "$tip"; then
-    echo "   tip: $tip"
-    sed -n '/^$/,$p' "$tip" | sed '1d; s/^/      /'
-  else
-    rm -f "$tip.part"
-  fi
 done
+tips=$out/tips.txt
+run tips bash -c '"$1" tip "${@:3}" >"$2.part"; rc=$?; mv "$2.part" "$2"; exit $rc' bash "$pixmoor" "$tips" "${samples[@]}" || true
+echo "   tips, one line per file: $tips"
+sed 's/^/      /' "$tips"
+json=$out/tips.json
+run "tips as JSON" bash -c '"$1" tip --json "${@:3}" >"$2.part"; rc=$?; mv "$2.part" "$2"; exit $rc' bash "$pixmoor" "$json" "${samples[@]}" || true
+echo "   tips as JSON: $json"
 
 if [ -f "$root/scripts/demo-wine.sh" ]; then
   log "Windows part (scripts/demo-wine.sh)"
