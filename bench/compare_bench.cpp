@@ -346,6 +346,66 @@ void Register(const fixtures::PhotoNef& nef, const std::string& path) {
     AddPair("largest picture / LibRaw unpack_thumb", nef, [path] { OurLargest(path); }, [path] { LibRawThumb(path); });
 }
 
+// ---- threads ----------------------------------------------------------------
+
+// Thumbnails per second with n threads making them at once, each its own
+// stream: nothing is shared between calls.
+void BM_ThumbnailsPerSecond(benchmark::State& state, std::string path, int32_t box) {
+    for (auto _ : state) OurThumbnail(path, box);
+    state.SetItemsProcessed(state.iterations());
+}
+
+struct Rate {
+    std::string name;
+    int threads;
+    double perSecond;
+};
+
+std::vector<Rate>& Rates() {
+    static std::vector<Rate> rates;
+    return rates;
+}
+
+// The console's report, keeping the thumbnail rates for the closing table.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            auto it = r.counters.find("items_per_second");
+            if (name.rfind("thumbnails per second", 0) == 0 && it != r.counters.end())
+                Rates().push_back({r.run_name.function_name, int(r.threads), double(it->second)});
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void RegisterThreads(const fixtures::PhotoNef& nef, const std::string& path, unsigned cores) {
+    for (int32_t box : {96, 256}) {
+        auto* b = benchmark::RegisterBenchmark(
+            ("thumbnails per second/" + std::to_string(box) + "/" + nef.name).c_str(), BM_ThumbnailsPerSecond, path,
+            box);
+        b->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+        for (unsigned n : {1u, 2u, 4u})
+            if (n < cores) b->Threads(int(n));
+        b->Threads(int(cores));
+    }
+}
+
+void PrintScaling(unsigned cores) {
+    if (Rates().empty()) return;
+    std::printf("\nthumbnails per second by threads; growth / linear growth from 1 thread; %u cores\n\n", cores);
+    std::printf("| case | threads | per second | of linear |\n|---|---|---|---|\n");
+    std::map<std::string, double> single;
+    for (const Rate& r : Rates())
+        if (r.threads == 1) single[r.name] = r.perSecond;
+    for (const Rate& r : Rates()) {
+        const double one = single.count(r.name) ? single[r.name] : 0;
+        std::printf("| %s | %d | %.0f | %.2f |\n", r.name.c_str(), r.threads, r.perSecond,
+                    one > 0 ? r.perSecond / (one * r.threads) : 0.0);
+    }
+}
+
 void PrintTable(unsigned cores) {
     std::vector<std::string> rows, files;
     std::map<std::pair<std::string, std::string>, const Pair*> cell;
@@ -403,19 +463,24 @@ int main(int argc, char** argv) {
     vips_cache_set_max(0);
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
 
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<fixtures::TempFile>> files;
     for (const auto& nef : nefs) {
         files.push_back(std::make_unique<fixtures::TempFile>(nef.file));
         Register(nef, files.back()->path());
     }
-    benchmark::RunSpecifiedBenchmarks();
+    // Threads on the D90's NEF: a camera-sized preview.
+    RegisterThreads(nefs[1], files[1]->path(), cores);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (auto& p : Pairs()) {
         if (p->runs == 0) continue;
         p->oursPeak = PeakMiB(p->ours);
         p->theirsPeak = PeakMiB(p->theirs);
     }
-    PrintTable(std::thread::hardware_concurrency());
+    PrintTable(cores);
+    PrintScaling(cores);
     benchmark::Shutdown();
     vips_shutdown();
     return 0;
