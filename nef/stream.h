@@ -79,10 +79,13 @@ protected:
     istream() = default;
     ~istream() = default;
 
-    // Small reads come from one aligned block of the source: a directory,
-    // its values and a strip cost one read of the source, not one each.
+    // Small reads come from one aligned page of the source: a directory
+    // and its values cost a read or two, not one per entry; reads of a page
+    // or more (strips, tag values) go straight to the caller. A page, not
+    // more: a tip touches a few places of a large file, and copying more of
+    // each from the system costs more than the reads it saves.
     struct Block {
-        static constexpr size_t kBytes = 64 * 1024;
+        static constexpr size_t kBytes = 4 * 1024;
         std::unique_ptr<uint8_t[]> data;
         uint64_t start = 0;
         size_t bytes = 0;

@@ -1,7 +1,7 @@
 // Uncompressed strip pictures and the orientation step.
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "nef/limits.h"
 #include "nef/tiff.h"
@@ -94,7 +94,9 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
     // sample buffer are not read at all.
     const uint32_t count = sampleBytes <= 4 ? std::min<uint64_t>(stripCount, stripOffsets ? stripOffsets.count : 0) : 0;
     const uint64_t chunkRows = rowBytes ? std::max<uint64_t>(1, kChunkBytes / rowBytes) : height;
-    std::vector<uint8_t> samples;
+    // Filled by each read before use; only a short read's tail is zeroed.
+    std::unique_ptr<uint8_t[]> samples;
+    size_t capacity = 0;
 
     uint64_t rowsLeft = height;
     uint64_t rowsWritten = 0;
@@ -107,16 +109,19 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
         for (uint64_t r = 0; r < take && in.good() && width > 0;) {
             const uint64_t n = std::min(chunkRows, take - r);
             const size_t want = size_t(n * rowBytes);
-            samples.resize(std::max<size_t>(want, 1));
-            const size_t got = want ? in.ReadAvailable(samples.data(), want) : 0;
+            if (std::max<size_t>(want, 1) > capacity) {
+                capacity = std::max<size_t>(want, 1);
+                samples.reset(new uint8_t[capacity]);
+            }
+            const size_t got = want ? in.ReadAvailable(samples.get(), want) : 0;
             uint64_t pixels = n * width;
             if (got < want) {
                 // The pixel the file ran out in is still written, from the
                 // bytes there were and zeros, as every pixel before it.
                 pixels = std::min<uint64_t>(pixels, got / pixelBytes + 1);
-                std::fill(samples.begin() + long(got), samples.begin() + long(pixels * pixelBytes), 0);
+                std::fill(samples.get() + got, samples.get() + pixels * pixelBytes, 0);
             }
-            ConvertPixels(layout, samples.data(), pixels, image.pixels.get(), stride, width, rowsWritten + r, 0);
+            ConvertPixels(layout, samples.get(), pixels, image.pixels.get(), stride, width, rowsWritten + r, 0);
             r += n;
         }
         rowsWritten += take;
