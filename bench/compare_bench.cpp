@@ -190,10 +190,10 @@ bool LibjpegDecode(const uint8_t* data, size_t size, unsigned denominator) {
     return true;
 }
 
-void VipsThumbnail(const fixtures::Bytes& jpeg, int32_t box) {
-    VipsImage* out = nullptr;
-    if (vips_thumbnail_buffer(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), &out, box, nullptr) != 0)
-        throw std::runtime_error(vips_error_buffer());
+// Makes libvips compute the picture `made` describes (out of a loader's or
+// an operation's return code), into memory, as a caller would get it.
+void VipsInMemory(int made, VipsImage* out) {
+    if (made != 0) throw std::runtime_error(vips_error_buffer());
     size_t bytes = 0;
     void* mem = vips_image_write_to_memory(out, &bytes);
     g_object_unref(out);
@@ -201,26 +201,23 @@ void VipsThumbnail(const fixtures::Bytes& jpeg, int32_t box) {
     g_free(mem);
 }
 
+void VipsThumbnail(const fixtures::Bytes& jpeg, int32_t box) {
+    VipsImage* out = nullptr;
+    const int made = vips_thumbnail_buffer(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), &out, box, nullptr);
+    VipsInMemory(made, out);
+}
+
 void VipsJpegLoad(const fixtures::Bytes& jpeg) {
     VipsImage* out = nullptr;
-    if (vips_jpegload_buffer(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), &out, nullptr) != 0)
-        throw std::runtime_error(vips_error_buffer());
-    size_t bytes = 0;
-    void* mem = vips_image_write_to_memory(out, &bytes);
-    g_object_unref(out);
-    if (!mem) throw std::runtime_error(vips_error_buffer());
-    g_free(mem);
+    const int made = vips_jpegload_buffer(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), &out, nullptr);
+    VipsInMemory(made, out);
 }
 
 // The first page of the file: the 160x120 RGB picture in IFD0.
 void VipsFirstPage(const std::string& path) {
     VipsImage* out = nullptr;
-    if (vips_tiffload(path.c_str(), &out, "page", 0, nullptr) != 0) throw std::runtime_error(vips_error_buffer());
-    size_t bytes = 0;
-    void* mem = vips_image_write_to_memory(out, &bytes);
-    g_object_unref(out);
-    if (!mem) throw std::runtime_error(vips_error_buffer());
-    g_free(mem);
+    const int made = vips_tiffload(path.c_str(), &out, "page", 0, nullptr);
+    VipsInMemory(made, out);
 }
 
 // exiv2's preview list, smallest or largest entry, decoded with the same

@@ -145,6 +145,32 @@ std::string TipLine(const shellext::TipFields& fields) {
     return line;
 }
 
+// work(i) for every file on all cores, with the progress bar and, in the
+// files' order, one line for each that failed (work returns false and says
+// why in errors[i]). True for each file that worked.
+template <typename Work>
+std::vector<char> EachFile(const std::vector<std::string>& files, const BatchOptions& options, std::ostream& err,
+                           Work work) {
+    std::vector<std::string> errors(files.size());
+    std::vector<char> ok(files.size(), 0);
+    Progress progress(err, files.size(), options.progress);
+    InOrder order(files.size());
+    ForEachParallel(
+        files.size(), options.workers, [&](size_t i) { ok[i] = work(i, errors[i]); },
+        [&](size_t i) {
+            order.Finished(i, [&](size_t k) {
+                if (!ok[k]) progress.Line("pixmoor: " + files[k] + ": " + errors[k]);
+            });
+            progress.Step();
+        });
+    progress.Finish();
+    return ok;
+}
+
+bool All(const std::vector<char>& ok) {
+    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+}
+
 }  // namespace
 
 std::vector<std::string> CollectFiles(const std::vector<std::string>& arguments) {
@@ -190,47 +216,23 @@ bool RunThumbBatch(const BatchOptions& options, std::ostream& err) {
     }
     const std::vector<std::string> files = CollectFiles(options.inputs);
     const std::vector<std::string> outputs = OutputNames(files, options.outputFolder, ".png");
-    std::vector<std::string> errors(files.size());
-    std::vector<char> ok(files.size(), 0);
-    Progress progress(err, files.size(), options.progress);
-    InOrder order(files.size());
-    ForEachParallel(
-        files.size(), options.workers,
-        [&](size_t i) { ok[i] = ThumbToFile(files[i], options.size, outputs[i], errors[i]); },
-        [&](size_t i) {
-            order.Finished(i, [&](size_t k) {
-                if (!ok[k]) progress.Line("pixmoor: " + files[k] + ": " + errors[k]);
-            });
-            progress.Step();
-        });
-    progress.Finish();
-    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    return All(EachFile(files, options, err, [&](size_t i, std::string& error) {
+        return ThumbToFile(files[i], options.size, outputs[i], error);
+    }));
 }
 
 bool RunTipBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
     const std::vector<std::string> files = CollectFiles(options.inputs);
     std::vector<shellext::TipFields> tips(files.size());
-    std::vector<std::string> errors(files.size());
-    std::vector<char> ok(files.size(), 0);
-    Progress progress(err, files.size(), options.progress);
-    InOrder order(files.size());
-    ForEachParallel(
-        files.size(), options.workers,
-        [&](size_t i) {
-            try {
-                ok[i] = shellext::ExtractTipFields(files[i].c_str(), tips[i]);
-                if (!ok[i]) errors[i] = WhyNoResult(files[i], nef::LoadFailure::NotTiff);
-            } catch (const std::bad_alloc&) {
-                errors[i] = "out of memory";
-            }
-        },
-        [&](size_t i) {
-            order.Finished(i, [&](size_t k) {
-                if (!ok[k]) progress.Line("pixmoor: " + files[k] + ": " + errors[k]);
-            });
-            progress.Step();
-        });
-    progress.Finish();
+    const std::vector<char> ok = EachFile(files, options, err, [&](size_t i, std::string& error) {
+        try {
+            if (shellext::ExtractTipFields(files[i].c_str(), tips[i])) return true;
+            error = WhyNoResult(files[i], nef::LoadFailure::NotTiff);
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+        }
+        return false;
+    });
 
     // In the order the files were named, whichever finished first.
     if (options.json) out << "[\n";
@@ -250,7 +252,7 @@ bool RunTipBatch(const BatchOptions& options, std::ostream& out, std::ostream& e
         err << "pixmoor: cannot write the tips\n";
         return false;
     }
-    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    return All(ok);
 }
 
 std::string JsonString(const std::string& bytes) {
