@@ -42,8 +42,6 @@ bool stream::TakeValueBudget(uint64_t bytes) {
     return true;
 }
 
-bool istream::read(void* buffer, size_t n) { return ReadAvailable(buffer, n) == n && bytes_; }
-
 size_t istream::ReadAvailable(void* buffer, size_t n) {
     if (!bytes_) {
         good_ = false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "nef/source.h"
@@ -66,7 +67,16 @@ public:
     // Reads n bytes as one item; a short read stores what there was, moves
     // to the end and makes the stream not good for good. It does not check
     // good() first.
-    bool read(void* buffer, size_t n);
+    bool read(void* buffer, size_t n) {
+        // Most reads are a few bytes from the block already there.
+        const Block& b = *block_;
+        if (bytes_ && pos_ >= b.start && n <= b.bytes && pos_ - b.start <= b.bytes - n) {
+            std::memcpy(buffer, b.data.get() + (pos_ - b.start), n);
+            pos_ += n;
+            return true;
+        }
+        return ReadAvailable(buffer, n) == n && bytes_;
+    }
     // The same for a run of items: reads up to n bytes and returns how many
     // it stored; fewer than n make the stream not good, as read does.
     size_t ReadAvailable(void* buffer, size_t n);
