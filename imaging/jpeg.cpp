@@ -12,7 +12,6 @@ extern "C" {
 }
 
 #include "imaging/fit.h"
-#include "nef/source.h"
 
 namespace imaging {
 
@@ -44,7 +43,7 @@ void FatalError(j_common_ptr cinfo) {
 // inserted end-of-image marker, or a fatal error when nothing was there.
 struct SourceReader {
     jpeg_source_mgr pub;  // must stay first: libjpeg sees only this part
-    pmstd::source* bytes;
+    ByteSource* bytes;
     uint64_t next;  // offset of the next byte to fetch
     JOCTET* buffer;
     size_t chunk;  // bytes the next read asks for
@@ -88,7 +87,7 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
     r->pub.bytes_in_buffer -= size_t(count);
 }
 
-void UseSource(jpeg_decompress_struct& cinfo, SourceReader& r, pmstd::source& bytes, uint64_t offset) {
+void UseSource(jpeg_decompress_struct& cinfo, SourceReader& r, ByteSource& bytes, uint64_t offset) {
     r.bytes = &bytes;
     r.next = offset;
     r.buffer = static_cast<JOCTET*>(
@@ -145,7 +144,7 @@ bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits)
     return !ClaimPastLimit(cinfo, limits);
 }
 
-bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output,
+bool DecodeRaw(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output,
                RawJpeg* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -233,7 +232,7 @@ bool DecodeRaw(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, 
 
 }  // namespace
 
-JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output) {
+JpegResult DecodeJpeg(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output) {
     JpegResult result;
     RawJpeg raw{};
     bool ok = offset < bytes.size() && DecodeRaw(bytes, offset, limits, output, &raw);

@@ -3,11 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/bytesource.h"
 #include "imaging/image.h"
-
-namespace pmstd {
-class source;  // nef/source.h: random-access bytes
-}
 
 namespace imaging {
 
@@ -56,7 +53,7 @@ struct JpegOutput {
 // Decodes the JPEG stream that starts at offset in bytes.
 // Streams that claim more pixels than the limits allow, or far more than
 // bytesAvailable could code, are refused before anything large is allocated.
-JpegResult DecodeJpeg(pmstd::source& bytes, uint64_t offset, const JpegLimits& limits,
+JpegResult DecodeJpeg(ByteSource& bytes, uint64_t offset, const JpegLimits& limits,
                       const JpegOutput& output = JpegOutput());
 
 }  // namespace imaging

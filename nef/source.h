@@ -1,5 +1,5 @@
-// Random-access bytes under a stream: a file, memory, or any other store a
-// caller can read at an offset (a shell stream, for example).
+// The byte sources under a stream: a C file and memory. Others (a shell
+// stream, for example) derive from the same interface.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,16 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/bytesource.h"
+
 namespace pmstd {
 
-class source {
-public:
-    virtual ~source() = default;
-    // Bytes in the source; streams take it once, when they are made.
-    virtual uint64_t size() const = 0;
-    // Copies up to n bytes from offset; a short count at the end or on error.
-    virtual size_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
-};
+// The streams' name for the byte source the imaging library defines.
+using source = imaging::ByteSource;
 
 // An open C file, which the source closes. Keeps track of the handle's
 // position so that sequential reads cost no seek.
