@@ -1,0 +1,31 @@
+// Path rules of the installer: names and extensions compared without regard
+// to case, the 260-character limit, and the folder argument of rundll32.
+#pragma once
+#include <string>
+
+namespace installer {
+
+bool equalNoCase(const std::string& a, const std::string& b);
+
+// The text after the last backslash (the whole text without one).
+std::string fileName(const std::string& path);
+// The text after the last "." of the name, empty when there is none.
+std::string extension(const std::string& path);
+// The text cut at its last "." (unchanged without one).
+std::string cutAtLastDot(const std::string& text);
+// The path cut at its last backslash; empty without one.
+std::string parentFolder(const std::string& path);
+// Without trailing backslashes.
+std::string withoutTrailingSlash(std::string path);
+
+// Whether a path fits the installer's path buffers with its terminator.
+bool fitsPath(const std::string& path);
+
+// Whether path lies inside folder (folder itself excluded).
+bool isInside(const std::string& path, const std::string& folder);
+
+// The installation folder as rundll32 passes it: the rest of its command
+// line, without surrounding blanks and one pair of double quotes.
+std::string folderArgument(const std::string& commandLine);
+
+}  // namespace installer

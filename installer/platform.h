@@ -1,0 +1,124 @@
+// What the installer needs of Windows, as one interface the procedures are
+// written against: the Win32 edge implements it with the real registry,
+// files, dialogs and shell; the tests with an in-memory registry and file
+// system. Paths are ANSI texts with backslashes, as the "A" functions take.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace installer {
+
+// The four predefined keys a registry file may name.
+enum class Root { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+// Registry value types, with the registry's own numbers.
+enum : uint32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegMultiSz = 7,
+    kRegQword = 11,
+};
+
+struct RegValue {
+    uint32_t type = kRegNone;
+    std::vector<uint8_t> data;
+    bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
+};
+
+// Win32 error codes the procedures look at.
+enum : long {
+    kErrorSuccess = 0,
+    kErrorFileNotFound = 2,
+    kErrorNoMoreItems = 259,
+};
+
+// Message box kinds, and the results the procedures compare with.
+enum class Box { Error, Ok, OkCancel, YesNoQuestion };
+enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+
+enum class SpecialFolder { CommonPrograms, Programs, Desktop };
+
+struct OsVersion {
+    int platform = 2;  // 1: Windows 95/98/Me, 2: NT
+    int major = 6;
+    int minor = 1;
+};
+
+// The outcome of calling a library's registration export.
+struct ExportCall {
+    bool loaded = false;
+    bool hasExport = false;
+    long result = 0;                // the export's HRESULT
+    unsigned long lastError = 0;    // the thread's last error afterwards
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Registry. A subkey path is relative to its root; name "" is the
+    // key's default value. Error results are Win32 codes.
+    virtual long openKey(Root root, const std::string& path) = 0;  // exists and can be opened with all access
+    virtual bool createKey(Root root, const std::string& path) = 0;  // creates every missing level
+    virtual std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name) = 0;
+    virtual bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) = 0;
+    virtual bool deleteValue(Root root, const std::string& path, const std::string& name) = 0;
+    // The name of the subkey at index 0, or kErrorNoMoreItems.
+    virtual long firstSubkey(Root root, const std::string& path, std::string& name) = 0;
+    // Deletes a key that has no subkeys.
+    virtual long deleteKey(Root root, const std::string& path) = 0;
+
+    // Files and folders.
+    virtual bool exists(const std::string& path) = 0;
+    virtual bool isFolder(const std::string& path) = 0;
+    // At most maxBytes of a file, opened in binary mode; none when it cannot be opened.
+    virtual std::optional<std::string> readFile(const std::string& path, size_t maxBytes) = 0;
+    // Text mode: every "\n" becomes a line end of the system.
+    virtual bool writeFile(const std::string& path, const std::string& text) = 0;
+    virtual bool appendFile(const std::string& path, const std::string& text) = 0;
+    virtual bool copyFile(const std::string& from, const std::string& to) = 0;  // overwrites
+    virtual bool deleteFile(const std::string& path) = 0;
+    virtual bool createFolder(const std::string& path) = 0;
+    virtual bool removeFolder(const std::string& path) = 0;  // only when empty
+    virtual std::vector<std::string> listFolder(const std::string& path) = 0;  // names, without "." and ".."
+    virtual std::string currentFolder() = 0;
+    virtual bool setCurrentFolder(const std::string& path) = 0;
+    virtual std::string windowsFolder() = 0;
+    virtual std::string shortPath(const std::string& path) = 0;
+    // MoveFileEx with the delay-until-reboot option; an empty target deletes.
+    virtual bool moveAtRestart(const std::string& from, const std::string& to) = 0;
+
+    // Version blocks: the fixed file version, and whether the U.S. English
+    // Unicode string table holds a value of that name.
+    virtual std::optional<uint64_t> fileVersion(const std::string& path) = 0;
+    virtual bool hasVersionString(const std::string& path, const std::string& name) = 0;
+
+    // Programs and libraries.
+    virtual ExportCall callExport(const std::string& library, const char* exportName) = 0;
+    virtual std::string systemMessage(unsigned long code) = 0;
+    // Starts the command line and waits; true when it started and ended in time.
+    virtual bool runAndWait(const std::string& commandLine, unsigned long millis) = 0;
+    virtual std::string installerPath() = 0;
+
+    // The shell.
+    virtual std::optional<std::string> specialFolder(SpecialFolder which) = 0;
+    virtual bool createShellLink(const std::string& target, const std::string& link, const std::string& description) = 0;
+    virtual void notifyAssociationsChanged() = 0;
+
+    // The system.
+    virtual OsVersion osVersion() = 0;
+    virtual void restartWindows() = 0;
+
+    // The user: message boxes and the two dialogs (agreement 102, folder 101).
+    virtual int messageBox(const std::string& text, const std::string& caption, Box kind) = 0;
+    virtual int agreementDialog(const std::string& text) = 0;
+    // The folder dialog with its browse button; folder in and out.
+    virtual int folderDialog(std::string& folder) = 0;
+};
+
+}  // namespace installer

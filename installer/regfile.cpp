@@ -1,0 +1,308 @@
+#include "installer/regfile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "installer/installdata.h"
+
+namespace installer {
+
+namespace {
+
+constexpr const char kPlaceholder[] = "<INSTALL_DIR>";
+
+struct RootEntry {
+    const char* name;
+    Root root;
+};
+constexpr RootEntry kRoots[] = {
+    {"HKEY_CLASSES_ROOT", Root::ClassesRoot},
+    {"HKEY_CURRENT_USER", Root::CurrentUser},
+    {"HKEY_LOCAL_MACHINE", Root::LocalMachine},
+    {"HKEY_USERS", Root::Users},
+};
+
+std::string trim(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.compare(0, strlen(prefix), prefix) == 0; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Up to `digits` hexadecimal digits, all of the text.
+std::optional<uint32_t> parseHex(const std::string& text, size_t digits) {
+    if (text.empty() || text.size() > digits) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        int d = hexDigit(c);
+        if (d < 0) return std::nullopt;
+        value = value << 4 | uint32_t(d);
+    }
+    return value;
+}
+
+// "01,02, ff": bytes of two hexadecimal digits (one accepted) with commas.
+std::optional<std::vector<uint8_t>> parseHexBytes(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    std::string list = trim(text);
+    if (list.empty()) return bytes;
+    size_t start = 0;
+    while (true) {
+        size_t comma = list.find(',', start);
+        std::optional<uint32_t> byte = parseHex(trim(list.substr(start, comma - start)), 2);
+        if (!byte) return std::nullopt;
+        bytes.push_back(uint8_t(*byte));
+        if (comma == std::string::npos) return bytes;
+        start = comma + 1;
+    }
+}
+
+bool isHexData(const std::string& data) { return startsWith(data, "hex:") || startsWith(data, "hex("); }
+
+std::optional<RegValue> parseData(const std::string& rawData) {
+    std::string data = trim(rawData);
+    RegValue value;
+    size_t first = data.find('"');
+    size_t last = data.rfind('"');
+    if (first != std::string::npos && last != first) {
+        std::string text = unescapeString(data.substr(first + 1, last - first - 1));
+        value.type = kRegSz;
+        value.data.assign(text.begin(), text.end());
+        value.data.push_back(0);
+        return value;
+    }
+    if (startsWith(data, "dword:")) {
+        std::optional<uint32_t> number = parseHex(trim(data.substr(6)), 8);
+        if (!number) return std::nullopt;
+        value.type = kRegDword;
+        for (int i = 0; i < 4; ++i) value.data.push_back(uint8_t(*number >> (8 * i)));
+        return value;
+    }
+    if (isHexData(data)) {
+        size_t colon = data.find(':');
+        if (colon == std::string::npos) return std::nullopt;
+        value.type = kRegBinary;
+        if (data[3] == '(') {
+            size_t close = data.find(')');
+            if (close == std::string::npos || close + 1 != colon) return std::nullopt;
+            std::optional<uint32_t> type = parseHex(data.substr(4, close - 4), 8);
+            if (!type) return std::nullopt;
+            value.type = *type;
+        }
+        std::optional<std::vector<uint8_t>> bytes = parseHexBytes(data.substr(colon + 1));
+        if (!bytes) return std::nullopt;
+        value.data = std::move(*bytes);
+        return value;
+    }
+    int32_t number = parseDecimal(data);
+    value.type = kRegDword;
+    for (int i = 0; i < 4; ++i) value.data.push_back(uint8_t(uint32_t(number) >> (8 * i)));
+    return value;
+}
+
+// A string value writes back as "text" only when reading that text gives the
+// same bytes: one terminator at the end, none inside, no line breaks.
+bool plainString(const RegValue& value) {
+    if (value.type != kRegSz || value.data.empty() || value.data.back() != 0) return false;
+    for (size_t i = 0; i + 1 < value.data.size(); ++i) {
+        uint8_t c = value.data[i];
+        if (c == 0 || c == '\r' || c == '\n') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Root> rootFromName(const std::string& name) {
+    for (const RootEntry& entry : kRoots)
+        if (name == entry.name) return entry.root;
+    return std::nullopt;
+}
+
+const char* rootName(Root root) {
+    for (const RootEntry& entry : kRoots)
+        if (entry.root == root) return entry.name;
+    return "";
+}
+
+std::optional<KeyPath> parseKeyText(const std::string& text) {
+    size_t slash = text.find('\\');
+    if (slash == std::string::npos) return std::nullopt;
+    std::optional<Root> root = rootFromName(text.substr(0, slash));
+    if (!root) return std::nullopt;
+    // An empty path would name the root itself, and deleting it the whole hive.
+    std::string path = text.substr(slash + 1);
+    if (path.empty() || path[0] == '\\') return std::nullopt;
+    return KeyPath{*root, path};
+}
+
+std::string keyText(const KeyPath& key) { return std::string(rootName(key.root)) + "\\" + key.path; }
+
+bool outsideCurrentUser(const std::string& keyText) { return !startsWith(keyText, "HKEY_CURRENT_USER"); }
+
+LineKind lineKind(const std::string& line) {
+    if (line.empty()) return LineKind::Other;
+    if (line[0] == '[') return line.size() > 1 && line[1] == '-' ? LineKind::DeletedKey : LineKind::Key;
+    if (line[0] == '"') return LineKind::NamedValue;
+    if (line[0] == '@') return LineKind::DefaultValue;
+    return LineKind::Other;
+}
+
+std::string keyOfLine(const std::string& line) {
+    size_t start = lineKind(line) == LineKind::DeletedKey ? 2 : 1;
+    // The last character is the closing bracket, whatever it is.
+    if (line.size() <= start) return std::string();
+    return line.substr(start, line.size() - start - 1);
+}
+
+std::optional<ValueLine> parseValueLine(const std::string& line) {
+    ValueLine result;
+    size_t equals;
+    if (lineKind(line) == LineKind::NamedValue) {
+        // The name runs to the first double quote not escaped by a backslash.
+        size_t close = 1;
+        while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+        if (close >= line.size()) return std::nullopt;
+        result.name = unescapeString(line.substr(1, close - 1));
+        equals = line.find_first_not_of(" \t", close + 1);
+    } else if (lineKind(line) == LineKind::DefaultValue) {
+        equals = line.find_first_not_of(" \t", 1);
+    } else {
+        return std::nullopt;
+    }
+    if (equals == std::string::npos || line[equals] != '=') return std::nullopt;
+    std::string data = line.substr(equals + 1);
+    if (trim(data) == "-") {
+        result.remove = true;
+        return result;
+    }
+    std::optional<RegValue> value = parseData(data);
+    if (!value) return std::nullopt;
+    result.value = std::move(*value);
+    return result;
+}
+
+std::string escapeString(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string unescapeString(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            if (++i == text.size()) break;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string placeholderText(const std::string& folder) {
+    std::string out;
+    for (char c : folder) {
+        out += c;
+        if (c == '\\') out += '\\';
+    }
+    return out;
+}
+
+std::string replacePlaceholder(const std::string& line, const std::string& replacement) {
+    std::string out;
+    size_t start = 0, found;
+    const size_t length = sizeof kPlaceholder - 1;
+    while ((found = line.find(kPlaceholder, start)) != std::string::npos) {
+        out.append(line, start, found - start);
+        out += replacement;
+        start = found + length;
+    }
+    out.append(line, start, std::string::npos);
+    return out;
+}
+
+std::vector<std::string> registryLines(const std::string& text) {
+    std::vector<std::string> physical;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        physical.push_back(std::move(line));
+        start = end + 1;
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < physical.size(); ++i) {
+        std::string line = physical[i];
+        LineKind kind = lineKind(line);
+        size_t equals = line.find('=');
+        bool hex = (kind == LineKind::NamedValue || kind == LineKind::DefaultValue) && equals != std::string::npos &&
+                   isHexData(trim(line.substr(equals + 1)));
+        while (hex && !line.empty() && trim(line).back() == '\\' && i + 1 < physical.size()) {
+            line = trim(line);
+            line.pop_back();
+            line += trim(physical[++i]);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string formatValueLine(const std::string& name, const RegValue& value) {
+    std::string line = name.empty() ? "@=" : "\"" + escapeString(name) + "\"=";
+    if (plainString(value)) {
+        std::string text(value.data.begin(), value.data.end() - 1);
+        return line + "\"" + escapeString(text) + "\"\n";
+    }
+    char buffer[32];
+    if (value.type == kRegDword && value.data.size() == 4) {
+        uint32_t number = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 | uint32_t(value.data[2]) << 16 |
+                          uint32_t(value.data[3]) << 24;
+        snprintf(buffer, sizeof buffer, "dword:%08x\n", unsigned(number));
+        return line + buffer;
+    }
+    if (value.type == kRegBinary) {
+        line += "hex:";
+    } else {
+        snprintf(buffer, sizeof buffer, "hex(%x):", unsigned(value.type));
+        line += buffer;
+    }
+    // Long lists go on over lines, so every line stays short.
+    size_t column = line.size();
+    for (size_t i = 0; i < value.data.size(); ++i) {
+        snprintf(buffer, sizeof buffer, "%02x", unsigned(value.data[i]));
+        line += buffer;
+        column += 2;
+        if (i + 1 < value.data.size()) {
+            line += ',';
+            ++column;
+            if (column >= 76) {
+                line += "\\\n  ";
+                column = 2;
+            }
+        }
+    }
+    return line + "\n";
+}
+
+std::string formatRemovedValueLine(const std::string& name) {
+    return (name.empty() ? std::string("@") : "\"" + escapeString(name) + "\"") + "=-\n";
+}
+
+}  // namespace installer

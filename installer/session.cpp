@@ -1,0 +1,46 @@
+#include "installer/session.h"
+
+#include "installer/limits.h"
+#include "installer/messages.h"
+
+namespace installer {
+
+std::string formatMessage(const char* format, const std::string& a1, const std::string& a2, size_t chars) {
+    if (chars == 0) chars = Limits::messageChars;
+    std::string out;
+    int used = 0;
+    for (const char* p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            out += used++ == 0 ? a1 : a2;
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            out += '%';
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    if (out.size() > chars - 1) out.resize(chars - 1);
+    return out;
+}
+
+bool Session::readInstallData() {
+    data = InstallData();
+    std::optional<std::string> bytes = platform.readFile("install.dat", Limits::installDataBytes);
+    if (!bytes) return false;
+    std::optional<InstallData> read = parseInstallData(*bytes);
+    if (!read) return false;
+    data = *read;
+    return true;
+}
+
+int Session::showError(const char* format, const std::string& a1, const std::string& a2) {
+    std::string title = formatMessage(text::kErrorTitle, data.companyName, data.productName, Limits::titleChars);
+    return platform.messageBox(formatMessage(format, a1, a2), title, Box::Error);
+}
+
+int Session::inform(const char* format, const std::string& product, Box kind) {
+    return platform.messageBox(formatMessage(format, product), data.companyName, kind);
+}
+
+}  // namespace installer

@@ -1,0 +1,37 @@
+// A source folder as the setup program leaves it, in memory.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "installer/entry.h"
+#include "memory_platform.h"
+
+namespace installer::testing {
+
+inline const std::string kInstalled = "C:\\Program Files\\brambleco\\Pixmoor";
+
+struct InstallFixture {
+    MemoryPlatform platform;
+    Session session{platform};
+    std::vector<std::string> files = {"Glimpser.exe", "Pixmoor.dll", "pixmoorc.cpl", "install.dat",
+                                      "install.reg", "Nestlow.dll"};
+
+    InstallFixture() {
+        platform.addFolder("C:\\Program Files");
+        platform.addFile("C:\\setup\\install.dat", "brambleco\nPixmoor\n400\n501\n");
+        platform.addFile("C:\\setup\\license.txt", "Terms.");
+        platform.addFile("C:\\setup\\Glimpser.exe", "glimpser");
+        platform.addFile("C:\\setup\\Pixmoor.dll", "pixmoor");
+        platform.addFile("C:\\setup\\pixmoorc.cpl", "applet");
+        platform.addFile("C:\\setup\\Nestlow.dll", "nestlow");
+        platform.addFile("C:\\setup\\install.reg",
+                         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pixmoor]\n"
+                         "\"DisplayName\"=\"Pixmoor\"\n"
+                         "\"UninstallString\"=\"rundll32.exe Nestlow.dll,Uninstall \\\"<INSTALL_DIR>\\\"\"\n");
+        platform.setCurrentFolder("C:\\setup");
+    }
+    bool install() { return installer::install(session, files); }
+    std::string listed() const { return platform.file(kInstalled + "\\uninstall.dat"); }
+};
+
+}  // namespace installer::testing

@@ -1,0 +1,308 @@
+#include "memory_platform.h"
+
+#include <cctype>
+
+namespace installer::testing {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string stripSlash(std::string path) {
+    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+MemoryPlatform::MemoryPlatform() {
+    addFolder("C:\\");
+    addFolder("C:\\windows");
+    specialFolders[SpecialFolder::CommonPrograms] = "C:\\menu";
+    specialFolders[SpecialFolder::Desktop] = "C:\\desktop";
+    addFolder("C:\\menu");
+    addFolder("C:\\desktop");
+}
+
+std::string MemoryPlatform::resolve(const std::string& raw) const {
+    std::string path = raw.size() >= 2 && raw[1] == ':' ? raw : stripSlash(current_) + "\\" + raw;
+    // Fold "." and ".." the way the system does.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('\\', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(start, slash - start);
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+    if (parts.size() == 1) out += "\\";
+    return lower(out);
+}
+
+MemoryPlatform::Node* MemoryPlatform::node(const std::string& path) {
+    auto it = nodes_.find(resolve(path));
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const MemoryPlatform::Node* MemoryPlatform::node(const std::string& path) const {
+    auto it = nodes_.find(resolve(path));
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+void MemoryPlatform::addFolder(const std::string& path) {
+    std::string key = resolve(path);
+    if (key.size() > 3) {
+        std::string parent = parentOf(key);
+        if (!nodes_.count(parent.size() == 2 ? parent + "\\" : parent)) addFolder(parentOf(path));
+    }
+    nodes_[key] = Node{true, path, ""};
+}
+
+void MemoryPlatform::addFile(const std::string& path, const std::string& content) {
+    addFolder(parentOf(path));
+    nodes_[resolve(path)] = Node{false, path, content};
+}
+
+std::string MemoryPlatform::file(const std::string& path) const {
+    const Node* n = node(path);
+    return n && !n->folder ? n->content : std::string();
+}
+
+bool MemoryPlatform::hasFile(const std::string& path) const {
+    const Node* n = node(path);
+    return n && !n->folder;
+}
+
+void MemoryPlatform::setValueText(Root root, const std::string& path, const std::string& name,
+                                  const std::string& text) {
+    createKey(root, path);
+    RegValue value{kRegSz, std::vector<uint8_t>(text.begin(), text.end())};
+    value.data.push_back(0);
+    setValue(root, path, name, value);
+}
+
+bool MemoryPlatform::hasKey(Root root, const std::string& path) const { return keys.count({root, lower(path)}) > 0; }
+
+std::vector<std::string> MemoryPlatform::errors() const {
+    std::vector<std::string> out;
+    for (const ShownBox& box : boxes)
+        if (box.kind == Box::Error) out.push_back(box.text);
+    return out;
+}
+
+long MemoryPlatform::openKey(Root root, const std::string& path) {
+    return hasKey(root, path) ? kErrorSuccess : kErrorFileNotFound;
+}
+
+bool MemoryPlatform::createKey(Root root, const std::string& path) {
+    if (path.empty() || (root == Root::LocalMachine && machineKeysLocked)) return false;
+    std::string parent = parentOf(path);
+    if (!parent.empty() && !createKey(root, parent)) return false;
+    auto& key = keys[{root, lower(path)}];
+    if (key.name.empty()) key.name = path;
+    return true;
+}
+
+std::optional<RegValue> MemoryPlatform::queryValue(Root root, const std::string& path, const std::string& name) {
+    auto key = keys.find({root, lower(path)});
+    if (key == keys.end()) return std::nullopt;
+    auto value = key->second.values.find(lower(name));
+    if (value == key->second.values.end()) return std::nullopt;
+    return value->second.second;
+}
+
+bool MemoryPlatform::setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) {
+    auto key = keys.find({root, lower(path)});
+    if (key == keys.end()) return false;
+    key->second.values[lower(name)] = {name, value};
+    return true;
+}
+
+bool MemoryPlatform::deleteValue(Root root, const std::string& path, const std::string& name) {
+    auto key = keys.find({root, lower(path)});
+    return key != keys.end() && key->second.values.erase(lower(name)) > 0;
+}
+
+long MemoryPlatform::firstSubkey(Root root, const std::string& path, std::string& name) {
+    std::string prefix = lower(path) + "\\";
+    for (const auto& [id, key] : keys) {
+        if (id.first != root || id.second.compare(0, prefix.size(), prefix) != 0) continue;
+        if (id.second.find('\\', prefix.size()) != std::string::npos) continue;
+        name = key.name.substr(key.name.find_last_of('\\') + 1);
+        return kErrorSuccess;
+    }
+    return kErrorNoMoreItems;
+}
+
+long MemoryPlatform::deleteKey(Root root, const std::string& path) {
+    std::string child;
+    if (!hasKey(root, path)) return kErrorFileNotFound;
+    if (firstSubkey(root, path, child) == kErrorSuccess) return 5;  // access denied, like the real one
+    keys.erase({root, lower(path)});
+    return kErrorSuccess;
+}
+
+bool MemoryPlatform::exists(const std::string& path) { return node(path) != nullptr; }
+
+bool MemoryPlatform::isFolder(const std::string& path) {
+    const Node* n = node(path);
+    return n && n->folder;
+}
+
+std::optional<std::string> MemoryPlatform::readFile(const std::string& path, size_t maxBytes) {
+    const Node* n = node(path);
+    if (!n || n->folder) return std::nullopt;
+    return n->content.substr(0, maxBytes);
+}
+
+bool MemoryPlatform::writeFile(const std::string& path, const std::string& text) {
+    std::string key = resolve(path);
+    if (locked.count(key) || !isFolder(parentOf(key).size() == 2 ? parentOf(key) + "\\" : parentOf(key)))
+        return false;
+    Node* n = node(path);
+    if (n && n->folder) return false;
+    nodes_[key] = Node{false, n ? n->name : path, text};
+    return true;
+}
+
+bool MemoryPlatform::appendFile(const std::string& path, const std::string& text) {
+    return writeFile(path, file(path) + text);
+}
+
+bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
+    const Node* source = node(from);
+    if (!source || source->folder) return false;
+    std::string content = source->content;
+    return writeFile(to, content);
+}
+
+bool MemoryPlatform::deleteFile(const std::string& path) {
+    std::string key = resolve(path);
+    Node* n = node(path);
+    if (!n || n->folder || locked.count(key)) return false;
+    nodes_.erase(key);
+    return true;
+}
+
+bool MemoryPlatform::createFolder(const std::string& path) {
+    std::string key = resolve(path);
+    std::string parent = parentOf(key);
+    if (parent.size() == 2) parent += "\\";
+    if (nodes_.count(key) || uncreatable.count(key) || !isFolder(parent)) return false;
+    nodes_[key] = Node{true, path, ""};
+    return true;
+}
+
+bool MemoryPlatform::removeFolder(const std::string& path) {
+    std::string key = resolve(path);
+    Node* n = node(path);
+    if (!n || !n->folder || locked.count(key) || !listFolder(path).empty()) return false;
+    nodes_.erase(key);
+    return true;
+}
+
+std::vector<std::string> MemoryPlatform::listFolder(const std::string& path) {
+    std::string prefix = resolve(path);
+    if (prefix.back() != '\\') prefix += "\\";
+    std::vector<std::string> names;
+    for (const auto& [key, n] : nodes_) {
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+        if (key.find('\\', prefix.size()) != std::string::npos) continue;
+        names.push_back(n.name.substr(n.name.find_last_of('\\') + 1));
+    }
+    return names;
+}
+
+bool MemoryPlatform::setCurrentFolder(const std::string& path) {
+    if (!isFolder(path)) return false;
+    current_ = node(path)->name;
+    if (path.find("..") != std::string::npos) current_ = resolve(path);
+    return true;
+}
+
+bool MemoryPlatform::moveAtRestart(const std::string& from, const std::string& to) {
+    if (delayedMovesRefused) return false;
+    moves.emplace_back(from, to);
+    return true;
+}
+
+std::optional<uint64_t> MemoryPlatform::fileVersion(const std::string& path) {
+    auto it = versions.find(resolve(path));
+    if (it == versions.end() || !exists(path)) return std::nullopt;
+    return it->second;
+}
+
+bool MemoryPlatform::hasVersionString(const std::string& path, const std::string& name) {
+    return name == "AppSelfRegister" && exists(path) && selfRegistering.count(resolve(path));
+}
+
+ExportCall MemoryPlatform::callExport(const std::string& library, const char* exportName) {
+    ExportCall call;
+    call.lastError = 126;  // module not found
+    if (!hasFile(library)) return call;
+    call.loaded = true;
+    call.lastError = 0;
+    std::string key = resolve(library);
+    call.hasExport = !withoutExports.count(key);
+    if (!call.hasExport) return call;
+    calls.push_back(std::string(exportName) + " " + library);
+    auto result = exportResults.find(key);
+    call.result = result == exportResults.end() ? 0 : result->second;
+    return call;
+}
+
+bool MemoryPlatform::runAndWait(const std::string& commandLine, unsigned long) {
+    calls.push_back("run " + commandLine);
+    return runSucceeds;
+}
+
+std::optional<std::string> MemoryPlatform::specialFolder(SpecialFolder which) {
+    auto it = specialFolders.find(which);
+    if (it == specialFolders.end()) return std::nullopt;
+    return it->second;
+}
+
+bool MemoryPlatform::createShellLink(const std::string& target, const std::string& link,
+                                     const std::string& description) {
+    if (!writeFile(link, "link " + target)) return false;
+    links[link] = {target, description};
+    return true;
+}
+
+int MemoryPlatform::messageBox(const std::string& text, const std::string& caption, Box kind) {
+    boxes.push_back({text, caption, kind});
+    if (!boxAnswers.empty()) {
+        int answer = boxAnswers.front();
+        boxAnswers.erase(boxAnswers.begin());
+        return answer;
+    }
+    return kind == Box::YesNoQuestion ? kIdNo : kIdOk;
+}
+
+int MemoryPlatform::agreementDialog(const std::string&) {
+    agreementShown = true;
+    return agreementAnswer;
+}
+
+int MemoryPlatform::folderDialog(std::string& folder) {
+    folderOffered = folder;
+    if (!folderTyped.empty()) folder = folderTyped;
+    return folderAnswer;
+}
+
+}  // namespace installer::testing

@@ -1,0 +1,122 @@
+// The installer's platform in memory: a registry, a file system with one
+// drive, and scripted answers for every box and dialog, with a log of what
+// the procedures asked for.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "installer/dialogids.h"
+#include "installer/platform.h"
+
+namespace installer::testing {
+
+struct ShownBox {
+    std::string text;
+    std::string caption;
+    Box kind;
+};
+
+class MemoryPlatform : public Platform {
+public:
+    MemoryPlatform();
+
+    // ---- set-up and inspection
+    void addFolder(const std::string& path);
+    void addFile(const std::string& path, const std::string& content);
+    std::string file(const std::string& path) const;  // "" when absent
+    bool hasFile(const std::string& path) const;
+    void setValueText(Root root, const std::string& path, const std::string& name, const std::string& text);
+    bool hasKey(Root root, const std::string& path) const;
+    std::vector<std::string> errors() const;  // texts of the error boxes shown
+
+    // Files that cannot be written, deleted or removed (held open).
+    std::set<std::string> locked;
+    // Folders that cannot be created.
+    std::set<std::string> uncreatable;
+    std::map<std::string, uint64_t> versions;
+    std::set<std::string> selfRegistering;
+    // Libraries whose registration exports return this (absent: 0).
+    std::map<std::string, long> exportResults;
+    std::set<std::string> withoutExports;
+    bool delayedMovesRefused = false;
+    bool machineKeysLocked = false;  // HKEY_LOCAL_MACHINE keys cannot be created (no rights)
+    bool runSucceeds = true;
+    OsVersion os;
+    std::string installer = "C:\\setup\\Nestlow.dll";
+    std::map<SpecialFolder, std::string> specialFolders;
+
+    // Answers: boxes in order of asking (when none is left, OK / Yes-No
+    // boxes answer OK and No), the agreement and the folder dialog.
+    std::vector<int> boxAnswers;
+    int agreementAnswer = IDC_AGREE;
+    int folderAnswer = kIdOk;
+    std::string folderTyped;  // empty: keeps the offered folder
+    std::string folderOffered;
+    bool agreementShown = false;
+
+    std::vector<ShownBox> boxes;
+    std::vector<std::string> calls;          // "DllRegisterServer <path>", "run <command>", "restart", "notify"
+    std::vector<std::pair<std::string, std::string>> moves;  // delayed moves
+    std::map<std::string, std::pair<std::string, std::string>> links;  // link -> target, description
+
+    // ---- Platform
+    long openKey(Root root, const std::string& path) override;
+    bool createKey(Root root, const std::string& path) override;
+    std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name) override;
+    bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) override;
+    bool deleteValue(Root root, const std::string& path, const std::string& name) override;
+    long firstSubkey(Root root, const std::string& path, std::string& name) override;
+    long deleteKey(Root root, const std::string& path) override;
+    bool exists(const std::string& path) override;
+    bool isFolder(const std::string& path) override;
+    std::optional<std::string> readFile(const std::string& path, size_t maxBytes) override;
+    bool writeFile(const std::string& path, const std::string& text) override;
+    bool appendFile(const std::string& path, const std::string& text) override;
+    bool copyFile(const std::string& from, const std::string& to) override;
+    bool deleteFile(const std::string& path) override;
+    bool createFolder(const std::string& path) override;
+    bool removeFolder(const std::string& path) override;
+    std::vector<std::string> listFolder(const std::string& path) override;
+    std::string currentFolder() override { return current_; }
+    bool setCurrentFolder(const std::string& path) override;
+    std::string windowsFolder() override { return "C:\\windows"; }
+    std::string shortPath(const std::string& path) override { return "~" + path; }
+    bool moveAtRestart(const std::string& from, const std::string& to) override;
+    std::optional<uint64_t> fileVersion(const std::string& path) override;
+    bool hasVersionString(const std::string& path, const std::string& name) override;
+    ExportCall callExport(const std::string& library, const char* exportName) override;
+    std::string systemMessage(unsigned long code) override { return "system message " + std::to_string(code); }
+    bool runAndWait(const std::string& commandLine, unsigned long millis) override;
+    std::string installerPath() override { return installer; }
+    std::optional<std::string> specialFolder(SpecialFolder which) override;
+    bool createShellLink(const std::string& target, const std::string& link, const std::string& description) override;
+    void notifyAssociationsChanged() override { calls.push_back("notify"); }
+    OsVersion osVersion() override { return os; }
+    void restartWindows() override { calls.push_back("restart"); }
+    int messageBox(const std::string& text, const std::string& caption, Box kind) override;
+    int agreementDialog(const std::string& text) override;
+    int folderDialog(std::string& folder) override;
+
+    struct Key {
+        std::string name;  // the path as first created
+        std::map<std::string, std::pair<std::string, RegValue>> values;  // lower-case name -> name, value
+    };
+    std::map<std::pair<Root, std::string>, Key> keys;  // lower-case paths
+
+private:
+    struct Node {
+        bool folder = false;
+        std::string name;  // the path as first created
+        std::string content;
+    };
+    std::string resolve(const std::string& path) const;  // absolute, lower case
+    Node* node(const std::string& path);
+    const Node* node(const std::string& path) const;
+
+    std::map<std::string, Node> nodes_;
+    std::string current_ = "C:\\";
+};
+
+}  // namespace installer::testing
