@@ -121,6 +121,26 @@ bool plainString(const RegValue& value) {
     return true;
 }
 
+// Where the data of a value line starts (after its "="), and its name;
+// npos when it is no value line.
+size_t dataStart(const std::string& line, std::string* name) {
+    size_t equals;
+    if (lineKind(line) == LineKind::NamedValue) {
+        // The name runs to the first double quote not escaped by a backslash.
+        size_t close = 1;
+        while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+        if (close >= line.size()) return std::string::npos;
+        if (name) *name = unescapeString(line.substr(1, close - 1));
+        equals = line.find_first_not_of(" \t", close + 1);
+    } else if (lineKind(line) == LineKind::DefaultValue) {
+        equals = line.find_first_not_of(" \t", 1);
+    } else {
+        return std::string::npos;
+    }
+    if (equals == std::string::npos || line[equals] != '=') return std::string::npos;
+    return equals + 1;
+}
+
 }  // namespace
 
 std::optional<Root> rootFromName(const std::string& name) {
@@ -167,26 +187,14 @@ std::string keyOfLine(const std::string& line) {
 
 std::optional<ValueLine> parseValueLine(const std::string& line) {
     ValueLine result;
-    size_t equals;
-    if (lineKind(line) == LineKind::NamedValue) {
-        // The name runs to the first double quote not escaped by a backslash.
-        size_t close = 1;
-        while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
-        if (close >= line.size()) return std::nullopt;
-        result.name = unescapeString(line.substr(1, close - 1));
-        equals = line.find_first_not_of(" \t", close + 1);
-    } else if (lineKind(line) == LineKind::DefaultValue) {
-        equals = line.find_first_not_of(" \t", 1);
-    } else {
-        return std::nullopt;
-    }
-    if (equals == std::string::npos || line[equals] != '=') return std::nullopt;
-    std::string data = line.substr(equals + 1);
-    if (trim(data) == "-") {
+    size_t data = dataStart(line, &result.name);
+    if (data == std::string::npos) return std::nullopt;
+    std::string text = line.substr(data);
+    if (trim(text) == "-") {
         result.remove = true;
         return result;
     }
-    std::optional<RegValue> value = parseData(data);
+    std::optional<RegValue> value = parseData(text);
     if (!value) return std::nullopt;
     result.value = std::move(*value);
     return result;
@@ -250,10 +258,8 @@ std::vector<std::string> registryLines(const std::string& text) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < physical.size(); ++i) {
         std::string line = physical[i];
-        LineKind kind = lineKind(line);
-        size_t equals = line.find('=');
-        bool hex = (kind == LineKind::NamedValue || kind == LineKind::DefaultValue) && equals != std::string::npos &&
-                   isHexData(trim(line.substr(equals + 1)));
+        size_t data = dataStart(line, nullptr);
+        bool hex = data != std::string::npos && isHexData(trim(line.substr(data)));
         while (hex && !line.empty() && trim(line).back() == '\\' && i + 1 < physical.size()) {
             line = trim(line);
             line.pop_back();

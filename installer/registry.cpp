@@ -62,9 +62,10 @@ public:
     bool beforeValue(const KeyPath& key, const std::string& keyLine, bool& headerWritten, const ValueLine& line) {
         if (coveringKey(created_, key)) return true;  // the whole key goes at removal
         std::string id = lower(keyText(key)) + '\n' + lower(line.name);
-        if (!recorded_.insert(id).second) return true;  // the first old state counts
+        if (recorded_.count(id)) return true;  // the first old state counts
         std::optional<RegValue> old = session_.platform.queryValue(key.root, key.path, line.name);
-        if (!old && line.remove) return true;
+        if (!old && line.remove) return true;  // nothing changes
+        recorded_.insert(id);
         std::string text = headerWritten ? "" : "\n" + keyLine + "\n";
         text += old ? formatValueLine(line.name, *old) : formatRemovedValueLine(line.name);
         if (!write(text)) return false;

@@ -129,6 +129,11 @@ TEST(RegistryFile, BackupLinesReadBackExactly) {
     for (size_t end; (end = written.find('\n', start)) != std::string::npos; start = end + 1)
         longest = std::max(longest, end - start);
     EXPECT_LE(longest, 80u);
+    // A name holding "=" does not hide where the data starts.
+    std::vector<std::string> lines = registryLines(formatValueLine("a=b", {kRegBinary, big}));
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(parseValueLine(lines[0]));
+    EXPECT_EQ(parseValueLine(lines[0])->value.data, big);
     EXPECT_EQ(formatRemovedValueLine("a\"b"), "\"a\\\"b\"=-\n");
     EXPECT_EQ(formatRemovedValueLine(""), "@=-\n");
 }

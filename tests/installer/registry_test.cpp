@@ -123,6 +123,7 @@ TEST(ApplyRegistryFile, RemovalPutsBackWhatWasThere) {
         "\"q\"=hex(b):ff,00,00,00,00,00,00,00\n"
         "[HKEY_CLASSES_ROOT\\.nef\\ShellEx\\{x}]\n@=\"{clsid}\"\n"
         "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pixmoor]\n"
+        "\"Gone\"=-\n\"Gone\"=1\n"  // removed, then set: the first state counts
         "\"DisplayName\"=\"Pixmoor\"\n\"UninstallString\"=\"rundll32.exe Nestlow.dll,Uninstall \\\"<INSTALL_DIR>\\\"\"\n"
         "[HKEY_CURRENT_USER\\software\\brambleco\\pixmoor\\settings]\n\"model\"=dword:00000001\n";
     struct Seed {
