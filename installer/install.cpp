@@ -27,6 +27,12 @@ size_t longestName(const std::vector<std::string>& files) {
     return longest;
 }
 
+bool containsLine(const std::string& list, const std::string& line) {
+    for (const std::string& listed : splitLines(list, SIZE_MAX))
+        if (equalNoCase(listed, line)) return true;
+    return false;
+}
+
 bool agreed(Session& session, const std::string& source) {
     std::optional<std::string> license = session.platform.readFile(source + kLicenseName, Limits::textFileBytes);
     if (!license) {
@@ -42,7 +48,10 @@ bool copyPhase(Session& session, const std::vector<std::string>& files, const st
     Platform& platform = session.platform;
     InstallState state;
     const std::string listPath = folder + kUninstallListName;
-    if (!platform.writeFile(listPath, "")) {
+    // An earlier installation into this folder keeps its entries listed,
+    // also when this one stops half-way; appending only tests the file.
+    std::optional<std::string> previous = platform.readFile(listPath, Limits::textFileBytes);
+    if (!platform.appendFile(listPath, "")) {
         session.showError(text::kUninstallListNotWritten, listPath);
         return false;
     }
@@ -85,6 +94,12 @@ bool copyPhase(Session& session, const std::vector<std::string>& files, const st
             createShortcuts(session, session.data.productName, to, i == 0);
         }
         list += to + "\n";
+    }
+    if (previous) {
+        for (const std::string& line : splitLines(*previous, SIZE_MAX)) {
+            if (line.empty() || equalNoCase(line, folder + kBackupName) || equalNoCase(line, listPath)) continue;
+            if (!containsLine(list, line)) list += line + "\n";
+        }
     }
     list += folder + kBackupName + "\n" + listPath + "\n";
     if (!platform.writeFile(listPath, list)) {

@@ -12,7 +12,7 @@ packages=(
   libexiv2-dev libraw-dev libvips-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
-  dpkg-dev
+  dpkg-dev zip
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

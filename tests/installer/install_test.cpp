@@ -172,6 +172,18 @@ TEST(Install, SameVersionInUseStopsTheCopy) {
               kInstalled + "\\Glimpser.exe\n" + kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
 }
 
+TEST(Install, AFailedReinstallKeepsTheEarlierEntriesListed) {
+    InstallFixture f;
+    ASSERT_TRUE(f.install());
+    std::string first = f.listed();
+    f.platform.setCurrentFolder("C:\\setup");
+    f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
+    f.platform.versions["c:\\setup\\pixmoor.dll"] = 1;
+    f.platform.versions["c:\\program files\\brambleco\\pixmoor\\pixmoor.dll"] = 1;
+    EXPECT_FALSE(f.install());
+    EXPECT_EQ(f.listed(), first);
+}
+
 TEST(Install, RegistrationFailuresAreNotSuccess) {
     InstallFixture f;
     f.platform.exportResults["c:\\program files\\brambleco\\pixmoor\\pixmoor.dll"] = long(0x80004005);

@@ -1,0 +1,367 @@
+#!/usr/bin/env bash
+# The Pixmoor setup folder installed and removed under Wine, each scenario in
+# a private prefix, the dialogs answered by installer_driver as a user would.
+#
+#   e2e_test.sh SCENARIO SETUP_FOLDER DRIVER.exe DEMO.exe
+#
+# Scenarios: install-remove, refusals, in-use, bad-input.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/wine/wine-env.sh
+. "$here/../../wine/wine-env.sh"
+
+scenario=$1 setup=$2 driver=$3 demo=$4
+private_prefix || { echo "e2e: no Wine prefix"; exit 1; }
+work=$private_dir/work
+mkdir -p "$work"
+drive_c=$WINEPREFIX/drive_c
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
+installed_win='C:\Apps\Test\brambleco\Pixmoor'
+installed=$drive_c/Apps/Test/brambleco/Pixmoor
+
+failures=0
+check() {  # check WHAT GOT WANT
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1"
+    echo "  got:  $2"
+    echo "  want: $3"
+    failures=$((failures + 1))
+  fi
+}
+has() {  # has WHAT TEXT PATTERN: the text holds the fixed string
+  if grep -qF -- "$3" <<<"$2"; then echo "ok: $1"; else
+    echo "FAIL: $1: no \"$3\" in:"; sed 's/^/  /' <<<"$2"; failures=$((failures + 1)); fi
+}
+present() { if [ -e "$1" ]; then echo yes; else echo no; fi; }
+
+# A copy of the setup folder to install from (the test may change it).
+setup_copy() {
+  rm -rf "$work/$1"
+  cp -r "$setup" "$work/$1"
+  echo "$work/$1"
+}
+
+# drive RULES... -- COMMAND: sets $out (the windows seen) and $rc.
+drive() {
+  out=$(wine "$driver" drive "$@" 2>/dev/null | tr -d '\r')
+  rc=${PIPESTATUS[0]}
+  sed 's/^/   | /' <<<"$out"
+}
+run_setup() {  # run_setup FOLDER RULES...
+  local folder=$1
+  shift
+  drive "$@" -- "$(winpath "$folder/setup.exe")"
+}
+agree_and_install='License Agreement=click:Agree'
+folder_typed="Installation Folder=type:C:\\Apps\\Test;click:OK"
+
+reg_data() {  # reg_data KEY NAME: the value's data as reg query shows it
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+reg_default() {  # reg_default KEY: the key's default value
+  wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_[A-Z_]* *//p'
+}
+key_exists() { if wine reg query "$1" >/dev/null 2>&1; then echo yes; else echo no; fi; }
+# A key and its tree as regedit exports it, as UTF-8.
+export_key() { wine reg export "$1" "$(winpath "$2")" /y >/dev/null 2>&1 && iconv -f UTF-16LE -t UTF-8 "$2" | tr -d '\r\357\273\277'; }
+
+# The whole registry, less the keys that the product keeps by design (the
+# authorisation key, per-user values, the file type keys that Pixmoor.dll's
+# unregistration empties but leaves) and Wine's own bookkeeping.
+registry_outside_product() {
+  local hive
+  for hive in HKLM HKCU; do
+    export_key "$hive" "$work/$hive.reg"
+  done | awk -v RS= -v ORS='\n\n' 'tolower($1) !~ /^\[hkey_local_machine\\software\\brambleco|^\[hkey_current_user\\software\\(brambleco|pixmoortest)|^\[hkey_local_machine\\software\\classes\\\.nef|^\[hkey_current_user\\software\\wine|^\[hkey_local_machine\\software\\wine|^\[hkey_local_machine\\system\\currentcontrolset\\control\\session manager\\environment|^\[hkey_local_machine\\hardware|^\[hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\perflib|^\[hkey_local_machine\\system\\currentcontrolset\\services\\eventlog/'
+}
+
+# Values of several types where install.reg will write, a default value, a
+# value and a subkey install.reg does not name, and a per-user value.
+seed_registry() {
+  cat >"$work/seed.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Seeded]
+@="old default"
+"Binary"=hex:aa,bb,cc,dd,ee,ff,00,11
+"Expand"=hex(2):25,54,45,4d,50,25,5c,6f,6c,64,00
+"Multi"=hex(7):6f,6e,65,00,74,77,6f,00,00
+"Qword"=hex(b):01,02,03,04,05,06,07,08
+"Untouched"=dword:00000007
+
+[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Seeded\UserSub]
+"mine"="kept"
+
+[HKEY_CURRENT_USER\Software\PixmoorTest]
+"UserOwn"="the user's"
+REG
+  wine regedit /s "$(winpath "$work/seed.reg")"
+}
+test_lines() {
+  cat <<'REG'
+
+[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Seeded]
+@="new default"
+"Binary"="new"
+"Expand"="new"
+"Multi"=dword:00000001
+"Qword"="new"
+"Added"="<INSTALL_DIR>"
+
+[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Seeded\Created\Deeper]
+"v"="1"
+
+[HKEY_CURRENT_USER\Software\PixmoorTest]
+"UserOwn"="the installer's"
+"Added"="the installer's"
+REG
+}
+
+uninstall_via_entry() {  # runs the installed-programs entry's command, answering RULES
+  local command
+  command=$(reg_data "$uninstall_key" UninstallString)
+  echo "-- uninstall: $command"
+  # shellcheck disable=SC2086  # the command line as the shell would split it
+  drive "$@" -- $command
+}
+
+scenario_install_remove() {
+  local folder
+  folder=$(setup_copy main)
+  test_lines >>"$folder/install.reg"
+  seed_registry
+  export_key 'HKLM\Software\PixmoorTest\Seeded' "$work/seeded-before.reg" >"$work/seeded-before.txt"
+  registry_outside_product >"$work/before.txt"
+
+  echo "-- install: Agree, a folder whose parents do not exist"
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'brambleco=click:OK'
+  check "setup exit status" "$rc" 0
+  has "agreement shown" "$out" 'window "License Agreement"'
+  has "success message" "$out" 'window "brambleco" "Pixmoor was succesfully installed."'
+
+  local names=(Pixmoor.dll install.dat install.reg restore.reg uninstall.dat) name
+  [ -e "$folder/Glimpser.exe" ] && names+=(Glimpser.exe)
+  [ -e "$folder/pixmoorc.cpl" ] && names+=(pixmoorc.cpl)
+  for name in "${names[@]}"; do check "installed $name" "$(present "$installed/$name")" yes; done
+  check "no installer in the folder" "$(present "$installed/Nestlow.dll")" no
+  check "the installer's copy in the Windows folder" "$(cmp -s "$folder/Nestlow.dll" "$drive_c/windows/Nestlow.dll" && echo same)" same
+
+  check "extractor class served by the installed DLL" \
+    "$(reg_default 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\InprocServer32')" "$installed_win\\Pixmoor.dll"
+  if [ -e "$folder/pixmoorc.cpl" ]; then
+    has "control panel lists the applet" \
+      "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' | tr -d '\r')" "$installed_win\\pixmoorc.cpl"
+  fi
+
+  check "installed-programs entry: name" "$(reg_data "$uninstall_key" DisplayName)" Pixmoor
+  check "installed-programs entry: publisher" "$(reg_data "$uninstall_key" Publisher)" brambleco
+  check "installed-programs entry: version" "$(reg_data "$uninstall_key" DisplayVersion)" "$(sed -n 's/^"DisplayVersion"="\(.*\)"/\1/p' "$folder/install.reg")"
+  check "installed-programs entry: command" "$(reg_data "$uninstall_key" UninstallString)" \
+    "rundll32.exe Nestlow.dll,Uninstall \"$installed_win\""
+  has "installed-programs entry: icon" "$(reg_data "$uninstall_key" DisplayIcon)" "$installed_win\\"
+  check "every <INSTALL_DIR> filled in" "$(reg_data 'HKLM\Software\PixmoorTest\Seeded' Added)" "$installed_win"
+  has "installed copy has the folder" "$(cat "$installed/install.reg")" 'Uninstall \"C:\\Apps\\Test\\brambleco\\Pixmoor\"'
+  check "per-user value of the user kept" "$(reg_data 'HKCU\Software\PixmoorTest' UserOwn)" "the user's"
+
+  local backup
+  backup=$(tr -d '\r' <"$installed/restore.reg")
+  for line in '[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Seeded]' '@="old default"' '"Binary"=hex:aa,bb,cc,dd,ee,ff,00,11' \
+              '"Expand"=hex(2):25,54,45,4d,50,25,5c,6f,6c,64,00' '"Multi"=hex(7):6f,6e,65,00,74,77,6f,00,00' \
+              '"Qword"=hex(b):01,02,03,04,05,06,07,08' '"Added"=-' '[-HKEY_LOCAL_MACHINE\Software\PixmoorTest\Seeded\Created]' \
+              '[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor]'; do
+    has "restore.reg holds $line" "$backup" "$line"
+  done
+
+  local expected="" entry
+  # The list: the installed entries in setup.exe's order, then the backup and the list.
+  for name in Glimpser.exe Pixmoor.dll pixmoorc.cpl install.dat install.reg; do
+    [ -e "$folder/$name" ] && expected+="$installed_win\\$name"$'\n'
+  done
+  expected+="$installed_win\\restore.reg"$'\n'"$installed_win\\uninstall.dat"
+  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat")" "$expected"
+
+  if [ -e "$folder/Glimpser.exe" ]; then
+    for entry in "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pixmoor/Glimpser.lnk" \
+                 "$drive_c/users/Public/Desktop/Glimpser.lnk"; do
+      [ -e "$entry" ] || entry=$(find "$drive_c/users" -path '*Desktop/Glimpser.lnk' | head -1)
+      has "shortcut $(basename "$(dirname "$entry")")" "$(wine "$driver" link "$(winpath "$entry")" | tr -d '\r')" \
+        "target $installed_win\\Glimpser.exe"
+    done
+  fi
+
+  echo "-- thumbnails and tips in a fresh process, through the installed DLL"
+  mkdir -p "$work/samples"
+  local samples
+  mapfile -t samples < <(wine "$driver" samples "$(winpath "$work/samples")" | tr -d '\r')
+  local shown
+  shown=$(wine "$demo" "$(winpath "$work/samples")" "${samples[@]}" | tr -d '\r')
+  sed 's/^/   | /' <<<"$shown"
+  check "both samples give two thumbnails" "$(grep -c 'thumbnail [0-9]*: .*\.bmp' <<<"$shown")" 4
+  check "both samples give a tip" "$(grep -c '^   tip:$' <<<"$shown")" 2
+  has "tip text" "$shown" "Pixmoor sample"
+
+  uninstall_via_entry 'brambleco=click:OK'
+  check "uninstall exit status" "$rc" 0
+  has "removal message" "$out" 'window "brambleco" "Pixmoor has been removed."'
+  check "installation folder gone" "$(present "$installed")" no
+  check "installer copy in the Windows folder stays" "$(present "$drive_c/windows/Nestlow.dll")" yes
+  check "installed-programs entry gone" "$(key_exists "$uninstall_key")" no
+  check "extractor class gone" "$(key_exists 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}')" no
+  check "key the installation created gone" "$(key_exists 'HKLM\Software\PixmoorTest\Seeded\Created')" no
+  check "overwritten values back byte for byte, the rest of the key kept" \
+    "$(export_key 'HKLM\Software\PixmoorTest\Seeded' "$work/seeded-after.reg")" "$(cat "$work/seeded-before.txt")"
+  check "per-user values survive" "$(reg_data 'HKCU\Software\PixmoorTest' UserOwn)/$(reg_data 'HKCU\Software\PixmoorTest' Added)" \
+    "the user's/the installer's"
+  check "authorisation key stays" "$(key_exists 'HKLM\Software\brambleco')" yes
+  registry_outside_product >"$work/after.txt"
+  if diff -u "$work/before.txt" "$work/after.txt" >"$work/registry.diff"; then
+    echo "ok: registry outside the product's keys as before"
+  else
+    echo "FAIL: registry outside the product's keys differs:"
+    head -40 "$work/registry.diff"
+    failures=$((failures + 1))
+  fi
+}
+
+scenario_refusals() {
+  local folder
+  folder=$(setup_copy main)
+  local runs=(
+    "Don't Agree|License Agreement=click:Don't Agree|1"
+    "Escape at the agreement|License Agreement=escape|1"
+    "close box of the agreement|License Agreement=close|1"
+    "folder dialog cancelled|$agree_and_install|Installation Folder=click:Cancel|0"
+  )
+  local run what expected
+  for run in "${runs[@]}"; do
+    IFS='|' read -r -a parts <<<"$run"
+    what=${parts[0]}
+    expected=${parts[-1]}
+    echo "-- $what"
+    run_setup "$folder" "${parts[@]:1:${#parts[@]}-2}"
+    check "$what: exit status" "$rc" "$expected"
+    check "$what: one window per step, no message" "$(grep -c '^window' <<<"$out")" "$((${#parts[@]} - 2))"
+    check "$what: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+    check "$what: no installed-programs entry" "$(key_exists "$uninstall_key")" no
+  done
+
+  echo "-- greeting cancelled"
+  printf 'Welcome to Pixmoor.\r\n' >"$folder/greet.txt"
+  run_setup "$folder" 'brambleco=click:Cancel'
+  check "greeting cancelled: exit status" "$rc" 1
+  has "greeting shown" "$out" 'window "brambleco" "Welcome to Pixmoor.'
+  check "greeting cancelled: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+}
+
+scenario_in_use() {
+  local folder
+  folder=$(setup_copy main)
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'brambleco=click:OK'
+  check "first installation" "$rc" 0
+
+  echo "-- install again while install.dat (no version block) is held open"
+  wine "$driver" hold "$(winpath "$installed/install.dat")" "$(winpath "$work/release")" >"$work/hold.out" &
+  local holder=$!
+  for _ in $(seq 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:No'
+  check "exit status" "$rc" 0
+  has "restart question" "$out" 'window "Pixmoor" "A system restart is required to complete the installation.\nDo you want to restart the system now?"'
+  local pending
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations | tr -d '\r')
+  has "replacement scheduled" "$pending" "install.da_"
+  has "replacement names the destination" "$pending" "install.dat"
+  check "temporary twin written" "$(present "$installed/install.da_")" yes
+
+  echo "-- install again while Pixmoor.dll of the same version is held open"
+  touch "$work/release"
+  wait "$holder"
+  rm -f "$work/release"
+  wine "$driver" hold "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
+  holder=$!
+  for _ in $(seq 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'brambleco - Pixmoor Install=click:OK'
+  check "same version in use: exit status" "$rc" 1
+  has "same version in use: message" "$out" '"Error moving Pixmoor.dll"'
+  check "uninstall list still complete" "$(tail -1 "$installed/uninstall.dat" | tr -d '\r')" "$installed_win\\uninstall.dat"
+
+  echo "-- uninstall while Pixmoor.dll is held open"
+  uninstall_via_entry 'brambleco=click:OK'
+  has "removal asks for a restart" "$out" '"A reboot of your compter is needed to complete the removal of Pixmoor."'
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations | tr -d '\r')
+  has "deletion scheduled" "$pending" "Pixmoor.dll"
+  check "the rest is gone" "$(present "$installed/install.reg")" no
+  touch "$work/release"
+  wait "$holder"
+}
+
+scenario_bad_input() {
+  local folder
+  run_case() {  # run_case WHAT EXPECTED_STATUS MESSAGE RULES...
+    local what=$1 status=$2 message=$3
+    shift 3
+    echo "-- $what"
+    run_setup "$folder" "$@"
+    check "$what: exit status" "$rc" "$status"
+    has "$what: message" "$out" "$message"
+  }
+  folder=$(setup_copy no-data)
+  rm "$folder/install.dat"
+  run_case "install.dat missing" 1 '"Couldn'"'"'t read the installation data"' ' - Nestlow Install=click:OK'
+
+  folder=$(setup_copy one-line)
+  printf 'brambleco\n' >"$folder/install.dat"
+  run_case "install.dat of one line" 1 '"Couldn'"'"'t read the installation data"' ' - Nestlow Install=click:OK'
+
+  folder=$(setup_copy no-license)
+  rm "$folder/license.txt"
+  run_case "license.txt missing" 1 '"The license file is missing, the software can not be installed."' \
+    'brambleco - Pixmoor Install=click:OK'
+  check "license.txt missing: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+
+  folder=$(setup_copy too-long)
+  local long="C:\\$(printf 'a%.0s' $(seq 230))"
+  run_case "folder too long" 1 "is too long" "$agree_and_install" "Installation Folder=type:$long;click:OK" \
+    'brambleco - Pixmoor Install=click:OK'
+  check "folder too long: nothing created" "$(present "$drive_c/$(printf 'a%.0s' $(seq 230))")" no
+
+  folder=$(setup_copy bad-lines)
+  printf '%s\n' '' '[HKEY_NOWHERE\Software\PixmoorTest]' '"lost"="1"' 'not a line at all' \
+    '[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Bad]' '"hex"=hex:zz' '"fine"=dword:0000000c' '"unterminated' >>"$folder/install.reg"
+  run_case "registry file with bad lines" 0 '"Pixmoor was succesfully installed."' "$agree_and_install" "$folder_typed" \
+    'brambleco=click:OK'
+  check "bad lines: the good value after them" "$(reg_data 'HKLM\Software\PixmoorTest\Bad' fine)" 0xc
+  check "bad lines: nothing from them" "$(reg_data 'HKLM\Software\PixmoorTest\Bad' hex)" ""
+  uninstall_via_entry 'brambleco=click:OK'
+  check "bad lines: removed again" "$(key_exists 'HKLM\Software\PixmoorTest\Bad')/$(present "$installed")" no/no
+
+  folder=$(setup_copy no-reg)
+  rm "$folder/install.reg"
+  run_case "install.reg missing" 1 "\"Can't open '$(winpath "$folder")\\install.reg'\"" "$agree_and_install" "$folder_typed" \
+    'brambleco - Pixmoor Install=click:OK'
+  check "install.reg missing: files installed all the same" "$(present "$installed/Pixmoor.dll")" yes
+  check "install.reg missing: no success message" "$(grep -c 'succesfully' <<<"$out")" 0
+  echo "-- removal of that installation from its folder"
+  drive 'brambleco=click:OK' -- rundll32.exe Nestlow.dll,Uninstall "$installed_win"
+  check "removed" "$(present "$installed")" no
+
+  folder=$(setup_copy no-nestlow)
+  rm "$folder/Nestlow.dll"
+  run_case "Nestlow.dll missing" 2 '"Nestlow.dll is missing from the setup folder or damaged."' 'Pixmoor Setup=click:OK'
+}
+
+case $scenario in
+  install-remove) scenario_install_remove ;;
+  refusals) scenario_refusals ;;
+  in-use) scenario_in_use ;;
+  bad-input) scenario_bad_input ;;
+  *) echo "e2e: unknown scenario $scenario"; exit 2 ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+  echo "e2e $scenario: $failures check(s) failed"
+  exit 1
+fi
+echo "e2e $scenario: all checks passed"

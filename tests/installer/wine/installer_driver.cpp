@@ -1,0 +1,303 @@
+// The user at the keyboard, for the installer's Wine tests:
+//
+//   installer_driver drive [TITLE=ACTION[;ACTION...]]... -- COMMAND LINE
+//       starts the command line and answers its windows (dialogs and message
+//       boxes, class #32770) in order: each window takes the first unused
+//       rule whose TITLE is its caption (or "*"). Actions:
+//         click:TEXT   presses the button of that text (BM_CLICK)
+//         escape       the Escape key, through SendInput
+//         close        the close box (WM_SYSCOMMAND SC_CLOSE)
+//         type:TEXT    types TEXT into the window's edit control, replacing it
+//       Prints one line per window, `window "CAPTION" "TEXT"`, and exits
+//       with the program's exit code; 90 for a window no rule answers, 91
+//       when the program does not end in time.
+//   installer_driver link FILE.lnk        prints the shortcut's target
+//   installer_driver hold FILE FLAGFILE   keeps FILE open for reading only, until FLAGFILE exists
+//   installer_driver setup NAME...        a setup program with its own file list: loads
+//                                         Nestlow.dll from the current folder, calls Install
+//   installer_driver samples FOLDER       writes sample NEF files made by the fixture writer
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+#include "win32/handles.h"
+
+namespace {
+
+struct Rule {
+    std::string title;
+    std::vector<std::string> actions;
+    bool used = false;
+};
+
+std::string windowText(HWND window) {
+    char text[4096] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string className(HWND window) {
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string withoutAmpersands(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '&') out += c;
+    return out;
+}
+
+std::vector<HWND> children(HWND parent) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The static texts of a dialog, joined: a message box's message.
+std::string staticTexts(HWND dialog) {
+    std::string text;
+    for (HWND child : children(dialog)) {
+        if (_stricmp(className(child).c_str(), "Static") != 0) continue;
+        std::string t = windowText(child);
+        if (t.empty()) continue;
+        if (!text.empty()) text += " | ";
+        text += t;
+    }
+    return text;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
+void pressEscape(HWND dialog) {
+    SetForegroundWindow(dialog);
+    Sleep(100);
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
+bool act(HWND dialog, const std::string& action) {
+    if (action == "escape") {
+        pressEscape(dialog);
+        return true;
+    }
+    if (action == "close") {
+        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    if (action.compare(0, 5, "type:") == 0) {
+        for (HWND child : children(dialog)) {
+            if (_stricmp(className(child).c_str(), "Edit") != 0) continue;
+            SendMessageA(child, EM_SETSEL, 0, -1);
+            SendMessageA(child, WM_CHAR, VK_BACK, 0);
+            for (char c : action.substr(5)) SendMessageA(child, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
+            return true;
+        }
+        return false;
+    }
+    if (action.compare(0, 6, "click:") == 0) {
+        std::string wanted = action.substr(6);
+        for (HWND child : children(dialog)) {
+            if (_stricmp(className(child).c_str(), "Button") != 0) continue;
+            if (withoutAmpersands(windowText(child)) != wanted) continue;
+            PostMessageA(child, BM_CLICK, 0, 0);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+std::vector<HWND> dialogsOf(DWORD process) {
+    Search search{process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->process && IsWindowVisible(window) && className(window) == "#32770")
+                s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int drive(int argc, char** argv) {
+    std::vector<Rule> rules;
+    int i = 2;
+    for (; i < argc && std::string(argv[i]) != "--"; ++i) {
+        std::string rule = argv[i];
+        size_t equals = rule.find('=');
+        if (equals == std::string::npos) return 2;
+        Rule r{rule.substr(0, equals), {}};
+        std::string rest = rule.substr(equals + 1);
+        size_t start = 0;
+        while (start <= rest.size()) {
+            size_t semicolon = rest.find(';', start);
+            if (semicolon == std::string::npos) semicolon = rest.size();
+            r.actions.push_back(rest.substr(start, semicolon - start));
+            start = semicolon + 1;
+        }
+        rules.push_back(r);
+    }
+    std::string command;
+    for (++i; i < argc; ++i) command += (command.empty() ? "" : " ") + std::string(argv[i]);
+    // The command is passed on as given: quote it in the caller when needed.
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
+        return 2;
+    }
+    win32::FileHandle thread(process.hThread), handle(process.hProcess);
+    std::set<HWND> answered;
+    int failure = 0;
+    DWORD started = GetTickCount();
+    while (WaitForSingleObject(handle.get(), 100) == WAIT_TIMEOUT) {
+        if (GetTickCount() - started > 120000) {
+            printf("driver: the program did not end in time\n");
+            TerminateProcess(handle.get(), 91);
+            return 91;
+        }
+        for (HWND dialog : dialogsOf(process.dwProcessId)) {
+            if (answered.count(dialog)) continue;
+            Sleep(300);  // let it finish drawing, as a reader would
+            if (!IsWindow(dialog)) continue;
+            answered.insert(dialog);
+            std::string title = windowText(dialog);
+            printf("window \"%s\" \"%s\"\n", printable(title).c_str(), printable(staticTexts(dialog)).c_str());
+            fflush(stdout);
+            Rule* rule = nullptr;
+            for (Rule& r : rules)
+                if (!r.used && (r.title == title || r.title == "*")) {
+                    rule = &r;
+                    break;
+                }
+            if (!rule) {
+                printf("driver: no rule answers \"%s\"\n", title.c_str());
+                failure = 90;
+                PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                continue;
+            }
+            rule->used = true;
+            for (const std::string& action : rule->actions) {
+                if (!act(dialog, action)) {
+                    printf("driver: cannot %s in \"%s\"\n", action.c_str(), title.c_str());
+                    failure = 90;
+                    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    break;
+                }
+                Sleep(100);
+            }
+        }
+        // Forget windows that are gone: their handles may come back.
+        for (auto it = answered.begin(); it != answered.end();) it = IsWindow(*it) ? std::next(it) : answered.erase(it);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(handle.get(), &code);
+    printf("exit %lu\n", code);
+    return failure ? failure : int(code);
+}
+
+int resolveLink(const char* path) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    win32::ComPtr<IShellLinkA> link;
+    win32::ComPtr<IPersistFile> file;
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    char target[MAX_PATH] = "";
+    char folder[MAX_PATH] = "";
+    char description[MAX_PATH] = "";
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())) ||
+        FAILED(link->QueryInterface(IID_IPersistFile, file.put_void())) || FAILED(file->Load(wide, STGM_READ)) ||
+        FAILED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
+        printf("driver: cannot read %s\n", path);
+        return 1;
+    }
+    link->GetWorkingDirectory(folder, MAX_PATH);
+    link->GetDescription(description, MAX_PATH);
+    printf("target %s\nfolder %s\ndescription %s\n", target, folder, description);
+    return GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int hold(const char* path, const char* flag) {
+    // As a library in use is held: others may read it, not write or delete it.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        printf("driver: cannot open %s\n", path);
+        return 1;
+    }
+    printf("held %s\n", path);
+    fflush(stdout);
+    for (int i = 0; i < 1200 && GetFileAttributesA(flag) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    CloseHandle(file);
+    return 0;
+}
+
+int setup(int argc, char** argv) {
+    HMODULE nestlow = LoadLibraryA("Nestlow.dll");
+    using InstallEntry = HRESULT(CALLBACK*)(HWND, HINSTANCE, int, const char**);
+    auto install = nestlow ? reinterpret_cast<InstallEntry>(reinterpret_cast<void*>(GetProcAddress(nestlow, "Install")))
+                           : nullptr;
+    if (!install) return 2;
+    std::vector<const char*> names(argv + 2, argv + argc);
+    return install(nullptr, nestlow, int(names.size()), names.data()) == S_OK ? 0 : 1;
+}
+
+int samples(const std::string& folder) {
+    fixtures::NefOptions landscape;
+    landscape.copyright = "Pixmoor sample";
+    fixtures::NefOptions portrait = landscape;
+    portrait.orientation = 6;
+    portrait.order = fixtures::ByteOrder::Little;
+    for (const auto& [name, options] : {std::make_pair("landscape.nef", landscape), std::make_pair("portrait.nef", portrait)}) {
+        std::string path = folder + "\\" + name;
+        if (!fixtures::WriteFile(path, fixtures::MakeNef(options))) return 1;
+        printf("%s\n", path.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "drive") return drive(argc, argv);
+    if (mode == "link" && argc == 3) return resolveLink(argv[2]);
+    if (mode == "hold" && argc == 4) return hold(argv[2], argv[3]);
+    if (mode == "setup") return setup(argc, argv);
+    if (mode == "samples" && argc == 3) return samples(argv[2]);
+    fprintf(stderr, "usage: installer_driver drive RULES... -- COMMAND | link FILE.lnk | hold FILE FLAGFILE\n");
+    return 2;
+}
