@@ -4,7 +4,7 @@
 #
 #   e2e_test.sh SCENARIO SETUP_FOLDER DRIVER.exe DEMO.exe
 #
-# Scenarios: install-remove, refusals, in-use, bad-input.
+# Scenarios: install-remove, refusals, in-use, bad-input, entries.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,6 +16,10 @@ private_prefix || { echo "e2e: no Wine prefix"; exit 1; }
 work=$private_dir/work
 mkdir -p "$work"
 drive_c=$WINEPREFIX/drive_c
+# Wine links the user's desktop to the home folder: shortcuts stay in the prefix.
+for desktop in "$drive_c"/users/*/Desktop; do
+  if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+done
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
 installed_win='C:\Apps\Test\brambleco\Pixmoor'
 installed=$drive_c/Apps/Test/brambleco/Pixmoor
@@ -352,11 +356,63 @@ scenario_bad_input() {
   run_case "Nestlow.dll missing" 2 '"Nestlow.dll is missing from the setup folder or damaged."' 'Pixmoor Setup=click:OK'
 }
 
+scenario_entries() {
+  local folder
+  folder=$(setup_copy main)
+  echo "-- the library as it ships"
+  local shipped
+  shipped=$(wine "$driver" resources "$(winpath "$folder/Nestlow.dll")" | tr -d '\r')
+  sed 's/^/   | /' <<<"$shipped"
+  for line in 'version 1.0.1.6' 'CompanyName brambleco' 'FileDescription Small install/uninstall' 'InternalName Nestlow' \
+              'OriginalFilename Nestlow.dll' 'ProductName Nestlow' '<description>Software Installer</description>' \
+              'name="Nestlow"' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'processorArchitecture="amd64"'; do
+    has "Nestlow.dll: $line" "$shipped" "$line"
+  done
+
+  echo "-- EntryPoint through rundll32, from the setup folder"
+  cd "$folder" || exit 1
+  drive 'brambleco - Pixmoor Install=click:OK' -- rundll32.exe Nestlow.dll,EntryPoint abc
+  cd "$work" || exit 1
+  has "EntryPoint box" "$out" 'window "brambleco - Pixmoor Install" "EntryPoint called\nabc"'
+
+  echo "-- a setup program whose first file is a program: shortcuts; the offered folder, with a blank"
+  cp "$driver" "$folder/Glimpser.exe"
+  cd "$folder" || exit 1
+  drive "$agree_and_install" 'Installation Folder=click:OK' 'brambleco=click:OK' -- \
+    "$(winpath "$driver")" setup Glimpser.exe Pixmoor.dll install.dat install.reg Nestlow.dll
+  cd "$work" || exit 1
+  check "installed into the offered folder" "$(present "$drive_c/Program Files/brambleco/Pixmoor/Glimpser.exe")" yes
+  local menu desktop target='target C:\Program Files\brambleco\Pixmoor\Glimpser.exe'
+  menu=$(find "$drive_c" -path '*Programs/Pixmoor/Glimpser.lnk' | head -1)
+  desktop=$(find "$drive_c/users" -path '*Desktop/Glimpser.lnk' | head -1)
+  check "menu and desktop shortcuts made" "$([ -n "$menu" ] && [ -n "$desktop" ] && echo yes)" yes
+  if [ -n "$menu" ] && [ -n "$desktop" ]; then
+    has "menu shortcut resolves" "$(wine "$driver" link "$(winpath "$menu")" | tr -d '\r')" "$target"
+    has "desktop shortcut resolves" "$(wine "$driver" link "$(winpath "$desktop")" | tr -d '\r')" "$target"
+    has "shortcut's folder and description" "$(wine "$driver" link "$(winpath "$menu")" | tr -d '\r')" \
+      $'folder C:\\Program Files\\brambleco\\Pixmoor\\\ndescription Pixmoor'
+    touch "$(dirname "$menu")/mine.lnk"
+  fi
+
+  echo "-- Modify through rundll32 with the quoted folder"
+  drive 'brambleco=click:OK' -- rundll32.exe Nestlow.dll,Modify '"C:\Program Files\brambleco\Pixmoor"'
+  has "Modify box" "$out" 'window "brambleco" "There are not changes available for Pixmoor."'
+
+  uninstall_via_entry 'brambleco=click:OK'
+  has "removed from a folder with a blank" "$out" '"Pixmoor has been removed."'
+  check "folder gone" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+  if [ -n "$menu" ]; then
+    check "its shortcuts gone" "$(present "$menu")/$(present "$desktop")" no/no
+    check "the user's own link in the menu folder stays" "$(present "$(dirname "$menu")/mine.lnk")" yes
+  fi
+}
+
 case $scenario in
   install-remove) scenario_install_remove ;;
   refusals) scenario_refusals ;;
   in-use) scenario_in_use ;;
   bad-input) scenario_bad_input ;;
+  entries) scenario_entries ;;
   *) echo "e2e: unknown scenario $scenario"; exit 2 ;;
 esac
 

@@ -16,6 +16,7 @@
 //   installer_driver setup NAME...        a setup program with its own file list: loads
 //                                         Nestlow.dll from the current folder, calls Install
 //   installer_driver samples FOLDER       writes sample NEF files made by the fixture writer
+//   installer_driver resources FILE       prints a library's version block and manifest 3
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -288,6 +289,30 @@ int samples(const std::string& folder) {
     return 0;
 }
 
+int resources(const char* path) {
+    DWORD ignored = 0, size = GetFileVersionInfoSizeA(path, &ignored);
+    std::vector<char> block(size ? size : 1);
+    if (!size || !GetFileVersionInfoA(path, 0, size, block.data())) return 1;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+        printf("version %lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xffff,
+               fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xffff);
+    for (const char* name : {"CompanyName", "FileDescription", "InternalName", "OriginalFilename", "ProductName"}) {
+        char* value = nullptr;
+        std::string query = std::string("\\StringFileInfo\\040904b0\\") + name;
+        if (VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value)
+            printf("%s %s\n", name, value);
+    }
+    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC manifest = module ? FindResourceA(module, MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(24)) : nullptr;
+    if (manifest) {
+        HGLOBAL data = LoadResource(module, manifest);
+        printf("manifest %.*s\n", int(SizeofResource(module, manifest)), static_cast<const char*>(LockResource(data)));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,6 +323,7 @@ int main(int argc, char** argv) {
     if (mode == "hold" && argc == 4) return hold(argv[2], argv[3]);
     if (mode == "setup") return setup(argc, argv);
     if (mode == "samples" && argc == 3) return samples(argv[2]);
+    if (mode == "resources" && argc == 3) return resources(argv[2]);
     fprintf(stderr, "usage: installer_driver drive RULES... -- COMMAND | link FILE.lnk | hold FILE FLAGFILE\n");
     return 2;
 }
