@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The Windows part of the demo: Pixmoor.dll registered with regsvr32 in a
-# private Wine prefix, and each sample NEF that scripts/demo.sh wrote to the
-# output folder run through the registered COM classes as Explorer runs
-# them: its 96 and 256 pixel thumbnails as BMP files, and its info tip.
-# Then the control panel applet: registered under the Cpls key, its settings
-# dialog opened as the control panel opens it, and a screenshot of it
-# (pixmoorc-dialog.png). Last Glimpser.exe, the quick preview, opens its
-# window on the landscape sample, and a screenshot of that window is saved
-# (glimpser-window.png). Without a display it runs on its own Xvfb.
+# The Windows part of the demo: the Pixmoor setup folder installed in a
+# private Wine prefix with setup.exe, its dialogs answered as a user would;
+# then each sample NEF that scripts/demo.sh wrote to the output folder run
+# through the installed, registered COM classes as Explorer runs them: its 96
+# and 256 pixel thumbnails as BMP files, and its info tip. Then the installed
+# control panel applet's settings dialog, opened as the control panel opens
+# it, and a screenshot of it (pixmoorc-dialog.png). Last, Pixmoor removed
+# through its entry in the list of installed programs. Without a display it
+# runs on its own Xvfb.
 #
 #   bash scripts/demo-wine.sh OUTPUT_FOLDER
 #
@@ -42,18 +42,17 @@ fi
 # The same tree and options as the test command's win64 tree.
 log "configure $build"
 configure_tree win64 "$build" >/dev/null
-log "build Pixmoor.dll, pixmoor_demo.exe, pixmoorc.cpl, cpl_show.exe and Glimpser.exe (-j$jobs)"
-cmake --build "$build" -j "$jobs" --target Pixmoor pixmoor_demo pixmoorc cpl_show Glimpser
-dll=$build/shellext/win32/Pixmoor.dll
-glimpser=$build/shellext/win32/Glimpser.exe
+log "build the setup folder, pixmoor_demo.exe, cpl_show.exe and installer_driver.exe (-j$jobs)"
+cmake --build "$build" -j "$jobs" --target pixmoor_setup pixmoor_demo cpl_show installer_driver
+setup=$build/Pixmoor-setup
 demo=$build/shellext/win32/demo/pixmoor_demo.exe
-cpl=$build/cpl/win32/pixmoorc.cpl
 cpl_show=$build/cpl/win32/demo/cpl_show.exe
+driver=$build/tests/installer/wine/installer_driver.exe
+log "setup folder $setup (zipped beside it)"
+find "$setup" -type f -printf '   %f (%s bytes)\n' | sort
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-demo-wine.XXXXXX")
-glimpser_pid=""
 cleanup() {
-  [ -n "$glimpser_pid" ] && kill "$glimpser_pid" 2>/dev/null
   WINEPREFIX=$prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
   rm -rf "$prefix"
 }
@@ -62,55 +61,55 @@ log "private Wine prefix $prefix"
 bash "$root/scripts/wine-prefix.sh" "$prefix" >/dev/null
 export WINEPREFIX=$prefix
 wine=$wine_loader
+# The desktop of Wine's user is the home folder: keep the shortcut in the prefix.
+for desktop in "$prefix"/drive_c/users/*/Desktop; do
+  if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+done
+# Windows has the Cpls key, where the applet registers; a fresh Wine prefix does not.
+"$wine" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' /f >/dev/null
 
-log "regsvr32 $(winpath "$dll")"
-"$wine" regsvr32 /s "$(winpath "$dll")"
-"$wine" reg query 'HKCR\.nef\shellex' /s | tr -d '\r' | sed '/^$/d; s/^/   /'
+# Runs a command while installer_driver answers its windows; prints them.
+answer() {
+  "$wine" "$driver" drive "$@" | tr -d '\r' | sed 's/^/   /'
+  return "${PIPESTATUS[0]}"
+}
+company=$(head -1 "$setup/install.dat" | tr -d '\r')
 
-log "thumbnails and info tips through the registered classes"
+log "setup.exe: Agree, the offered folder, OK"
+answer 'License Agreement=click:Agree' 'Installation Folder=click:OK' "$company=click:OK" -- \
+  "$(winpath "$setup/setup.exe")" || { echo "demo-wine: the installation failed" >&2; exit 1; }
+installed="$prefix/drive_c/Program Files/$company/Pixmoor"
+log "installed in $(winpath "$installed"):"
+find "$installed" -type f -printf '   %f\n' | sort
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
+for key in "$uninstall_key" 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\InprocServer32' \
+           'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'; do
+  "$wine" reg query "$key" | tr -d '\r' | sed '/^$/d; s/^/   /'
+done
+
+log "thumbnails and info tips through the installed classes"
 args=()
 for nef in "${samples[@]}"; do args+=("$(winpath "$nef")"); done
 rc=0
 "$wine" "$demo" "$(winpath "$out")" "${args[@]}" | tr -d '\r' || rc=$?
 
-# Windows has the Cpls key; a fresh Wine prefix does not.
-cpls='HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'
-log "regsvr32 $(winpath "$cpl")"
-"$wine" reg add "$cpls" /f >/dev/null
-"$wine" regsvr32 /s "$(winpath "$cpl")"
-"$wine" reg query "$cpls" | tr -d '\r' | sed '/^$/d; s/^/   /'
-log "the applet's settings dialog, as the control panel opens it"
-bash "$root/cpl/win32/demo/show-dialog.sh" "$cpl_show" "$cpl" "$out/pixmoorc-dialog.png" | sed 's/^/   /'
-"$wine" regsvr32 /u /s "$(winpath "$cpl")"
+if [ -e "$installed/pixmoorc.cpl" ]; then
+  log "the installed applet's settings dialog, as the control panel opens it"
+  bash "$root/cpl/win32/demo/show-dialog.sh" "$cpl_show" "$installed/pixmoorc.cpl" "$out/pixmoorc-dialog.png" | sed 's/^/   /'
+fi
 
-# Glimpser as the "Preview" verb starts it, the pointer where Xvfb put it.
-# Wine draws the window's frame and caption (Xvfb has no window manager).
-sample=$out/landscape.nef
-[ -f "$sample" ] || sample=${samples[0]}
-log "Glimpser.exe \"$(winpath "$sample")\""
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-"$wine" "$glimpser" "$(winpath "$sample")" </dev/null >/dev/null 2>&1 &
-glimpser_pid=$!
-window=""
-for _ in $(seq 150); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"NEF Preview"/ { print $1; exit }')
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-if [ -z "$window" ]; then
-  echo "demo-wine: Glimpser's window did not appear" >&2
+command=$("$wine" reg query "$uninstall_key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+log "removal through the installed-programs entry: $command"
+# shellcheck disable=SC2086  # the entry's command line, split as a shell would
+answer "$company=click:OK" -- $command || { echo "demo-wine: the removal failed" >&2; exit 1; }
+if [ -e "$installed" ] || "$wine" reg query "$uninstall_key" >/dev/null 2>&1 ||
+   "$wine" reg query 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}' >/dev/null 2>&1; then
+  echo "demo-wine: the removal left the folder or the registration behind" >&2
   exit 1
 fi
-sleep 1  # its first paint
-import -window "$window" "$out/glimpser-window.png"
-log "Glimpser's window: $out/glimpser-window.png ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
-kill "$glimpser_pid" 2>/dev/null || true
-wait "$glimpser_pid" 2>/dev/null || true
-glimpser_pid=""
-
-"$wine" regsvr32 /u /s "$(winpath "$dll")"
+log "installation folder, COM registration and installed-programs entry gone"
 case $rc in
-  0) log "done; the BMP files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
+  0) log "done; the BMP files and pixmoorc-dialog.png are in $out" ;;
   1) log "done, but some files gave no thumbnail or tip (see above)" ;;
   *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
 esac

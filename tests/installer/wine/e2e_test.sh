@@ -37,13 +37,14 @@ check() {  # check WHAT GOT WANT
 }
 has() {  # has WHAT TEXT PATTERN: the text holds the fixed string
   if grep -qF -- "$3" <<<"$2"; then echo "ok: $1"; else
-    echo "FAIL: $1: no \"$3\" in:"; sed 's/^/  /' <<<"$2"; failures=$((failures + 1)); fi
+    echo "FAIL: $1: no \"$3\" in:"; indent '  ' <<<"$2"; failures=$((failures + 1)); fi
 }
+indent() { sed "s/^/$1/"; }
 present() { if [ -e "$1" ]; then echo yes; else echo no; fi; }
 
 # A copy of the setup folder to install from (the test may change it).
 setup_copy() {
-  rm -rf "$work/$1"
+  rm -rf "${work:?}/$1"
   cp -r "$setup" "$work/$1"
   echo "$work/$1"
 }
@@ -52,7 +53,7 @@ setup_copy() {
 drive() {
   out=$(wine "$driver" drive "$@" 2>/dev/null | tr -d '\r')
   rc=${PIPESTATUS[0]}
-  sed 's/^/   | /' <<<"$out"
+  indent '   | ' <<<"$out"
 }
 run_setup() {  # run_setup FOLDER RULES...
   local folder=$1
@@ -202,7 +203,7 @@ scenario_install_remove() {
   mapfile -t samples < <(wine "$driver" samples "$(winpath "$work/samples")" | tr -d '\r')
   local shown
   shown=$(wine "$demo" "$(winpath "$work/samples")" "${samples[@]}" | tr -d '\r')
-  sed 's/^/   | /' <<<"$shown"
+  indent '   | ' <<<"$shown"
   check "both samples give two thumbnails" "$(grep -c 'thumbnail [0-9]*: .*\.bmp' <<<"$shown")" 4
   check "both samples give a tip" "$(grep -c '^   tip:$' <<<"$shown")" 2
   has "tip text" "$shown" "Pixmoor sample"
@@ -326,7 +327,8 @@ scenario_bad_input() {
   check "license.txt missing: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
 
   folder=$(setup_copy too-long)
-  local long="C:\\$(printf 'a%.0s' $(seq 230))"
+  local long
+  long="C:\\$(printf 'a%.0s' $(seq 230))"
   run_case "folder too long" 1 "is too long" "$agree_and_install" "Installation Folder=type:$long;click:OK" \
     'brambleco - Pixmoor Install=click:OK'
   check "folder too long: nothing created" "$(present "$drive_c/$(printf 'a%.0s' $(seq 230))")" no
@@ -362,7 +364,7 @@ scenario_entries() {
   echo "-- the library as it ships"
   local shipped
   shipped=$(wine "$driver" resources "$(winpath "$folder/Nestlow.dll")" | tr -d '\r')
-  sed 's/^/   | /' <<<"$shipped"
+  indent '   | ' <<<"$shipped"
   for line in 'version 1.0.1.6' 'CompanyName brambleco' 'FileDescription Small install/uninstall' 'InternalName Nestlow' \
               'OriginalFilename Nestlow.dll' 'ProductName Nestlow' '<description>Software Installer</description>' \
               'name="Nestlow"' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'processorArchitecture="amd64"'; do
