@@ -151,6 +151,12 @@ bool runInstall(Session& session, const std::vector<std::string>& files) {
     if (platform.folderDialog(chosen) != kIdOk) return true;
 
     std::string folder = withoutTrailingSlash(chosen) + "\\" + data.companyName + "\\" + data.productName;
+    // A folder relative to wherever the installer happens to run is no place
+    // to install to, nor one removal could find again.
+    if (!isFullPath(folder)) {
+        session.showError(text::kFolderNotCreated, folder);
+        return false;
+    }
     if (folder.size() + 1 + longestName(files) >= Limits::pathChars) {
         session.showError(text::kFolderTooLong, folder);
         return false;

@@ -39,6 +39,12 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
+bool isFullPath(const std::string& path) {
+    if (path.size() >= 3 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\')
+        return true;
+    return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
 bool fitsPath(const std::string& path) { return path.size() < Limits::pathChars; }
 
 bool isInside(const std::string& path, const std::string& folder) {

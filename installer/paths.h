@@ -18,6 +18,9 @@ std::string parentFolder(const std::string& path);
 // Without trailing backslashes.
 std::string withoutTrailingSlash(std::string path);
 
+// A full path: a drive root ("C:\...") or a network share ("\\server\...").
+bool isFullPath(const std::string& path);
+
 // Whether a path fits the installer's path buffers with its terminator.
 bool fitsPath(const std::string& path);
 

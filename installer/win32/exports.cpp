@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/entry.h"
@@ -31,14 +31,20 @@ private:
     bool started_;
 };
 
+// Runs one export's procedure on a session of its own; nothing thrown
+// crosses into the caller.
 template <class F>
-auto guarded(F&& f, decltype(f()) failure) -> decltype(f()) {
+auto withSession(HWND window, decltype(std::declval<F>()(std::declval<Session&>())) failure, F&& body) {
     try {
-        return f();
+        Win32Platform platform(win32::ThisModule(), window);
+        Session session(platform);
+        return body(session);
     } catch (...) {
         return failure;
     }
 }
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -47,49 +53,29 @@ extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 __declspec(dllexport) int CALLBACK EntryPoint(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return guarded(
-        [&] {
-            Win32Platform platform(win32::ThisModule(), window);
-            Session session(platform);
-            return installer::entryPoint(session, commandLine ? commandLine : "");
-        },
-        0);
+    return withSession(window, 0, [&](Session& session) { return installer::entryPoint(session, orEmpty(commandLine)); });
 }
 
 __declspec(dllexport) HRESULT CALLBACK Install(HWND window, HINSTANCE, int count, const char** names) {
-    return guarded(
-        [&] {
-            ComScope com;
-            std::vector<std::string> files;
-            for (int i = 0; names && i < count; ++i)
-                if (names[i]) files.emplace_back(names[i]);
-            Win32Platform platform(win32::ThisModule(), window);
-            Session session(platform);
-            return installer::install(session, files) ? S_OK : E_UNEXPECTED;
-        },
-        E_UNEXPECTED);
+    ComScope com;
+    return withSession(window, E_UNEXPECTED, [&](Session& session) {
+        std::vector<std::string> files;
+        for (int i = 0; names && i < count; ++i)
+            if (names[i]) files.emplace_back(names[i]);
+        return installer::install(session, files) ? S_OK : E_UNEXPECTED;
+    });
 }
 
 __declspec(dllexport) int CALLBACK Modify(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return guarded(
-        [&] {
-            Win32Platform platform(win32::ThisModule(), window);
-            Session session(platform);
-            return installer::modify(session, commandLine ? commandLine : "");
-        },
-        0);
+    return withSession(window, 0, [&](Session& session) { return installer::modify(session, orEmpty(commandLine)); });
 }
 
 __declspec(dllexport) int CALLBACK Uninstall(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return guarded(
-        [&] {
-            ComScope com;
-            Win32Platform platform(win32::ThisModule(), window);
-            Session session(platform);
-            installer::uninstall(session, commandLine ? commandLine : "");
-            return 0;
-        },
-        0);
+    ComScope com;
+    return withSession(window, 0, [&](Session& session) {
+        installer::uninstall(session, orEmpty(commandLine));
+        return 0;
+    });
 }
 
 }  // extern "C"

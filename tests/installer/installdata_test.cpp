@@ -118,6 +118,8 @@ TEST(Paths, Rules) {
     EXPECT_EQ(extension("x.tar.GZ"), "GZ");
     EXPECT_EQ(cutAtLastDot("help.html"), "help");
     EXPECT_TRUE(equalNoCase("Install.REG", "install.reg"));
+    for (const char* full : {"C:\\", "c:\\x", "\\\\server\\share"}) EXPECT_TRUE(isFullPath(full)) << full;
+    for (const char* partial : {"C:", "C:x", "\\x", "x\\y", ""}) EXPECT_FALSE(isFullPath(partial)) << partial;
     EXPECT_TRUE(fitsPath(std::string(259, 'a')));
     EXPECT_FALSE(fitsPath(std::string(260, 'a')));
     EXPECT_TRUE(isInside("c:\\program files\\x\\a.dll", "C:\\Program Files\\X"));

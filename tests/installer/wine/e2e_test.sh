@@ -238,7 +238,7 @@ scenario_refusals() {
     "Don't Agree|License Agreement=click:Don't Agree|1"
     "Escape at the agreement|License Agreement=escape|1"
     "close box of the agreement|License Agreement=close|1"
-    "folder dialog cancelled|$agree_and_install|Installation Folder=click:Cancel|0"
+    "folder dialog cancelled after browsing|$agree_and_install|Installation Folder=open:browse:click:Cancel;click:Cancel|0"
   )
   local run what expected
   for run in "${runs[@]}"; do
@@ -248,10 +248,12 @@ scenario_refusals() {
     echo "-- $what"
     run_setup "$folder" "${parts[@]:1:${#parts[@]}-2}"
     check "$what: exit status" "$rc" "$expected"
-    check "$what: one window per step, no message" "$(grep -c '^window' <<<"$out")" "$((${#parts[@]} - 2))"
+    check "$what: one window per step, no message" "$(grep -c '^window "[LI]' <<<"$out")" "$((${#parts[@]} - 2))"
     check "$what: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
     check "$what: no installed-programs entry" "$(key_exists "$uninstall_key")" no
   done
+
+  has "the folder browser shows its title" "$out" 'Locate the Installation Directory'
 
   echo "-- greeting cancelled"
   printf 'Welcome to Pixmoor.\r\n' >"$folder/greet.txt"

@@ -8,6 +8,8 @@
 //         escape       the Escape key, through SendInput
 //         close        the close box (WM_SYSCOMMAND SC_CLOSE)
 //         type:TEXT    types TEXT into the window's edit control, replacing it
+//         open:BUTTON:ACTION  presses BUTTON, answers the dialog it opens with
+//                      ACTION (printed like the others) and waits until it closes
 //       Prints one line per window, `window "CAPTION" "TEXT"`, and exits
 //       with the program's exit code; 90 for a window no rule answers, 91
 //       when the program does not end in time.
@@ -100,7 +102,31 @@ void pressEscape(HWND dialog) {
     SendInput(2, keys, sizeof(INPUT));
 }
 
+std::vector<HWND> dialogsOf(DWORD process);
+bool act(HWND dialog, const std::string& action);
+
+// Presses a button that opens a dialog of its own, and answers that one.
+bool openNested(HWND dialog, const std::string& spec) {
+    size_t colon = spec.find(':');
+    if (colon == std::string::npos || !act(dialog, "click:" + spec.substr(0, colon))) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(dialog, &process);
+    for (int i = 0; i < 100; ++i) {
+        Sleep(100);
+        for (HWND nested : dialogsOf(process)) {
+            if (nested == dialog) continue;
+            Sleep(300);
+            printf("window \"%s\" \"%s\"\n", printable(windowText(nested)).c_str(), printable(staticTexts(nested)).c_str());
+            if (!act(nested, spec.substr(colon + 1))) return false;
+            for (int j = 0; j < 100 && IsWindow(nested); ++j) Sleep(100);
+            return !IsWindow(nested);
+        }
+    }
+    return false;
+}
+
 bool act(HWND dialog, const std::string& action) {
+    if (action.compare(0, 5, "open:") == 0) return openNested(dialog, action.substr(5));
     if (action == "escape") {
         pressEscape(dialog);
         return true;
