@@ -11,6 +11,7 @@
 set(PIXMOOR_VERSIONS
   PIXMOOR 2.0.0.6   # Pixmoor.dll
   PIXMOORC 1.0.4.1  # pixmoorc.cpl
+  NESTLOW 1.0.1.6   # Nestlow.dll
 )
 
 # Company and product, as version blocks and messages name them.

@@ -1,11 +1,14 @@
 #include "win32/activation.h"
 
 #include "win32/modulepath.h"
+#include "win32/thismodule.h"
 
 namespace win32 {
 
 ActivationContext::ActivationContext(HMODULE module, WORD resource) {
-    std::string path = ModulePath(module);
+    // Long paths are fine here: the name only locates the manifest's module.
+    std::string path;
+    if (FAILED(ModulePath(module, kLongestPath, path))) return;
     ACTCTXA request = {};
     request.cbSize = sizeof request;
     request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;

@@ -11,7 +11,7 @@
 
 #include "installer/entry.h"
 #include "installer/win32/win32platform.h"
-#include "win32/modulepath.h"
+#include "win32/thismodule.h"
 
 using installer::Session;
 using installer::win32edge::Win32Platform;

@@ -7,9 +7,11 @@
 
 #include "setup_files.h"  // kProductName, kSetupFiles
 #include "win32/modulepath.h"
+#include "win32/thismodule.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    std::string self = win32::ModulePath(nullptr);
+    std::string self;
+    win32::ModulePath(nullptr, win32::kLongestPath, self);
     std::string folder = self.substr(0, self.find_last_of('\\'));
     std::string caption = std::string(kProductName) + " Setup";
     if (folder.empty() || !SetCurrentDirectoryA(folder.c_str())) {

@@ -10,13 +10,16 @@
 #include "installer/limits.h"
 #include "installer/win32/dialogs.h"
 #include "win32/handles.h"
+#include <wrl/client.h>
+
 #include "win32/modulepath.h"
+#include "win32/thismodule.h"
 
 namespace installer::win32edge {
 
 namespace {
 
-using ::win32::ComPtr;
+using Microsoft::WRL::ComPtr;
 using ::win32::RegKey;
 
 HKEY rootKey(Root root) {
@@ -268,7 +271,11 @@ bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long mil
     return WaitForSingleObject(handle.get(), millis) == WAIT_OBJECT_0;
 }
 
-std::string Win32Platform::installerPath() { return ::win32::ModulePath(module_); }
+std::string Win32Platform::installerPath() {
+    std::string path;
+    if (FAILED(::win32::ModulePath(module_, ::win32::kLongestPath, path))) return std::string();
+    return path;
+}
 
 std::optional<std::string> Win32Platform::specialFolder(SpecialFolder which) {
     int id = which == SpecialFolder::CommonPrograms ? CSIDL_COMMON_PROGRAMS
@@ -287,14 +294,14 @@ bool Win32Platform::createShellLink(const std::string& target, const std::string
                                     const std::string& description) {
     ComPtr<IShellLinkA> shellLink;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                shellLink.put_void())))
+                                reinterpret_cast<void**>(shellLink.GetAddressOf()))))
         return false;
     std::string folder = target.substr(0, target.find_last_of('\\') + 1);
     if (FAILED(shellLink->SetPath(target.c_str())) || FAILED(shellLink->SetWorkingDirectory(folder.c_str())) ||
         FAILED(shellLink->SetDescription(description.c_str())))
         return false;
     ComPtr<IPersistFile> file;
-    if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.put_void()))) return false;
+    if (FAILED(shellLink.As(&file))) return false;
     return SUCCEEDED(file->Save(widen(link).c_str(), TRUE));
 }
 

@@ -20,9 +20,13 @@ drive_c=$WINEPREFIX/drive_c
 for desktop in "$drive_c"/users/*/Desktop; do
   if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
 done
+# Windows has the Cpls key, where the applet registers; a fresh Wine prefix does not.
+wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' /f >/dev/null
+# The maker's name, as the installer's folders, captions and titles show it.
+company=$(head -1 "$setup/install.dat" | tr -d '\r')
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
-installed_win='C:\Apps\Test\brambleco\Pixmoor'
-installed=$drive_c/Apps/Test/brambleco/Pixmoor
+installed_win="C:\\Apps\\Test\\$company\\Pixmoor"
+installed=$drive_c/Apps/Test/$company/Pixmoor
 
 failures=0
 check() {  # check WHAT GOT WANT
@@ -142,10 +146,10 @@ scenario_install_remove() {
   registry_outside_product >"$work/before.txt"
 
   echo "-- install: Agree, a folder whose parents do not exist"
-  run_setup "$folder" "$agree_and_install" "$folder_typed" 'brambleco=click:OK'
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
   check "setup exit status" "$rc" 0
   has "agreement shown" "$out" 'window "License Agreement"'
-  has "success message" "$out" 'window "brambleco" "Pixmoor was succesfully installed."'
+  has "success message" "$out" "window \"$company\" \"Pixmoor was succesfully installed.\""
 
   local names=(Pixmoor.dll install.dat install.reg restore.reg uninstall.dat) name
   [ -e "$folder/Glimpser.exe" ] && names+=(Glimpser.exe)
@@ -155,20 +159,20 @@ scenario_install_remove() {
   check "the installer's copy in the Windows folder" "$(cmp -s "$folder/Nestlow.dll" "$drive_c/windows/Nestlow.dll" && echo same)" same
 
   check "extractor class served by the installed DLL" \
-    "$(reg_default 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\InprocServer32')" "$installed_win\\Pixmoor.dll"
+    "$(reg_default "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32")" "$installed_win\\Pixmoor.dll"
   if [ -e "$folder/pixmoorc.cpl" ]; then
     has "control panel lists the applet" \
       "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' | tr -d '\r')" "$installed_win\\pixmoorc.cpl"
   fi
 
   check "installed-programs entry: name" "$(reg_data "$uninstall_key" DisplayName)" Pixmoor
-  check "installed-programs entry: publisher" "$(reg_data "$uninstall_key" Publisher)" brambleco
+  check "installed-programs entry: publisher" "$(reg_data "$uninstall_key" Publisher)" "$company"
   check "installed-programs entry: version" "$(reg_data "$uninstall_key" DisplayVersion)" "$(sed -n 's/^"DisplayVersion"="\(.*\)"/\1/p' "$folder/install.reg")"
   check "installed-programs entry: command" "$(reg_data "$uninstall_key" UninstallString)" \
     "rundll32.exe Nestlow.dll,Uninstall \"$installed_win\""
   has "installed-programs entry: icon" "$(reg_data "$uninstall_key" DisplayIcon)" "$installed_win\\"
   check "every <INSTALL_DIR> filled in" "$(reg_data 'HKLM\Software\PixmoorTest\Seeded' Added)" "$installed_win"
-  has "installed copy has the folder" "$(cat "$installed/install.reg")" 'Uninstall \"C:\\Apps\\Test\\brambleco\\Pixmoor\"'
+  has "installed copy has the folder" "$(cat "$installed/install.reg")" "Uninstall \\\"C:\\\\Apps\\\\Test\\\\$company\\\\Pixmoor\\\""
   check "per-user value of the user kept" "$(reg_data 'HKCU\Software\PixmoorTest' UserOwn)" "the user's"
 
   local backup
@@ -208,19 +212,19 @@ scenario_install_remove() {
   check "both samples give a tip" "$(grep -c '^   tip:$' <<<"$shown")" 2
   has "tip text" "$shown" "Pixmoor sample"
 
-  uninstall_via_entry 'brambleco=click:OK'
+  uninstall_via_entry "$company=click:OK"
   check "uninstall exit status" "$rc" 0
-  has "removal message" "$out" 'window "brambleco" "Pixmoor has been removed."'
+  has "removal message" "$out" "window \"$company\" \"Pixmoor has been removed.\""
   check "installation folder gone" "$(present "$installed")" no
   check "installer copy in the Windows folder stays" "$(present "$drive_c/windows/Nestlow.dll")" yes
   check "installed-programs entry gone" "$(key_exists "$uninstall_key")" no
-  check "extractor class gone" "$(key_exists 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}')" no
+  check "extractor class gone" "$(key_exists "HKCR\\CLSID\\$CLSID_NefExtractor")" no
   check "key the installation created gone" "$(key_exists 'HKLM\Software\PixmoorTest\Seeded\Created')" no
   check "overwritten values back byte for byte, the rest of the key kept" \
     "$(export_key 'HKLM\Software\PixmoorTest\Seeded' "$work/seeded-after.reg")" "$(cat "$work/seeded-before.txt")"
   check "per-user values survive" "$(reg_data 'HKCU\Software\PixmoorTest' UserOwn)/$(reg_data 'HKCU\Software\PixmoorTest' Added)" \
     "the user's/the installer's"
-  check "authorisation key stays" "$(key_exists 'HKLM\Software\brambleco')" yes
+  check "authorisation key stays" "$(key_exists "HKLM\\Software\\$company")" yes
   registry_outside_product >"$work/after.txt"
   if diff -u "$work/before.txt" "$work/after.txt" >"$work/registry.diff"; then
     echo "ok: registry outside the product's keys as before"
@@ -249,7 +253,7 @@ scenario_refusals() {
     run_setup "$folder" "${parts[@]:1:${#parts[@]}-2}"
     check "$what: exit status" "$rc" "$expected"
     check "$what: one window per step, no message" "$(grep -c '^window "[LI]' <<<"$out")" "$((${#parts[@]} - 2))"
-    check "$what: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+    check "$what: nothing installed" "$(present "$drive_c/Program Files/$company/Pixmoor")" no
     check "$what: no installed-programs entry" "$(key_exists "$uninstall_key")" no
   done
 
@@ -257,16 +261,16 @@ scenario_refusals() {
 
   echo "-- greeting cancelled"
   printf 'Welcome to Pixmoor.\r\n' >"$folder/greet.txt"
-  run_setup "$folder" 'brambleco=click:Cancel'
+  run_setup "$folder" "$company=click:Cancel"
   check "greeting cancelled: exit status" "$rc" 1
-  has "greeting shown" "$out" 'window "brambleco" "Welcome to Pixmoor.'
-  check "greeting cancelled: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+  has "greeting shown" "$out" "window \"$company\" \"Welcome to Pixmoor."
+  check "greeting cancelled: nothing installed" "$(present "$drive_c/Program Files/$company/Pixmoor")" no
 }
 
 scenario_in_use() {
   local folder
   folder=$(setup_copy main)
-  run_setup "$folder" "$agree_and_install" "$folder_typed" 'brambleco=click:OK'
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
   check "first installation" "$rc" 0
 
   echo "-- install again while install.dat (no version block) is held open"
@@ -289,13 +293,13 @@ scenario_in_use() {
   wine "$driver" hold "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
   holder=$!
   for _ in $(seq 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
-  run_setup "$folder" "$agree_and_install" "$folder_typed" 'brambleco - Pixmoor Install=click:OK'
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company - Pixmoor Install=click:OK"
   check "same version in use: exit status" "$rc" 1
   has "same version in use: message" "$out" '"Error moving Pixmoor.dll"'
   check "uninstall list still complete" "$(tail -1 "$installed/uninstall.dat" | tr -d '\r')" "$installed_win\\uninstall.dat"
 
   echo "-- uninstall while Pixmoor.dll is held open"
-  uninstall_via_entry 'brambleco=click:OK'
+  uninstall_via_entry "$company=click:OK"
   has "removal asks for a restart" "$out" '"A reboot of your compter is needed to complete the removal of Pixmoor."'
   pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations | tr -d '\r')
   has "deletion scheduled" "$pending" "Pixmoor.dll"
@@ -319,40 +323,40 @@ scenario_bad_input() {
   run_case "install.dat missing" 1 '"Couldn'"'"'t read the installation data"' ' - Nestlow Install=click:OK'
 
   folder=$(setup_copy one-line)
-  printf 'brambleco\n' >"$folder/install.dat"
+  printf '%s\n' "$company" >"$folder/install.dat"
   run_case "install.dat of one line" 1 '"Couldn'"'"'t read the installation data"' ' - Nestlow Install=click:OK'
 
   folder=$(setup_copy no-license)
   rm "$folder/license.txt"
   run_case "license.txt missing" 1 '"The license file is missing, the software can not be installed."' \
-    'brambleco - Pixmoor Install=click:OK'
-  check "license.txt missing: nothing installed" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+    "$company - Pixmoor Install=click:OK"
+  check "license.txt missing: nothing installed" "$(present "$drive_c/Program Files/$company/Pixmoor")" no
 
   folder=$(setup_copy too-long)
   local long
   long="C:\\$(printf 'a%.0s' $(seq 230))"
   run_case "folder too long" 1 "is too long" "$agree_and_install" "Installation Folder=type:$long;click:OK" \
-    'brambleco - Pixmoor Install=click:OK'
+    "$company - Pixmoor Install=click:OK"
   check "folder too long: nothing created" "$(present "$drive_c/$(printf 'a%.0s' $(seq 230))")" no
 
   folder=$(setup_copy bad-lines)
   printf '%s\n' '' '[HKEY_NOWHERE\Software\PixmoorTest]' '"lost"="1"' 'not a line at all' \
     '[HKEY_LOCAL_MACHINE\Software\PixmoorTest\Bad]' '"hex"=hex:zz' '"fine"=dword:0000000c' '"unterminated' >>"$folder/install.reg"
   run_case "registry file with bad lines" 0 '"Pixmoor was succesfully installed."' "$agree_and_install" "$folder_typed" \
-    'brambleco=click:OK'
+    "$company=click:OK"
   check "bad lines: the good value after them" "$(reg_data 'HKLM\Software\PixmoorTest\Bad' fine)" 0xc
   check "bad lines: nothing from them" "$(reg_data 'HKLM\Software\PixmoorTest\Bad' hex)" ""
-  uninstall_via_entry 'brambleco=click:OK'
+  uninstall_via_entry "$company=click:OK"
   check "bad lines: removed again" "$(key_exists 'HKLM\Software\PixmoorTest\Bad')/$(present "$installed")" no/no
 
   folder=$(setup_copy no-reg)
   rm "$folder/install.reg"
   run_case "install.reg missing" 1 "\"Can't open '$(winpath "$folder")\\install.reg'\"" "$agree_and_install" "$folder_typed" \
-    'brambleco - Pixmoor Install=click:OK'
+    "$company - Pixmoor Install=click:OK"
   check "install.reg missing: files installed all the same" "$(present "$installed/Pixmoor.dll")" yes
   check "install.reg missing: no success message" "$(grep -c 'succesfully' <<<"$out")" 0
   echo "-- removal of that installation from its folder"
-  drive 'brambleco=click:OK' -- rundll32.exe Nestlow.dll,Uninstall "$installed_win"
+  drive "$company=click:OK" -- rundll32.exe Nestlow.dll,Uninstall "$installed_win"
   check "removed" "$(present "$installed")" no
 
   folder=$(setup_copy no-nestlow)
@@ -367,7 +371,7 @@ scenario_entries() {
   local shipped
   shipped=$(wine "$driver" resources "$(winpath "$folder/Nestlow.dll")" | tr -d '\r')
   indent '   | ' <<<"$shipped"
-  for line in 'version 1.0.1.6' 'CompanyName brambleco' 'FileDescription Small install/uninstall' 'InternalName Nestlow' \
+  for line in 'version 1.0.1.6' "CompanyName $company" 'FileDescription Small install/uninstall' 'InternalName Nestlow' \
               'OriginalFilename Nestlow.dll' 'ProductName Nestlow' '<description>Software Installer</description>' \
               'name="Nestlow"' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'processorArchitecture="amd64"'; do
     has "Nestlow.dll: $line" "$shipped" "$line"
@@ -375,18 +379,18 @@ scenario_entries() {
 
   echo "-- EntryPoint through rundll32, from the setup folder"
   cd "$folder" || exit 1
-  drive 'brambleco - Pixmoor Install=click:OK' -- rundll32.exe Nestlow.dll,EntryPoint abc
+  drive "$company - Pixmoor Install=click:OK" -- rundll32.exe Nestlow.dll,EntryPoint abc
   cd "$work" || exit 1
-  has "EntryPoint box" "$out" 'window "brambleco - Pixmoor Install" "EntryPoint called\nabc"'
+  has "EntryPoint box" "$out" "window \"$company - Pixmoor Install\" \"EntryPoint called\\nabc\""
 
   echo "-- a setup program whose first file is a program: shortcuts; the offered folder, with a blank"
   cp "$driver" "$folder/Glimpser.exe"
   cd "$folder" || exit 1
-  drive "$agree_and_install" 'Installation Folder=click:OK' 'brambleco=click:OK' -- \
+  drive "$agree_and_install" 'Installation Folder=click:OK' "$company=click:OK" -- \
     "$(winpath "$driver")" setup Glimpser.exe Pixmoor.dll install.dat install.reg Nestlow.dll
   cd "$work" || exit 1
-  check "installed into the offered folder" "$(present "$drive_c/Program Files/brambleco/Pixmoor/Glimpser.exe")" yes
-  local menu desktop target='target C:\Program Files\brambleco\Pixmoor\Glimpser.exe'
+  check "installed into the offered folder" "$(present "$drive_c/Program Files/$company/Pixmoor/Glimpser.exe")" yes
+  local menu desktop target="target C:\\Program Files\\$company\\Pixmoor\\Glimpser.exe"
   menu=$(find "$drive_c" -path '*Programs/Pixmoor/Glimpser.lnk' | head -1)
   desktop=$(find "$drive_c/users" -path '*Desktop/Glimpser.lnk' | head -1)
   check "menu and desktop shortcuts made" "$([ -n "$menu" ] && [ -n "$desktop" ] && echo yes)" yes
@@ -394,17 +398,17 @@ scenario_entries() {
     has "menu shortcut resolves" "$(wine "$driver" link "$(winpath "$menu")" | tr -d '\r')" "$target"
     has "desktop shortcut resolves" "$(wine "$driver" link "$(winpath "$desktop")" | tr -d '\r')" "$target"
     has "shortcut's folder and description" "$(wine "$driver" link "$(winpath "$menu")" | tr -d '\r')" \
-      $'folder C:\\Program Files\\brambleco\\Pixmoor\\\ndescription Pixmoor'
+      "folder C:\\Program Files\\$company\\Pixmoor\\"$'\n'"description Pixmoor"
     touch "$(dirname "$menu")/mine.lnk"
   fi
 
   echo "-- Modify through rundll32 with the quoted folder"
-  drive 'brambleco=click:OK' -- rundll32.exe Nestlow.dll,Modify '"C:\Program Files\brambleco\Pixmoor"'
-  has "Modify box" "$out" 'window "brambleco" "There are not changes available for Pixmoor."'
+  drive "$company=click:OK" -- rundll32.exe Nestlow.dll,Modify "\"C:\\Program Files\\$company\\Pixmoor\""
+  has "Modify box" "$out" "window \"$company\" \"There are not changes available for Pixmoor.\""
 
-  uninstall_via_entry 'brambleco=click:OK'
+  uninstall_via_entry "$company=click:OK"
   has "removed from a folder with a blank" "$out" '"Pixmoor has been removed."'
-  check "folder gone" "$(present "$drive_c/Program Files/brambleco/Pixmoor")" no
+  check "folder gone" "$(present "$drive_c/Program Files/$company/Pixmoor")" no
   if [ -n "$menu" ]; then
     check "its shortcuts gone" "$(present "$menu")/$(present "$desktop")" no/no
     check "the user's own link in the menu folder stays" "$(present "$(dirname "$menu")/mine.lnk")" yes

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <wrl/client.h>
+
 #include "fixtures/fixtures.h"
 #include "win32/handles.h"
 
@@ -258,15 +260,16 @@ int drive(int argc, char** argv) {
 
 int resolveLink(const char* path) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    win32::ComPtr<IShellLinkA> link;
-    win32::ComPtr<IPersistFile> file;
+    Microsoft::WRL::ComPtr<IShellLinkA> link;
+    Microsoft::WRL::ComPtr<IPersistFile> file;
     wchar_t wide[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
     char target[MAX_PATH] = "";
     char folder[MAX_PATH] = "";
     char description[MAX_PATH] = "";
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())) ||
-        FAILED(link->QueryInterface(IID_IPersistFile, file.put_void())) || FAILED(file->Load(wide, STGM_READ)) ||
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(link.GetAddressOf()))) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(wide, STGM_READ)) ||
         FAILED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
         printf("driver: cannot read %s\n", path);
         return 1;
