@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     testing::MemoryPlatform platform;
-    Session session(platform);
+    Context context(platform);
     const std::string folder = "C:\\Program Files\\b\\P";
     platform.addFolder(folder);
     platform.addFile("C:\\setup\\install.reg", text);
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform.setValue(Root::ClassesRoot, "existing", "v", {kRegBinary, {1, 2, 3}});
     auto before = platform.keys;
     const std::string copy = folder + "\\install.reg";
-    applyRegistryFile(session, "C:\\setup\\install.reg", &copy);
-    deleteRegistryKeys(session, copy, folder + "\\restore.reg");
-    applyRegistryFile(session, folder + "\\restore.reg", nullptr);
+    applyRegistryFile(context, "C:\\setup\\install.reg", &copy);
+    deleteRegistryKeys(context, copy, folder + "\\restore.reg");
+    applyRegistryFile(context, folder + "\\restore.reg", nullptr);
     for (auto it = platform.keys.begin(); it != platform.keys.end();)
         it = it->first.first == Root::CurrentUser ? platform.keys.erase(it) : std::next(it);
     if (platform.keys.size() != before.size()) __builtin_trap();

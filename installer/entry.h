@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "installer/session.h"
+#include "installer/context.h"
 
 namespace installer {
 
 // The diagnostic entry: shows the command line in the error box.
-int entryPoint(Session& session, const std::string& commandLine);
+int entryPoint(Context& context, const std::string& commandLine);
 // true for S_OK, false for E_UNEXPECTED.
-bool install(Session& session, const std::vector<std::string>& files);
-int modify(Session& session, const std::string& commandLine);
-void uninstall(Session& session, const std::string& commandLine);
+bool install(Context& context, const std::vector<std::string>& files);
+int modify(Context& context, const std::string& commandLine);
+void uninstall(Context& context, const std::string& commandLine);
 
 }  // namespace installer

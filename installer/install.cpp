@@ -33,26 +33,26 @@ bool containsLine(const std::string& list, const std::string& line) {
     return false;
 }
 
-bool agreed(Session& session, const std::string& source) {
-    std::optional<std::string> license = session.platform.readFile(source + kLicenseName, Limits::textFileBytes);
+bool agreed(Context& context, const std::string& source) {
+    std::optional<std::string> license = context.platform.readFile(source + kLicenseName, Limits::textFileBytes);
     if (!license) {
-        session.showError(text::kLicenseMissing);
+        context.showError(text::kLicenseMissing);
         return false;
     }
     if (license->empty()) return true;
-    return session.platform.agreementDialog(*license) == IDC_AGREE;
+    return context.platform.agreementDialog(*license) == IDC_AGREE;
 }
 
-bool copyPhase(Session& session, const std::vector<std::string>& files, const std::string& source,
+bool copyPhase(Context& context, const std::vector<std::string>& files, const std::string& source,
                const std::string& folder) {
-    Platform& platform = session.platform;
+    Platform& platform = context.platform;
     InstallState state;
     const std::string listPath = folder + kUninstallListName;
     // An earlier installation into this folder keeps its entries listed,
     // also when this one stops half-way; appending only tests the file.
     std::optional<std::string> previous = platform.readFile(listPath, Limits::textFileBytes);
     if (!platform.appendFile(listPath, "")) {
-        session.showError(text::kUninstallListNotWritten, listPath);
+        context.showError(text::kUninstallListNotWritten, listPath);
         return false;
     }
     platform.setCurrentFolder(withoutTrailingSlash(folder));
@@ -63,35 +63,35 @@ bool copyPhase(Session& session, const std::vector<std::string>& files, const st
         const std::string& name = files[i];
         const std::string from = source + name, to = folder + name;
         if (equalNoCase(extension(name), "reg")) {
-            if (!applyRegistryFile(session, from, &to)) state.stepFailed = true;
+            if (!applyRegistryFile(context, from, &to)) state.stepFailed = true;
             list += to + "\n";
             continue;
         }
         if (equalNoCase(from, own)) {
             // Removal runs from this copy, outside the folder it removes.
             std::string copy = withSlash(platform.windowsFolder()) + name;
-            if (!fitsPath(copy) || !copyEntry(session, state, from, copy)) {
-                session.showError(text::kErrorMoving, name);
+            if (!fitsPath(copy) || !copyEntry(context, state, from, copy)) {
+                context.showError(text::kErrorMoving, name);
                 copyFailed = true;
                 break;
             }
             continue;
         }
         if (equalNoCase(name, kGreetingName)) continue;
-        if (!fitsPath(from) || !copyEntry(session, state, from, to)) {
-            session.showError(text::kErrorMoving, name);
+        if (!fitsPath(from) || !copyEntry(context, state, from, to)) {
+            context.showError(text::kErrorMoving, name);
             copyFailed = true;
             break;
         }
         std::string ext = extension(name);
         if (equalNoCase(ext, "dll") || equalNoCase(ext, "cpl")) {
-            if (!registerServer(session, to)) state.stepFailed = true;
+            if (!registerServer(context, to)) state.stepFailed = true;
         } else if (equalNoCase(ext, "exe")) {
             if (hasSelfRegister(platform, to) && !runWithSwitch(platform, to, "/register"))
                 state.registrationFailed = true;
-            createShortcuts(session, session.data.productName, to, i == 0);
+            createShortcuts(context, context.data.productName, to, i == 0);
         } else if (getsShortcuts(name)) {
-            createShortcuts(session, session.data.productName, to, i == 0);
+            createShortcuts(context, context.data.productName, to, i == 0);
         }
         list += to + "\n";
     }
@@ -103,40 +103,40 @@ bool copyPhase(Session& session, const std::vector<std::string>& files, const st
     }
     list += folder + kBackupName + "\n" + listPath + "\n";
     if (!platform.writeFile(listPath, list)) {
-        session.showError(text::kUninstallListNotWritten, listPath);
+        context.showError(text::kUninstallListNotWritten, listPath);
         return false;
     }
     if (copyFailed || state.registrationFailed) return false;
     if (state.restartNeeded) {
-        if (platform.messageBox(text::kRestartQuestion, session.data.productName, Box::YesNoQuestion) == kIdYes)
+        if (platform.messageBox(text::kRestartQuestion, context.data.productName, Box::YesNoQuestion) == kIdYes)
             platform.restartWindows();
         return !state.stepFailed;
     }
     if (state.stepFailed) return false;
     platform.notifyAssociationsChanged();
-    session.inform(text::kInstalled, session.data.productName);
+    context.inform(text::kInstalled, context.data.productName);
     return true;
 }
 
 }  // namespace
 
-bool runInstall(Session& session, const std::vector<std::string>& files) {
-    Platform& platform = session.platform;
-    const InstallData& data = session.data;
+bool runInstall(Context& context, const std::vector<std::string>& files) {
+    Platform& platform = context.platform;
+    const InstallData& data = context.data;
     const std::string source = withSlash(platform.currentFolder());
 
     OsVersion os = platform.osVersion();
     int running = os.major * 100 + os.minor;
     if (!versionAccepted(os.platform, running, data.minWin9xVersion, data.minNtVersion)) {
         int required = os.platform == 1 ? data.minWin9xVersion : data.minNtVersion;
-        session.showError(text::kWindowsRequired, windowsVersionName(os.platform, required));
+        context.showError(text::kWindowsRequired, windowsVersionName(os.platform, required));
         return false;
     }
 
     // Only a user who may write the maker's machine-wide key may install;
     // the key stays.
     if (!openRegistryPath(platform, "HKEY_LOCAL_MACHINE\\Software\\" + data.companyName)) {
-        session.showError(text::kNotAuthorized);
+        context.showError(text::kNotAuthorized);
         return false;
     }
 
@@ -144,7 +144,7 @@ bool runInstall(Session& session, const std::vector<std::string>& files) {
         if (platform.messageBox(*greeting, data.companyName, Box::OkCancel) != kIdOk) return false;
     }
 
-    if (!agreed(session, source)) return false;
+    if (!agreed(context, source)) return false;
 
     std::string windows = platform.windowsFolder();
     std::string chosen = windows.substr(0, windows.find_last_of('\\') + 1) + "Program Files";
@@ -154,29 +154,29 @@ bool runInstall(Session& session, const std::vector<std::string>& files) {
     // A folder relative to wherever the installer happens to run is no place
     // to install to, nor one removal could find again.
     if (!isFullPath(folder)) {
-        session.showError(text::kFolderNotCreated, folder);
+        context.showError(text::kFolderNotCreated, folder);
         return false;
     }
     if (folder.size() + 1 + longestName(files) >= Limits::pathChars) {
-        session.showError(text::kFolderTooLong, folder);
+        context.showError(text::kFolderTooLong, folder);
         return false;
     }
     if (!createFolderPath(platform, folder)) {
-        session.showError(text::kFolderNotCreated, folder);
+        context.showError(text::kFolderNotCreated, folder);
         return false;
     }
-    return copyPhase(session, files, source, folder + "\\");
+    return copyPhase(context, files, source, folder + "\\");
 }
 
-bool copyEntry(Session& session, InstallState& state, const std::string& from, const std::string& to) {
-    Platform& platform = session.platform;
+bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to) {
+    Platform& platform = context.platform;
     if (platform.isFolder(from)) {
         if (!platform.isFolder(to) && !platform.createFolder(to)) return false;
         bool ok = true;
         for (const std::string& name : platform.listFolder(from)) {
             if (name.empty() || name[0] == '.') continue;
             std::string childFrom = from + "\\" + name, childTo = to + "\\" + name;
-            if (!fitsPath(childFrom) || !fitsPath(childTo) || !copyEntry(session, state, childFrom, childTo))
+            if (!fitsPath(childFrom) || !fitsPath(childTo) || !copyEntry(context, state, childFrom, childTo))
                 ok = false;
         }
         return ok;
@@ -184,7 +184,7 @@ bool copyEntry(Session& session, InstallState& state, const std::string& from, c
     if (platform.copyFile(from, to)) return true;
     std::optional<uint64_t> have = platform.fileVersion(to), offered = platform.fileVersion(from);
     if (have && offered && *have >= *offered) return false;
-    if (!replaceAtRestart(session, from, to)) return false;
+    if (!replaceAtRestart(context, from, to)) return false;
     state.restartNeeded = true;
     return true;
 }
@@ -196,8 +196,8 @@ bool appendWininit(Platform& platform, const std::string& line) {
     return platform.appendFile(ini, text + line + "\n");
 }
 
-bool replaceAtRestart(Session& session, const std::string& from, const std::string& to) {
-    Platform& platform = session.platform;
+bool replaceAtRestart(Context& context, const std::string& from, const std::string& to) {
+    Platform& platform = context.platform;
     if (to.empty()) return false;
     std::string temporary = to.substr(0, to.size() - 1) + "_";
     if (!platform.copyFile(from, temporary)) return false;
@@ -205,12 +205,12 @@ bool replaceAtRestart(Session& session, const std::string& from, const std::stri
     return appendWininit(platform, platform.shortPath(to) + "=" + platform.shortPath(temporary));
 }
 
-bool registerServer(Session& session, const std::string& library) {
-    ExportCall call = session.platform.callExport(library, "DllRegisterServer");
+bool registerServer(Context& context, const std::string& library) {
+    ExportCall call = context.platform.callExport(library, "DllRegisterServer");
     if (call.loaded && (!call.hasExport || call.result == 0)) return true;
     // A failing export tells why in its HRESULT; a failed load in the last error.
     unsigned long code = call.loaded ? static_cast<unsigned long>(call.result) : call.lastError;
-    session.showError(text::kUnableToSetup, fileName(library), session.platform.systemMessage(code));
+    context.showError(text::kUnableToSetup, fileName(library), context.platform.systemMessage(code));
     return false;
 }
 
@@ -247,8 +247,8 @@ bool getsShortcuts(const std::string& path) {
     return equalNoCase(ext, "exe") || equalNoCase(ext, "bat") || equalNoCase(fileName(path), "help.html");
 }
 
-void createShortcuts(Session& session, const std::string& product, const std::string& target, bool first) {
-    Platform& platform = session.platform;
+void createShortcuts(Context& context, const std::string& product, const std::string& target, bool first) {
+    Platform& platform = context.platform;
     std::string description = product;
     if (!equalNoCase(extension(target), "exe")) description += " " + cutAtLastDot(fileName(target));
     if (description.size() > Limits::descriptionChars - 1) description.resize(Limits::descriptionChars - 1);

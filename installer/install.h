@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/session.h"
+#include "installer/context.h"
 
 namespace installer {
 
@@ -19,14 +19,14 @@ struct InstallState {
 // The whole procedure behind Install: true for S_OK. A cancelled folder
 // dialog is a success (the user chose to stop); anything that shows an error
 // is a failure.
-bool runInstall(Session& session, const std::vector<std::string>& files);
+bool runInstall(Context& context, const std::vector<std::string>& files);
 
 // Copies one file or folder; a file in use is replaced at the next restart
 // unless the destination's version is not older. A folder succeeds when all
 // of its entries do.
-bool copyEntry(Session& session, InstallState& state, const std::string& from, const std::string& to);
-bool replaceAtRestart(Session& session, const std::string& from, const std::string& to);
-bool registerServer(Session& session, const std::string& library);
+bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to);
+bool replaceAtRestart(Context& context, const std::string& from, const std::string& to);
+bool registerServer(Context& context, const std::string& library);
 bool hasSelfRegister(Platform& platform, const std::string& program);
 bool runWithSwitch(Platform& platform, const std::string& program, const char* commandSwitch);
 // Creates a folder and each missing parent, level by level; a drive root
@@ -38,7 +38,7 @@ bool createFolderPath(Platform& platform, const std::string& path);
 std::optional<std::string> menuFolder(Platform& platform, const std::string& product);
 std::string shortcutPath(const std::string& folder, const std::string& target);
 bool getsShortcuts(const std::string& path);
-void createShortcuts(Session& session, const std::string& product, const std::string& target, bool first);
+void createShortcuts(Context& context, const std::string& product, const std::string& target, bool first);
 
 // A line "[rename]"-style entry in WININIT.INI, for systems that refuse
 // delayed moves: "[rename]" first when the file is empty.

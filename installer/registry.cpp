@@ -32,9 +32,9 @@ const KeyPath* coveringKey(const std::vector<KeyPath>& tops, const KeyPath& key)
 // The backup being written while an installation applies its file.
 class Backup {
 public:
-    Backup(Session& session, std::string path) : session_(session), path_(std::move(path)) {}
+    Backup(Context& context, std::string path) : context_(context), path_(std::move(path)) {}
 
-    bool create() { return active_ = session_.platform.writeFile(path_, "REGEDIT4\n"); }
+    bool create() { return active_ = context_.platform.writeFile(path_, "REGEDIT4\n"); }
     bool active() const { return active_; }
     bool failed() const { return failed_; }
 
@@ -48,7 +48,7 @@ public:
             size_t slash = key.path.find('\\', start);
             if (slash == std::string::npos) slash = key.path.size();
             prefix = key.path.substr(0, slash);
-            if (session_.platform.openKey(key.root, prefix) == kErrorFileNotFound) {
+            if (context_.platform.openKey(key.root, prefix) == kErrorFileNotFound) {
                 KeyPath top{key.root, prefix};
                 if (write("\n[-" + keyText(top) + "]\n")) created_.push_back(top);
                 return;
@@ -63,7 +63,7 @@ public:
         if (coveringKey(created_, key)) return true;  // the whole key goes at removal
         std::string id = lower(keyText(key)) + '\n' + lower(line.name);
         if (recorded_.count(id)) return true;  // the first old state counts
-        std::optional<RegValue> old = session_.platform.queryValue(key.root, key.path, line.name);
+        std::optional<RegValue> old = context_.platform.queryValue(key.root, key.path, line.name);
         if (!old && line.remove) return true;  // nothing changes
         recorded_.insert(id);
         std::string text = headerWritten ? "" : "\n" + keyLine + "\n";
@@ -75,12 +75,12 @@ public:
 
 private:
     bool write(const std::string& text) {
-        if (session_.platform.appendFile(path_, text)) return true;
+        if (context_.platform.appendFile(path_, text)) return true;
         failed_ = true;
         return false;
     }
 
-    Session& session_;
+    Context& context_;
     std::string path_;
     bool active_ = false;
     bool failed_ = false;
@@ -115,21 +115,21 @@ std::optional<KeyPath> openRegistryPath(Platform& platform, const std::string& t
     return key;
 }
 
-bool applyRegistryFile(Session& session, const std::string& file, const std::string* copyPath) {
-    Platform& platform = session.platform;
+bool applyRegistryFile(Context& context, const std::string& file, const std::string* copyPath) {
+    Platform& platform = context.platform;
     std::optional<std::string> text = platform.readFile(file, Limits::textFileBytes);
     std::string copy;
     std::string folder = copyPath ? parentFolder(*copyPath) : std::string();
-    Backup backup(session, folder + "\\" + kBackupName);
+    Backup backup(context, folder + "\\" + kBackupName);
     // Nothing changes that could not be undone: without a backup, nothing is applied.
     if (copyPath && !platform.exists(folder + "\\" + kBackupName) && !backup.create()) {
         platform.writeFile(*copyPath, "");
-        session.showError(text::kCantWrite, folder + "\\" + kBackupName);
+        context.showError(text::kCantWrite, folder + "\\" + kBackupName);
         return false;
     }
     if (!text) {
         if (copyPath) platform.writeFile(*copyPath, "");
-        session.showError(text::kCantOpen, file);
+        context.showError(text::kCantOpen, file);
         return false;
     }
     const std::string replacement = copyPath ? placeholderText(folder) : std::string();
@@ -175,27 +175,27 @@ bool applyRegistryFile(Session& session, const std::string& file, const std::str
     }
     bool ok = true;
     if (backup.failed()) {
-        session.showError(text::kCantWrite, folder + "\\" + kBackupName);
+        context.showError(text::kCantWrite, folder + "\\" + kBackupName);
         ok = false;
     }
     if (copyPath && !platform.writeFile(*copyPath, copy)) {
-        session.showError(text::kCantWrite, *copyPath);
+        context.showError(text::kCantWrite, *copyPath);
         ok = false;
     }
     return ok;
 }
 
-bool deleteRegistryKeys(Session& session, const std::string& copyPath, const std::string& backupPath) {
-    Platform& platform = session.platform;
+bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std::string& backupPath) {
+    Platform& platform = context.platform;
     std::optional<std::string> copy = platform.readFile(copyPath, Limits::textFileBytes);
     if (!copy) {
-        session.showError(text::kCantOpen, copyPath);
+        context.showError(text::kCantOpen, copyPath);
         return false;
     }
     // Without the backup nothing tells which keys existed before: none is deleted.
     std::optional<std::string> backup = platform.readFile(backupPath, Limits::textFileBytes);
     if (!backup) {
-        session.showError(text::kCantOpen, backupPath);
+        context.showError(text::kCantOpen, backupPath);
         return false;
     }
     std::vector<KeyPath> created;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "installer/regfile.h"
-#include "installer/session.h"
+#include "installer/context.h"
 
 namespace installer {
 
@@ -28,12 +28,12 @@ std::optional<KeyPath> openRegistryPath(Platform& platform, const std::string& k
 // and nothing is backed up). Without one the file is a backup being put
 // back: its deleted keys are deleted. False, after an error box, when the
 // file cannot be read or the copy or backup cannot be written.
-bool applyRegistryFile(Session& session, const std::string& file, const std::string* copyPath);
+bool applyRegistryFile(Context& context, const std::string& file, const std::string* copyPath);
 
 // Deletes the keys of an installed copy that the installation created, as
 // its backup records them; HKEY_CURRENT_USER keys stay. False, after an
 // error box, when either file cannot be read, or when a deletion failed.
-bool deleteRegistryKeys(Session& session, const std::string& copyPath, const std::string& backupPath);
+bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std::string& backupPath);
 
 // Deletes a key and its whole tree; a key that is already gone counts.
 bool deleteKeyPath(Platform& platform, const std::string& keyText);

@@ -6,8 +6,8 @@
 
 namespace installer {
 
-UninstallResult runUninstall(Session& session, const std::string& folder, const std::vector<std::string>& lines) {
-    Platform& platform = session.platform;
+UninstallResult runUninstall(Context& context, const std::string& folder, const std::vector<std::string>& lines) {
+    Platform& platform = context.platform;
     UninstallResult result;
     std::vector<std::string> listed;
     for (const std::string& line : lines)
@@ -18,7 +18,7 @@ UninstallResult runUninstall(Session& session, const std::string& folder, const 
     for (const std::string& path : listed) {
         std::string name = fileName(path), ext = extension(path);
         if (equalNoCase(name, "install.reg")) {
-            if (!deleteRegistryKeys(session, path, parentFolder(path) + "\\" + kBackupName)) result.ok = false;
+            if (!deleteRegistryKeys(context, path, parentFolder(path) + "\\" + kBackupName)) result.ok = false;
             deleteEntry(platform, path, result.restartNeeded);
         } else if (equalNoCase(name, kBackupName)) {
             backup = path;
@@ -32,10 +32,10 @@ UninstallResult runUninstall(Session& session, const std::string& folder, const 
             deleteEntry(platform, path, result.restartNeeded);
         }
     }
-    removeShortcuts(session, session.data.productName, firstProgram, listed);
+    removeShortcuts(context, context.data.productName, firstProgram, listed);
     if (!backup.empty()) {
         // Overwritten values come back last, after the keys are gone.
-        if (platform.exists(backup) && !applyRegistryFile(session, backup, nullptr)) result.ok = false;
+        if (platform.exists(backup) && !applyRegistryFile(context, backup, nullptr)) result.ok = false;
         deleteEntry(platform, backup, result.restartNeeded);
     }
     // Emptied at the restart, the folder can go then too.
@@ -73,9 +73,9 @@ void deleteAtRestart(Platform& platform, const std::string& path) {
     appendWininit(platform, "NUL=" + platform.shortPath(path));
 }
 
-void removeShortcuts(Session& session, const std::string& product, const std::string& firstProgram,
+void removeShortcuts(Context& context, const std::string& product, const std::string& firstProgram,
                      const std::vector<std::string>& lines) {
-    Platform& platform = session.platform;
+    Platform& platform = context.platform;
     if (std::optional<std::string> menu = menuFolder(platform, product)) {
         for (const std::string& line : lines) {
             if (!getsShortcuts(line)) continue;

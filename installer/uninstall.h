@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/session.h"
+#include "installer/context.h"
 
 namespace installer {
 
@@ -14,7 +14,7 @@ struct UninstallResult {
 
 // Works through the list's lines in order; only paths inside the folder
 // are touched.
-UninstallResult runUninstall(Session& session, const std::string& folder, const std::vector<std::string>& lines);
+UninstallResult runUninstall(Context& context, const std::string& folder, const std::vector<std::string>& lines);
 
 void unregisterServer(Platform& platform, const std::string& library);
 // Deletes a file or folder tree; what cannot be deleted now is deleted at
@@ -24,7 +24,7 @@ void deleteAtRestart(Platform& platform, const std::string& path);
 // Deletes the links the installation made for the listed files, the
 // Start-menu folder when nothing else is left in it, and the desktop link
 // of the first program.
-void removeShortcuts(Session& session, const std::string& product, const std::string& firstProgram,
+void removeShortcuts(Context& context, const std::string& product, const std::string& firstProgram,
                      const std::vector<std::string>& lines);
 
 }  // namespace installer

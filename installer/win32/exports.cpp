@@ -13,7 +13,7 @@
 #include "installer/win32/win32platform.h"
 #include "win32/thismodule.h"
 
-using installer::Session;
+using installer::Context;
 using installer::win32edge::Win32Platform;
 
 namespace {
@@ -31,14 +31,14 @@ private:
     bool started_;
 };
 
-// Runs one export's procedure on a session of its own; nothing thrown
+// Runs one export's procedure on a context of its own; nothing thrown
 // crosses into the caller.
 template <class F>
-auto withSession(HWND window, decltype(std::declval<F>()(std::declval<Session&>())) failure, F&& body) {
+auto withContext(HWND window, decltype(std::declval<F>()(std::declval<Context&>())) failure, F&& body) {
     try {
         Win32Platform platform(win32::ThisModule(), window);
-        Session session(platform);
-        return body(session);
+        Context context(platform);
+        return body(context);
     } catch (...) {
         return failure;
     }
@@ -53,27 +53,27 @@ extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 __declspec(dllexport) int CALLBACK EntryPoint(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return withSession(window, 0, [&](Session& session) { return installer::entryPoint(session, orEmpty(commandLine)); });
+    return withContext(window, 0, [&](Context& context) { return installer::entryPoint(context, orEmpty(commandLine)); });
 }
 
 __declspec(dllexport) HRESULT CALLBACK Install(HWND window, HINSTANCE, int count, const char** names) {
     ComScope com;
-    return withSession(window, E_UNEXPECTED, [&](Session& session) {
+    return withContext(window, E_UNEXPECTED, [&](Context& context) {
         std::vector<std::string> files;
         for (int i = 0; names && i < count; ++i)
             if (names[i]) files.emplace_back(names[i]);
-        return installer::install(session, files) ? S_OK : E_UNEXPECTED;
+        return installer::install(context, files) ? S_OK : E_UNEXPECTED;
     });
 }
 
 __declspec(dllexport) int CALLBACK Modify(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return withSession(window, 0, [&](Session& session) { return installer::modify(session, orEmpty(commandLine)); });
+    return withContext(window, 0, [&](Context& context) { return installer::modify(context, orEmpty(commandLine)); });
 }
 
 __declspec(dllexport) int CALLBACK Uninstall(HWND window, HINSTANCE, LPSTR commandLine, int) {
     ComScope com;
-    return withSession(window, 0, [&](Session& session) {
-        installer::uninstall(session, orEmpty(commandLine));
+    return withContext(window, 0, [&](Context& context) {
+        installer::uninstall(context, orEmpty(commandLine));
         return 0;
     });
 }

@@ -12,7 +12,7 @@ inline const std::string kInstalled = "C:\\Program Files\\brambleco\\Pixmoor";
 
 struct InstallFixture {
     MemoryPlatform platform;
-    Session session{platform};
+    Context context{platform};
     std::vector<std::string> files = {"Glimpser.exe", "Pixmoor.dll", "pixmoorc.cpl", "install.dat",
                                       "install.reg", "Nestlow.dll"};
 
@@ -30,7 +30,7 @@ struct InstallFixture {
                          "\"UninstallString\"=\"rundll32.exe Nestlow.dll,Uninstall \\\"<INSTALL_DIR>\\\"\"\n");
         platform.setCurrentFolder("C:\\setup");
     }
-    bool install() { return installer::install(session, files); }
+    bool install() { return installer::install(context, files); }
     std::string listed() const { return platform.file(kInstalled + "\\uninstall.dat"); }
 };
 

@@ -4,7 +4,7 @@
 #include "installer/entry.h"
 #include "installer/installdata.h"
 #include "installer/paths.h"
-#include "installer/session.h"
+#include "installer/context.h"
 #include "installer/version.h"
 #include "memory_platform.h"
 
@@ -80,11 +80,11 @@ TEST(Messages, FitTheirBuffers) {
     EXPECT_EQ(formatMessage("%s", std::string(5000, 'x')).size(), 1023u);
 
     MemoryPlatform platform;
-    Session session(platform);
-    session.showError("before");  // no data yet: empty maker, product "Nestlow"
-    session.data.companyName = std::string(40, 'c');
-    session.data.productName = std::string(40, 'p');
-    session.showError("long %s", std::string(2000, 'm'));
+    Context context(platform);
+    context.showError("before");  // no data yet: empty maker, product "Nestlow"
+    context.data.companyName = std::string(40, 'c');
+    context.data.productName = std::string(40, 'p');
+    context.showError("long %s", std::string(2000, 'm'));
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].caption, " - Nestlow Install");
     EXPECT_EQ(platform.boxes[1].caption, (std::string(40, 'c') + " - " + std::string(20, 'p')));
@@ -95,12 +95,12 @@ TEST(Entries, EntryPointAndModify) {
     MemoryPlatform platform;
     platform.addFile("C:\\setup\\install.dat", "brambleco\nPixmoor\n");
     platform.setCurrentFolder("C:\\setup");
-    Session session(platform);
-    entryPoint(session, "abc");
+    Context context(platform);
+    entryPoint(context, "abc");
     platform.setCurrentFolder("C:\\");
-    entryPoint(session, "abc");
-    modify(session, "  \"C:\\setup\"  ");
-    modify(session, "C:\\nowhere");
+    entryPoint(context, "abc");
+    modify(context, "  \"C:\\setup\"  ");
+    modify(context, "C:\\nowhere");
     ASSERT_EQ(platform.boxes.size(), 4u);
     EXPECT_EQ(platform.boxes[0].text, "EntryPoint called\nabc");
     EXPECT_EQ(platform.boxes[0].caption, "brambleco - Pixmoor Install");

@@ -23,15 +23,15 @@ RegValue sz(const std::string& text, uint32_t type = kRegSz) {
 
 struct Fixture {
     MemoryPlatform platform;
-    Session session{platform};
+    Context context{platform};
     Fixture() { platform.addFolder(kFolder); }
     bool apply(const std::string& text) {
         platform.addFile(kSource, text);
-        return applyRegistryFile(session, kSource, &kCopy);
+        return applyRegistryFile(context, kSource, &kCopy);
     }
     bool remove() {
-        bool ok = deleteRegistryKeys(session, kCopy, kBackup);
-        return applyRegistryFile(session, kBackup, nullptr) && ok;
+        bool ok = deleteRegistryKeys(context, kCopy, kBackup);
+        return applyRegistryFile(context, kBackup, nullptr) && ok;
     }
     std::optional<RegValue> value(Root root, const std::string& key, const std::string& name) {
         return platform.queryValue(root, key, name);
@@ -81,7 +81,7 @@ TEST(ApplyRegistryFile, LinesUnderABadKeyLandNowhere) {
 
 TEST(ApplyRegistryFile, MissingFileOrUnwritableBackup) {
     Fixture f;
-    EXPECT_FALSE(applyRegistryFile(f.session, kSource, &kCopy));
+    EXPECT_FALSE(applyRegistryFile(f.context, kSource, &kCopy));
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Can't open '" + kSource + "'"});
     EXPECT_TRUE(f.platform.hasFile(kCopy));
     EXPECT_EQ(f.platform.file(kCopy), "");
@@ -173,10 +173,10 @@ TEST(DeleteRegistryKeys, WithoutTheBackupNothingGoes) {
     Fixture f;
     ASSERT_TRUE(f.apply("[HKEY_USERS\\made]\n\"a\"=\"1\"\n"));
     f.platform.deleteFile(kBackup);
-    EXPECT_FALSE(deleteRegistryKeys(f.session, kCopy, kBackup));
+    EXPECT_FALSE(deleteRegistryKeys(f.context, kCopy, kBackup));
     EXPECT_TRUE(f.platform.hasKey(Root::Users, "made"));
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Can't open '" + kBackup + "'"});
-    EXPECT_FALSE(deleteRegistryKeys(f.session, kFolder + "\\none.reg", kBackup));
+    EXPECT_FALSE(deleteRegistryKeys(f.context, kFolder + "\\none.reg", kBackup));
 }
 
 TEST(DeleteKeyPath, TreesAndMissingKeys) {

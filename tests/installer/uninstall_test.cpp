@@ -19,7 +19,7 @@ struct Installed : InstallFixture {
         platform.calls.clear();
         platform.setCurrentFolder("C:\\");
     }
-    void uninstall(const std::string& line = "\"" + kInstalled + "\"") { installer::uninstall(session, line); }
+    void uninstall(const std::string& line = "\"" + kInstalled + "\"") { installer::uninstall(context, line); }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
         for (const auto& box : platform.boxes) out.push_back(box.text);
@@ -56,7 +56,7 @@ TEST(Uninstall, OverwrittenValuesComeBackAndOthersStay) {
     f.platform.setValue(Root::LocalMachine, kUninstallKey, "DisplayName", old);
     f.platform.setValue(Root::LocalMachine, kUninstallKey, "Note", {kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}});
     ASSERT_TRUE(f.install());
-    installer::uninstall(f.session, kInstalled);
+    installer::uninstall(f.context, kInstalled);
     EXPECT_EQ(f.platform.queryValue(Root::LocalMachine, kUninstallKey, "DisplayName"), old);
     EXPECT_TRUE(f.platform.queryValue(Root::LocalMachine, kUninstallKey, "Note"));
     EXPECT_FALSE(f.platform.queryValue(Root::LocalMachine, kUninstallKey, "UninstallString"));
@@ -107,7 +107,7 @@ TEST(Uninstall, ListsOfAnyLength) {
         f.files.push_back(name);
     }
     ASSERT_TRUE(f.install());
-    installer::uninstall(f.session, kInstalled);
+    installer::uninstall(f.context, kInstalled);
     EXPECT_FALSE(f.platform.exists(kInstalled));
 }
 
@@ -142,7 +142,7 @@ TEST(Uninstall, DesktopLinkOnlyForAFirstProgram) {
     f.files = {"Pixmoor.dll", "Glimpser.exe", "install.dat"};
     ASSERT_TRUE(f.install());
     f.platform.addFile("C:\\desktop\\Glimpser.lnk", "the user's");
-    installer::uninstall(f.session, kInstalled);
+    installer::uninstall(f.context, kInstalled);
     EXPECT_TRUE(f.platform.exists("C:\\desktop\\Glimpser.lnk"));
 }
 

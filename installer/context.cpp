@@ -1,4 +1,4 @@
-#include "installer/session.h"
+#include "installer/context.h"
 
 #include "installer/limits.h"
 #include "installer/messages.h"
@@ -24,7 +24,7 @@ std::string formatMessage(const char* format, const std::string& a1, const std::
     return out;
 }
 
-bool Session::readInstallData() {
+bool Context::readInstallData() {
     data = InstallData();
     std::optional<std::string> bytes = platform.readFile("install.dat", Limits::installDataBytes);
     if (!bytes) return false;
@@ -34,12 +34,12 @@ bool Session::readInstallData() {
     return true;
 }
 
-int Session::showError(const char* format, const std::string& a1, const std::string& a2) {
+int Context::showError(const char* format, const std::string& a1, const std::string& a2) {
     std::string title = formatMessage(text::kErrorTitle, data.companyName, data.productName, Limits::titleChars);
     return platform.messageBox(formatMessage(format, a1, a2), title, Box::Error);
 }
 
-int Session::inform(const char* format, const std::string& product, Box kind) {
+int Context::inform(const char* format, const std::string& product, Box kind) {
     return platform.messageBox(formatMessage(format, product), data.companyName, kind);
 }
 

@@ -13,8 +13,8 @@ namespace installer {
 std::string formatMessage(const char* format, const std::string& a1 = {}, const std::string& a2 = {},
                           size_t chars = 0);
 
-struct Session {
-    explicit Session(Platform& platform) : platform(platform) {}
+struct Context {
+    explicit Context(Platform& platform) : platform(platform) {}
 
     // "install.dat" from the current folder; false when missing, unreadable
     // or of fewer than two lines (the record then keeps its defaults).
