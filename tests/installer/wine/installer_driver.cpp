@@ -108,9 +108,9 @@ std::vector<HWND> dialogsOf(DWORD process);
 bool act(HWND dialog, const std::string& action);
 
 // Presses a button that opens a dialog of its own, and answers that one.
-bool openNested(HWND dialog, const std::string& spec) {
-    size_t colon = spec.find(':');
-    if (colon == std::string::npos || !act(dialog, "click:" + spec.substr(0, colon))) return false;
+bool openNested(HWND dialog, const std::string& request) {
+    size_t colon = request.find(':');
+    if (colon == std::string::npos || !act(dialog, "click:" + request.substr(0, colon))) return false;
     DWORD process = 0;
     GetWindowThreadProcessId(dialog, &process);
     for (int i = 0; i < 100; ++i) {
@@ -119,7 +119,7 @@ bool openNested(HWND dialog, const std::string& spec) {
             if (nested == dialog) continue;
             Sleep(300);
             printf("window \"%s\" \"%s\"\n", printable(windowText(nested)).c_str(), printable(staticTexts(nested)).c_str());
-            if (!act(nested, spec.substr(colon + 1))) return false;
+            if (!act(nested, request.substr(colon + 1))) return false;
             for (int j = 0; j < 100 && IsWindow(nested); ++j) Sleep(100);
             return !IsWindow(nested);
         }
