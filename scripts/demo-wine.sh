@@ -5,9 +5,10 @@
 # through the installed, registered COM classes as Explorer runs them: its 96
 # and 256 pixel thumbnails as BMP files, and its info tip. Then the installed
 # control panel applet's settings dialog, opened as the control panel opens
-# it, and a screenshot of it (pixmoorc-dialog.png). Last, Pixmoor removed
-# through its entry in the list of installed programs. Without a display it
-# runs on its own Xvfb.
+# it, and a screenshot of it (pixmoorc-dialog.png); the installed Glimpser.exe,
+# the quick preview, on the landscape sample, and a screenshot of its window
+# (glimpser-window.png). Last, Pixmoor removed through its entry in the list
+# of installed programs. Without a display it runs on its own Xvfb.
 #
 #   bash scripts/demo-wine.sh OUTPUT_FOLDER
 #
@@ -52,7 +53,9 @@ log "setup folder $setup (zipped beside it)"
 find "$setup" -type f -printf '   %f (%s bytes)\n' | sort
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-demo-wine.XXXXXX")
+glimpser_pid=""
 cleanup() {
+  [ -n "$glimpser_pid" ] && kill "$glimpser_pid" 2>/dev/null
   WINEPREFIX=$prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
   rm -rf "$prefix"
 }
@@ -98,6 +101,33 @@ if [ -e "$installed/pixmoorc.cpl" ]; then
   bash "$root/cpl/win32/demo/show-dialog.sh" "$cpl_show" "$installed/pixmoorc.cpl" "$out/pixmoorc-dialog.png" | sed 's/^/   /'
 fi
 
+if [ -e "$installed/Glimpser.exe" ]; then
+  # Glimpser as the "Preview" verb starts it, the pointer where Xvfb put it.
+  # Wine draws the window's frame and caption (Xvfb has no window manager).
+  sample=$out/landscape.nef
+  [ -f "$sample" ] || sample=${samples[0]}
+  log "the installed Glimpser.exe \"$(winpath "$sample")\""
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$wine" "$installed/Glimpser.exe" "$(winpath "$sample")" </dev/null >/dev/null 2>&1 &
+  glimpser_pid=$!
+  window=""
+  for _ in $(seq 150); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"NEF Preview"/ { print $1; exit }')
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  if [ -z "$window" ]; then
+    echo "demo-wine: Glimpser's window did not appear" >&2
+    exit 1
+  fi
+  sleep 1  # its first paint
+  import -window "$window" "$out/glimpser-window.png"
+  log "Glimpser's window: $out/glimpser-window.png ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
+  kill "$glimpser_pid" 2>/dev/null || true
+  wait "$glimpser_pid" 2>/dev/null || true
+  glimpser_pid=""
+fi
+
 command=$("$wine" reg query "$uninstall_key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
 log "removal through the installed-programs entry: $command"
 # shellcheck disable=SC2086  # the entry's command line, split as a shell would
@@ -109,7 +139,7 @@ if [ -e "$installed" ] || "$wine" reg query "$uninstall_key" >/dev/null 2>&1 ||
 fi
 log "installation folder, COM registration and installed-programs entry gone"
 case $rc in
-  0) log "done; the BMP files and pixmoorc-dialog.png are in $out" ;;
+  0) log "done; the BMP files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
   1) log "done, but some files gave no thumbnail or tip (see above)" ;;
   *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
 esac
