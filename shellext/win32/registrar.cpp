@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "win32/handles.h"
+#include "win32/modulepath.h"
 
 namespace pixmoor {
 
@@ -98,10 +99,9 @@ HRESULT RunScript(std::string_view text, const ScriptVariables& variables, Scrip
 }
 
 HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
-    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    std::string path;
+    const HRESULT named = win32::ModulePath(module, MAX_PATH, path);
+    if (FAILED(named)) return named;
 
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), "REGISTRY");
     if (!found) return HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -110,7 +110,7 @@ HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
     const DWORD size = SizeofResource(module, found);
     if (!data) return HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND);
 
-    const ScriptVariables variables = {{"MODULE", std::string(path, length)}};
+    const ScriptVariables variables = {{"MODULE", path}};
     return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action);
 }
 

@@ -5,6 +5,7 @@
 
 #include "shellext/previewverb.h"
 #include "shellext/win32/module.h"
+#include "win32/modulepath.h"
 
 namespace pixmoor {
 
@@ -34,10 +35,9 @@ std::string ProgIdOf(HKEY fileType) {
 }
 
 std::string ModulePath() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(TheModule().Instance(), path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return std::string();
-    return std::string(path, length);
+    std::string path;
+    win32::ModulePath(TheModule().Instance(), MAX_PATH, path);
+    return path;  // empty when the name does not fit
 }
 
 }  // namespace
