@@ -27,8 +27,8 @@ int32_t DctDenominatorFor(int32_t width, int32_t height, int32_t boxWidth, int32
     if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return 1;
     const Rect a = FitInBox(width, height, boxWidth, boxHeight);
     const Rect b = FitInBox(width, height, boxHeight, boxWidth);
-    const int64_t needW = 2 * int64_t(std::max(a.width, b.width));
-    const int64_t needH = 2 * int64_t(std::max(a.height, b.height));
+    const int64_t needW = std::max(a.width, b.width);
+    const int64_t needH = std::max(a.height, b.height);
     int32_t d = 8;
     // libjpeg rounds a reduced side up.
     while (d > 1 && ((int64_t(width) + d - 1) / d < needW || (int64_t(height) + d - 1) / d < needH)) d /= 2;

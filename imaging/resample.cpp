@@ -44,29 +44,41 @@ void AreaTaps(int64_t sourceLength, int64_t destLength, AxisTaps& taps) {
     taps.first.push_back(taps.index.size());
 }
 
+// The DCT scale 1/d a reduced length n of a full length F comes from:
+// libjpeg makes ceil(F/d) pixels, each standing for d full-size ones, the
+// last for what is left. 0 when no scale gives n.
+int64_t DctScaleOf(int64_t F, int64_t n) {
+    for (int64_t d : {8, 4, 2})
+        if ((F + d - 1) / d == n) return d;
+    return 0;
+}
+
 // Shrinking from a reduced picture: destination pixel i covers full-size
-// span [x0 + i*L/D, x0 + (i+1)*L/D); the n reduced pixels share the F
-// full-size ones equally. Scaled by D*n every bound is an integer: i covers
-// [(x0*D + i*L)*n, (x0*D + (i+1)*L)*n) and reduced pixel j covers
-// [j*F*D, (j+1)*F*D). The weights of an axis are divided by their common
-// factor, so that the two axes' totals multiply without overflow.
+// span [x0 + i*L/D, x0 + (i+1)*L/D). Reduced pixel j covers full-size
+// [j*d, min((j+1)*d, F)) at a DCT scale 1/d, else an equal share
+// [j*F/n, (j+1)*F/n). Scaled by D*m (m = 1 at a DCT scale, n otherwise)
+// every bound is an integer. The weights of an axis are divided by their
+// common factor, so that the two axes' totals multiply without overflow.
 void ReducedAreaTaps(int64_t x0, int64_t L, int64_t D, int64_t F, int64_t n, AxisTaps& taps) {
-    const int64_t unit = F * D;
+    const int64_t d = DctScaleOf(F, n);
+    const int64_t m = d ? 1 : n;
+    const int64_t unit = d ? d * D : F * D;  // a whole reduced pixel, scaled
+    auto edge = [&](int64_t j) { return d ? std::min(j * d, F) * D : j * unit; };
     for (int64_t i = 0; i < D; ++i) {
         taps.first.push_back(taps.index.size());
-        const int64_t lo = (x0 * D + i * L) * n, hi = (x0 * D + (i + 1) * L) * n;
-        for (int64_t j = lo / unit; j < n && j * unit < hi; ++j) {
-            const int64_t from = std::max(j * unit, lo);
-            const int64_t to = std::min((j + 1) * unit, hi);
-            taps.Add(int32_t(j), uint64_t(to - from));
+        const int64_t lo = (x0 * D + i * L) * m, hi = (x0 * D + (i + 1) * L) * m;
+        for (int64_t j = std::min(lo / unit, n - 1); j < n && edge(j) < hi; ++j) {
+            const int64_t from = std::max(edge(j), lo);
+            const int64_t to = std::min(edge(j + 1), hi);
+            if (to > from) taps.Add(int32_t(j), uint64_t(to - from));
         }
     }
     taps.first.push_back(taps.index.size());
-    uint64_t common = uint64_t(L * n);
+    uint64_t common = uint64_t(L * m);
     for (uint64_t w : taps.weight) common = std::gcd(common, w);
     if (common == 0) common = 1;
     for (uint64_t& w : taps.weight) w /= common;
-    taps.total = uint64_t(L * n) / common;
+    taps.total = uint64_t(L * m) / common;
 }
 
 // Growing: the centre of destination pixel i lies at source coordinate
@@ -212,31 +224,48 @@ bool Contains(const BgrView& source, const Rect& rect) {
 
 namespace {
 
-// Area sums over the taps of both axes; origin is where the taps' indices
-// start in source.
-DecodedImage Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
-                   int32_t width, int32_t height) {
+// Area sums over the taps of both axes into target; origin is where the
+// taps' indices start in source.
+bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
+           const PixelTarget& target) {
     // Every sum is at most 255 * columns.total * rows.total.
     const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
-    if (columns.total > maxSum / rows.total) return {};
+    if (columns.total > maxSum / rows.total) return false;
     const uint64_t total = columns.total * rows.total;
 
-    DecodedImage out = Blank(width, height);
-    const uint64_t stride = out.Stride();
+    const int32_t width = target.width;
     const RoundedDivision divide(total);
     RowCache cache(source, origin, columns, width);
     std::vector<uint64_t> sums(size_t(width) * 3);
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = 0; y < target.height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         for (size_t t = rows.first[size_t(y)]; t < rows.first[size_t(y) + 1]; ++t) {
             const std::vector<uint64_t>& filtered = cache.Row(rows.index[t]);
             const uint64_t w = rows.weight[t];
             for (size_t k = 0; k < sums.size(); ++k) sums[k] += filtered[k] * w;
         }
-        uint8_t* line = out.pixels.get() + uint64_t(y) * stride;
-        for (size_t k = 0; k < sums.size(); ++k) line[k] = divide(sums[k]);
+        uint8_t* line = target.pixels + uint64_t(y) * target.stride;
+        if (target.bytesPerPixel == 4) {
+            for (int32_t x = 0; x < width; ++x, line += 4) {
+                line[0] = divide(sums[size_t(x) * 3]);
+                line[1] = divide(sums[size_t(x) * 3 + 1]);
+                line[2] = divide(sums[size_t(x) * 3 + 2]);
+                line[3] = 0xFF;
+            }
+        } else {
+            for (size_t k = 0; k < sums.size(); ++k) line[k] = divide(sums[k]);
+        }
     }
-    return out;
+    return true;
+}
+
+bool UsableTarget(const PixelTarget& t) {
+    return t.pixels != nullptr && t.width > 0 && t.height > 0 && (t.bytesPerPixel == 3 || t.bytesPerPixel == 4) &&
+           t.stride >= uint64_t(t.width) * uint64_t(t.bytesPerPixel);
+}
+
+PixelTarget TargetOf(DecodedImage& image) {
+    return PixelTarget{image.pixels.get(), image.width, image.height, image.Stride(), 3};
 }
 
 }  // namespace
@@ -253,7 +282,27 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
                         size_t(width) * 3);
         return out;
     }
-    return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), width, height);
+    DecodedImage out = Blank(width, height);
+    if (!Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), TargetOf(out))) return {};
+    return out;
+}
+
+bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+                         const PixelTarget& target) {
+    if (!UsableTarget(target) || !IsUsable(source)) return false;
+    const int32_t width = target.width, height = target.height;
+    if (source.width == fullWidth && source.height == fullHeight) {
+        if (!Contains(source, rect)) return false;
+        return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), target);
+    }
+    const BgrView full{source.pixels, fullWidth, fullHeight, uint64_t(fullWidth) * 3};
+    if (fullWidth <= 0 || fullHeight <= 0 || !Contains(full, rect)) return false;
+    AxisTaps columns, rows;
+    columns.first.reserve(size_t(width) + 1);
+    rows.first.reserve(size_t(height) + 1);
+    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, source.width, columns);
+    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, source.height, rows);
+    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, target);
 }
 
 DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
@@ -262,12 +311,9 @@ DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t f
     const BgrView full{source.pixels, fullWidth, fullHeight, uint64_t(fullWidth) * 3};
     if (!IsUsable(source) || fullWidth <= 0 || fullHeight <= 0 || !Contains(full, rect) || width <= 0 || height <= 0)
         return {};
-    AxisTaps columns, rows;
-    columns.first.reserve(size_t(width) + 1);
-    rows.first.reserve(size_t(height) + 1);
-    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, source.width, columns);
-    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, source.height, rows);
-    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, width, height);
+    DecodedImage out = Blank(width, height);
+    if (!ResampleReducedInto(source, fullWidth, fullHeight, rect, TargetOf(out))) return {};
+    return out;
 }
 
 }  // namespace imaging

@@ -14,6 +14,17 @@ bool IsUsable(const BgrView& source);
 // True when rect is non-empty and lies inside the source.
 bool Contains(const BgrView& source, const Rect& rect);
 
+// Pixels a reduction writes into memory of the caller's (a DIB section, a
+// part of a canvas): width x height pixels, rows stride bytes apart, each
+// blue-green-red, followed by an opaque alpha byte when bytesPerPixel is 4.
+struct PixelTarget {
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t stride = 0;
+    int32_t bytesPerPixel = 3;
+};
+
 // Scales `rect` of `source` to width x height. Along an axis that shrinks,
 // each destination pixel is the mean of the source area it covers, partial
 // pixels weighted by their coverage, rounded to nearest; along an axis that
@@ -23,11 +34,19 @@ bool Contains(const BgrView& source, const Rect& rect);
 DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height);
 
 // The same for a picture decoded reduced (at a JPEG DCT scale): source stands
-// for a fullWidth x fullHeight picture, each of its pixels for an equal share
-// of it, and rect is in the full size's pixels. Each destination pixel is
+// for a fullWidth x fullHeight picture and rect is in the full size's pixels.
+// Along an axis whose length is libjpeg's at 1/d (the full length divided
+// by d, rounded up), each source pixel stands for d full-size pixels and the
+// last for what is left; along any other, each for an equal share. Each destination pixel is
 // the exact area average of what it covers. With source at the full size
 // this is Resample.
 DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
                              int32_t width, int32_t height);
+
+// ResampleReduced to the target's size, written into the target; false
+// (nothing written) when the view, the rectangle or the target is not
+// usable. Throws std::bad_alloc when memory runs out.
+bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+                         const PixelTarget& target);
 
 }  // namespace imaging

@@ -47,6 +47,13 @@ FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight
     return out;
 }
 
+bool ReduceInto(const FittedPicture& fitted, const imaging::PixelTarget& target) {
+    if (fitted.failure != LoadFailure::None || !fitted.image) return false;
+    if (target.width != fitted.fit.width || target.height != fitted.fit.height) return false;
+    return imaging::ResampleReducedInto(fitted.image.View(), fitted.fullWidth, fitted.fullHeight, fitted.source,
+                                        target);
+}
+
 Thumbnail MakeThumbnail(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight) {
     Thumbnail out;
     FittedPicture fitted = LoadFitted(in, boxWidth, boxHeight, Pick::ForBox, Decode::ReducedForBox);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "imaging/image.h"
+#include "imaging/resample.h"
 #include "nef/preview.h"
 #include "nef/stream.h"
 
@@ -40,14 +41,19 @@ enum class Decode { FullSize, ReducedForBox };  // ReducedForBox: a JPEG picture
 FittedPicture LoadFitted(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight, Pick pick = Pick::ForBox,
                          Decode decode = Decode::FullSize);
 
+// The source area of a loaded picture reduced by area averaging into
+// target, which is fit.width x fit.height (a DIB section, a part of a
+// canvas). False, with nothing written, when fitted holds no picture or
+// target does not match. Throws std::bad_alloc when memory runs out.
+bool ReduceInto(const FittedPicture& fitted, const imaging::PixelTarget& target);
+
 struct Thumbnail {
     LoadFailure failure = LoadFailure::NoPicture;
     imaging::DecodedImage image;  // exactly fit.width x fit.height
     bool noFit = false;           // NoPicture only because the picture's fit in the box has no area
 };
 
-// LoadFitted, then the source area reduced to the fitted size by area
-// averaging. A JPEG picture much larger than the box is decoded at a DCT
+// LoadFitted, then ReduceInto a picture of the fitted size. A JPEG picture much larger than the box is decoded at a DCT
 // scale first, so the pixels may differ slightly from a full-size decode's;
 // the size, crop and orientation do not. Never throws std::bad_alloc: that
 // is OutOfMemory.

@@ -1,12 +1,12 @@
 // 24-bit (and, for the shell's providers, 32-bit) top-down DIB sections for
-// GDI, and the halftone stretch by which
-// both the thumbnail extractor and the viewer draw a picture into a box.
+// GDI, and their pixel memory as the target of a reduction.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
 #include "imaging/image.h"
+#include "imaging/resample.h"
 
 namespace win32 {
 
@@ -72,21 +72,18 @@ private:
     HBITMAP bitmap_;
 };
 
-// An empty 24-bit top-down DIB section of the given size, made for dc; null
-// when GDI refuses (a side of 0 or less, no memory). bits, when given,
-// receives the pixel memory.
-HBITMAP CreateDib(HDC dc, int32_t width, int32_t height, void** bits = nullptr);
+// An empty top-down DIB section of the given size, 24 or 32 bits per pixel,
+// made for dc; null when GDI refuses (a side of 0 or less, no memory). bits,
+// when given, receives the pixel memory.
+HBITMAP CreateDib(HDC dc, int32_t width, int32_t height, void** bits = nullptr, int bitsPerPixel = 24);
+
+// The pixel memory bits of a DIB section CreateDib made with the same
+// sides and depth, for writing into (rows padded to 4 bytes). GDI may
+// still hold drawing for it: GdiFlush before writing.
+imaging::PixelTarget DibTarget(void* bits, int32_t width, int32_t height, int bitsPerPixel = 24);
 
 // A new bitmap holding a top-down buffer of blue-green-red rows padded to 4
 // bytes; null when the bitmap cannot be made. The buffer stays the caller's.
 HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height);
-
-// A new 32-bit top-down DIB section with the pixels of bitmap and every
-// alpha byte 255 (opaque); null when it cannot be made.
-HBITMAP Dib32FromBitmap(HBITMAP bitmap);
-
-// Draws the source part of picture onto the target part of dest, averaging
-// with GDI's HALFTONE mode. The picture is deselected and deleted afterwards.
-void StretchDib(HDC dest, const imaging::Rect& target, Bitmap picture, const imaging::Rect& source);
 
 }  // namespace win32

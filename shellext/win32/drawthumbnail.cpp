@@ -1,33 +1,24 @@
 #include "shellext/win32/drawthumbnail.h"
 
 #include <new>
-#include <utility>
 
 #include "nef/thumbnail.h"
 #include "win32/dib.h"
 
 namespace pixmoor {
 
-HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height) {
-    win32::MemoryDc dc;
-
-    nef::FittedPicture fitted = nef::LoadFitted(in, width, height);
+HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height, int bitsPerPixel) {
+    const nef::FittedPicture fitted =
+        nef::LoadFitted(in, width, height, nef::Pick::ForBox, nef::Decode::ReducedForBox);
     if (fitted.failure == nef::LoadFailure::OutOfMemory) throw std::bad_alloc();
     if (fitted.failure != nef::LoadFailure::None) return nullptr;
-    const imaging::Rect& fit = fitted.fit;
-    imaging::DecodedImage& image = fitted.image;
 
     // Exactly the fitted size: the shell centres it in its own box.
-    win32::Bitmap thumbnail(win32::CreateDib(dc.get(), fit.width, fit.height));
-    if (!thumbnail) return nullptr;
-    {
-        win32::Selection selected(dc.get(), thumbnail.get());
-        win32::Bitmap picture(win32::DibFromPixels(image.pixels.get(), image.width, image.height));
-        image.pixels.reset();
-        if (picture)
-            win32::StretchDib(dc.get(), imaging::Rect{0, 0, fit.width, fit.height}, std::move(picture),
-                              fitted.source);
-    }
+    win32::MemoryDc dc;
+    const int32_t fitWidth = fitted.fit.width, fitHeight = fitted.fit.height;
+    void* bits = nullptr;
+    win32::Bitmap thumbnail(win32::CreateDib(dc.get(), fitWidth, fitHeight, &bits, bitsPerPixel));
+    if (!thumbnail || !nef::ReduceInto(fitted, win32::DibTarget(bits, fitWidth, fitHeight, bitsPerPixel))) return nullptr;
     return thumbnail.release();
 }
 

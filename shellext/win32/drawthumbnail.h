@@ -10,10 +10,11 @@
 
 namespace pixmoor {
 
-// The file's picture fitted into a width x height box (nef::LoadFitted) and
-// drawn with GDI's halftone stretch: a 24-bit top-down DIB section of
-// exactly the fitted size, which the caller owns; null when the file has no
+// The file's picture fitted into a width x height box, decoded reduced for
+// the box and area-averaged straight into a top-down DIB section of exactly
+// the fitted size (nef::LoadFitted, nef::ReduceInto): 24 bits per pixel, or
+// 32 with opaque alpha bytes. The caller owns it; null when the file has no
 // picture. A full heap leaves by std::bad_alloc.
-HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height);
+HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height, int bitsPerPixel = 24);
 
 }  // namespace pixmoor

@@ -5,7 +5,6 @@
 
 #include "shellext/win32/drawthumbnail.h"
 #include "shellext/win32/streamsource.h"
-#include "win32/dib.h"
 
 namespace pixmoor {
 
@@ -35,15 +34,13 @@ STDMETHODIMP CNefThumbnailProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_A
         StreamSource bytes(stream.Get());
         if (!bytes.valid()) return E_FAIL;
         pmstd::ifstream in(bytes);
-        win32::Bitmap drawn(DrawThumbnail(in, box, box));
-        if (!drawn) return E_FAIL;
-        *bitmap = win32::Dib32FromBitmap(drawn.get());
+        *bitmap = DrawThumbnail(in, box, box, 32);
+        if (!*bitmap) return E_FAIL;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_UNEXPECTED;
     }
-    if (!*bitmap) return E_OUTOFMEMORY;
     if (alpha) *alpha = WTSAT_RGB;
     return S_OK;
 }

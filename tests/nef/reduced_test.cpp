@@ -1,6 +1,7 @@
 // Thumbnails of JPEG pictures decoded at a DCT scale: the size, crop and
 // orientation of the full-size path, and pixels close to it.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "imaging/fit.h"
@@ -13,18 +14,29 @@ namespace {
 
 // The thumbnail as it was made before reduced decoding: the full-size
 // picture reduced by area averaging.
-imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box) {
+imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box, nef::Pick pick) {
     pmstd::memorysource bytes(file.data(), file.size());
     pmstd::ifstream in(bytes);
-    nef::FittedPicture f = nef::LoadFitted(in, box, box);
+    nef::FittedPicture f = nef::LoadFitted(in, box, box, pick);
     if (f.failure != nef::LoadFailure::None) return {};
     return imaging::Resample(f.image.View(), f.source, f.fit.width, f.fit.height);
 }
 
-imaging::DecodedImage Thumbnail(const Bytes& file, int32_t box) {
+// The tool's and the extension's thumbnail (ForBox); for the largest
+// picture, as Glimpser draws its canvas: decoded reduced, then reduced into
+// memory of the caller's.
+imaging::DecodedImage Thumbnail(const Bytes& file, int32_t box, nef::Pick pick) {
     pmstd::memorysource bytes(file.data(), file.size());
     pmstd::ifstream in(bytes);
-    return nef::MakeThumbnail(in, box, box).image;
+    if (pick == nef::Pick::ForBox) return nef::MakeThumbnail(in, box, box).image;
+    const nef::FittedPicture f = nef::LoadFitted(in, box, box, pick, nef::Decode::ReducedForBox);
+    if (f.failure != nef::LoadFailure::None) return {};
+    imaging::DecodedImage out;
+    out.width = f.fit.width;
+    out.height = f.fit.height;
+    out.pixels.reset(static_cast<uint8_t*>(std::calloc(out.Stride() * uint64_t(out.height), 1)));
+    if (!nef::ReduceInto(f, imaging::PixelTarget{out.pixels.get(), out.width, out.height, out.Stride(), 3})) return {};
+    return out;
 }
 
 double Psnr(const imaging::DecodedImage& a, const imaging::DecodedImage& b) {
@@ -38,31 +50,36 @@ double Psnr(const imaging::DecodedImage& a, const imaging::DecodedImage& b) {
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// Both picks: the thumbnail's, and the largest picture as Glimpser takes it.
 void ExpectCloseToFullSize(const std::string& name, const Bytes& file, int32_t box) {
-    SCOPED_TRACE(name + " in a " + std::to_string(box) + " box");
-    const imaging::DecodedImage want = FullSizeThumbnail(file, box);
-    const imaging::DecodedImage got = Thumbnail(file, box);
-    ASSERT_TRUE(want);
-    ASSERT_TRUE(got);
-    ASSERT_EQ(got.width, want.width);
-    ASSERT_EQ(got.height, want.height);
-    EXPECT_GE(Psnr(got, want), 35.0);
+    for (nef::Pick pick : {nef::Pick::ForBox, nef::Pick::Largest}) {
+        SCOPED_TRACE(name + " in a " + std::to_string(box) + " box" +
+                     (pick == nef::Pick::Largest ? ", largest picture" : ""));
+        const imaging::DecodedImage want = FullSizeThumbnail(file, box, pick);
+        const imaging::DecodedImage got = Thumbnail(file, box, pick);
+        ASSERT_TRUE(want);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        EXPECT_GE(Psnr(got, want), 35.0);
+    }
 }
 
-TEST(ReducedDecode, ScaleCoversTwiceTheFit) {
+TEST(ReducedDecode, ScaleJustCoversTheFit) {
     struct Case {
         int32_t width, height, box, denominator;
     };
     const Case cases[] = {
-        {3008, 2000, 256, 4},   // 752x500 covers 512x340; 376x250 does not
-        {4288, 2848, 256, 8},   // 536x356 covers 512x340
-        {8256, 5504, 256, 8},
-        {2000, 3008, 256, 4},   // upright: the same rule turned
-        {640, 424, 256, 1},     // 320x212 would not cover 512x340
-        {3008, 2000, 1024, 1},
-        {3008, 2000, 96, 8},    // 376x250 covers 192x128
-        {4089, 4089, 256, 8},   // libjpeg rounds 511.1 up to 512
-        {4088 - 8, 4088 - 8, 256, 4},  // 510
+        {3008, 2000, 256, 8},   // 376x250 covers 256x170
+        {4288, 2848, 256, 8},
+        {8256, 5504, 1024, 8},  // 1032x688 covers 1024x682
+        {2000, 3008, 256, 8},   // upright: the same rule turned
+        {640, 424, 256, 2},     // 320x212 covers 256x169; 160x106 does not
+        {3008, 2000, 1024, 2},  // 1504x1000 covers 1024x680; 752x500 does not
+        {3008, 2000, 510, 4},   // 752x500 covers 510x339
+        {2041, 2041, 256, 8},   // libjpeg rounds 255.1 up to 256
+        {2040, 2040, 256, 4},   // 255
+        {200, 100, 256, 1},     // smaller than the box: enlarged from full size
     };
     for (const Case& c : cases)
         EXPECT_EQ(imaging::DctDenominatorFor(c.width, c.height, c.box, c.box), c.denominator)
@@ -87,7 +104,7 @@ TEST(ReducedDecode, FixturesStayCloseToFullSize) {
         o.previewHeight = c.height;
         o.orientation = c.orientation;
         const Bytes file = fixtures::MakeNef(o);
-        for (int32_t box : {256, 200}) ExpectCloseToFullSize(c.name, file, box);
+        for (int32_t box : {96, 200, 256, 510, 1024}) ExpectCloseToFullSize(c.name, file, box);
     }
 }
 
@@ -97,7 +114,7 @@ TEST(ReducedDecode, CameraPicturesStayCloseToFullSize) {
     const std::vector<fixtures::PhotoNef> nefs = fixtures::CameraPhotoNefs(folder);
     ASSERT_FALSE(nefs.empty());
     for (const fixtures::PhotoNef& nef : nefs)
-        for (int32_t box : {256, 180}) ExpectCloseToFullSize(nef.name, nef.file, box);
+        for (int32_t box : {96, 180, 256, 510, 1024}) ExpectCloseToFullSize(nef.name, nef.file, box);
 }
 
 }  // namespace

@@ -122,4 +122,61 @@ TEST(Resample, RefusesWhatItCannotRead) {
     EXPECT_FALSE(imaging::Resample(narrowStride, {0, 0, 4, 3}, 2, 2).pixels);
 }
 
+// A 17-pixel-wide picture decoded at 1/8 is 3 pixels: two of 8 full-size
+// columns and one of 1. Reduced into one pixel, each weighs by the columns
+// it stands for, not by an equal third.
+TEST(ResampleReduced, EachDctPixelCountsForTheColumnsItStandsFor) {
+    Picture reduced(3, 1);
+    reduced.Set(0, 0, 0, 0, 0);
+    reduced.Set(1, 0, 0, 0, 0);
+    reduced.Set(2, 0, 170, 170, 170);
+    const DecodedImage out = imaging::ResampleReduced(reduced.View(), 17, 1, Rect{0, 0, 17, 1}, 1, 1);
+    ASSERT_TRUE(out.pixels);
+    EXPECT_EQ(Pixel(out, 0, 0)[0], 10);  // 170 / 17, not 170 / 3
+    // The right half of the full picture: columns 9..16, one DCT pixel
+    // of 7 and the last of 1.
+    const DecodedImage right = imaging::ResampleReduced(reduced.View(), 17, 1, Rect{9, 0, 8, 1}, 1, 1);
+    ASSERT_TRUE(right.pixels);
+    EXPECT_EQ(Pixel(right, 0, 0)[0], 21);  // 170 / 8, rounded
+}
+
+// Into memory of the caller's: the same pixels as a picture of its own,
+// with an opaque alpha byte at 4 bytes per pixel, and nothing written
+// outside the target.
+TEST(ResampleReduced, WritesIntoATargetOfThreeOrFourBytesPerPixel) {
+    Picture reduced(6, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x) reduced.Set(x, y, uint8_t(x * 40), uint8_t(y * 60), uint8_t(x * y * 10));
+    const Rect all{0, 0, 48, 32};
+    const DecodedImage want = imaging::ResampleReduced(reduced.View(), 48, 32, all, 5, 3);
+    ASSERT_TRUE(want.pixels);
+    for (int32_t bytesPerPixel : {3, 4}) {
+        SCOPED_TRACE(bytesPerPixel);
+        // A 9 x 7 canvas of 0xAB, the target 5 x 3 at (2, 1).
+        const uint64_t stride = 9 * 4;
+        std::vector<uint8_t> canvas(stride * 7, 0xAB);
+        imaging::PixelTarget target{canvas.data() + stride + 2 * bytesPerPixel, 5, 3, stride, bytesPerPixel};
+        ASSERT_TRUE(imaging::ResampleReducedInto(reduced.View(), 48, 32, all, target));
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 9; ++x) {
+                const uint8_t* px = &canvas[y * stride + x * bytesPerPixel];
+                const bool inside = x >= 2 && x < 7 && y >= 1 && y < 4;
+                for (int32_t k = 0; k < bytesPerPixel; ++k) {
+                    const uint8_t expected =
+                        !inside ? 0xAB : k == 3 ? 0xFF : Pixel(want, x - 2, y - 1)[k];
+                    ASSERT_EQ(px[k], expected) << x << "," << y << " byte " << k;
+                }
+            }
+    }
+    imaging::PixelTarget odd{nullptr, 5, 3, 20, 3};
+    EXPECT_FALSE(imaging::ResampleReducedInto(reduced.View(), 48, 32, all, odd));
+    std::vector<uint8_t> small(20 * 3);
+    odd.pixels = small.data();
+    odd.bytesPerPixel = 2;
+    EXPECT_FALSE(imaging::ResampleReducedInto(reduced.View(), 48, 32, all, odd));
+    odd.bytesPerPixel = 4;
+    odd.stride = 16;  // cannot hold 5 pixels of 4
+    EXPECT_FALSE(imaging::ResampleReducedInto(reduced.View(), 48, 32, all, odd));
+}
+
 }  // namespace

@@ -20,25 +20,36 @@ nef::FittedPicture LoadPicture(const char* path) {
     if (!path || !path[0]) return nef::FittedPicture();
     try {
         pmstd::ifstream in(path);
-        return nef::LoadFitted(in, Layout::pictureBox, Layout::pictureBox, nef::Pick::Largest);
+        return nef::LoadFitted(in, Layout::pictureBox, Layout::pictureBox, nef::Pick::Largest,
+                               nef::Decode::ReducedForBox);
     } catch (const std::bad_alloc&) {
         return nef::FittedPicture();
     }
 }
 
-// Frame and picture onto the canvas selected into dc. The picture's pixel
-// buffer is released as soon as its bitmap exists.
-void DrawPicture(HDC dc, nef::FittedPicture& picture) {
-    win32::Bitmap bitmap(win32::DibFromPixels(picture.image.pixels.get(), picture.image.width, picture.image.height));
-    picture.image.pixels.reset();
-    if (!bitmap) return;
-
+// Frame and picture onto canvas, which is selected into dc: the frame drawn
+// by GDI, the picture reduced straight into the canvas's pixels inside it.
+void DrawPicture(HDC dc, const imaging::PixelTarget& canvas, const nef::FittedPicture& picture) {
     // The context's default pen: solid black, one pixel wide.
     const PictureFrame frame = FrameAround(picture.fit);
     MoveToEx(dc, frame.corners[0].x, frame.corners[0].y, nullptr);
     for (int i = 1; i < 5; ++i) LineTo(dc, frame.corners[i].x, frame.corners[i].y);
+    // The background and the frame land in the pixels before the picture.
+    GdiFlush();
 
-    win32::StretchDib(dc, frame.picture, std::move(bitmap), picture.source);
+    imaging::PixelTarget target = canvas;
+    const imaging::Rect& at = frame.picture;
+    if (!target.pixels || at.x < 0 || at.y < 0 || int64_t(at.x) + at.width > target.width ||
+        int64_t(at.y) + at.height > target.height)
+        return;
+    target.pixels += uint64_t(at.y) * target.stride + uint64_t(at.x) * uint64_t(target.bytesPerPixel);
+    target.width = at.width;
+    target.height = at.height;
+    try {
+        nef::ReduceInto(picture, target);
+    } catch (const std::bad_alloc&) {
+        // The canvas keeps its frame around the background.
+    }
 }
 
 // 24-bit top-down rows, as GetDIBits is to hand them out.
@@ -58,15 +69,17 @@ BITMAPINFOHEADER RowsFormat(int32_t width, int32_t height) {
 HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRUSH background) {
     win32::MemoryDc dc;
     if (!dc) return nullptr;
-    win32::Bitmap canvas(win32::CreateDib(dc.get(), width, height));
+    void* bits = nullptr;
+    win32::Bitmap canvas(win32::CreateDib(dc.get(), width, height, &bits));
     if (!canvas) return nullptr;
     {
         win32::Selection selected(dc.get(), canvas.get());
         const RECT all{0, 0, width, height};
         FillRect(dc.get(), &all, background);
 
-        nef::FittedPicture picture = LoadPicture(path);
-        if (picture.failure == nef::LoadFailure::None) DrawPicture(dc.get(), picture);
+        const nef::FittedPicture picture = LoadPicture(path);
+        if (picture.failure == nef::LoadFailure::None)
+            DrawPicture(dc.get(), win32::DibTarget(bits, width, height), picture);
     }
     return canvas.release();
 }
