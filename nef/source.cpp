@@ -1,8 +1,12 @@
 #include "nef/source.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace pmstd {
 
@@ -33,6 +37,9 @@ filesource::filesource(const char* path) {
     // Streams read in blocks of their own; a second buffer in the C library
     // would only copy every byte once more.
     std::setvbuf(file_, nullptr, _IONBF, 0);
+#ifndef _WIN32
+    fd_ = fileno(file_);
+#endif
     at_ = 0;
     atKnown_ = true;
     struct stat info;
@@ -64,6 +71,20 @@ size_t filesource::readAt(uint64_t offset, void* buffer, size_t n) {
     if (!file_ || offset >= size_) return 0;
     if (n > size_ - offset) n = size_t(size_ - offset);
     if (n == 0) return 0;
+#ifndef _WIN32
+    // One positioned read, where a seek and a read would be two calls into
+    // the system: a tip makes a handful of reads in all.
+    if (fd_ >= 0) {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = pread(fd_, static_cast<uint8_t*>(buffer) + got, n - got, off_t(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += size_t(r);
+        }
+        return got;
+    }
+#endif
     if (!atKnown_ || at_ != offset) {
         atKnown_ = Seek64(file_, offset, SEEK_SET) == 0;
         if (!atKnown_) return 0;

@@ -37,6 +37,7 @@ private:
     uint64_t size_ = 0;
     uint64_t at_ = 0;
     bool atKnown_ = false;
+    int fd_ = -1;  // a file this source opened, read by position where the system can
 };
 
 // Bytes in memory, viewed (the caller keeps them alive) or owned.

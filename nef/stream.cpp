@@ -65,16 +65,15 @@ size_t istream::Fetch(uint64_t at, uint8_t* out, size_t n) {
         if (at >= b.start && at < b.start + b.bytes) {
             const size_t offset = size_t(at - b.start);
             const size_t take = std::min(n - done, b.bytes - offset);
-            std::memcpy(out + done, b.data.get() + offset, take);
+            std::memcpy(out + done, b.data + offset, take);
             done += take;
             at += take;
             continue;
         }
         // Large reads (tag values, whole strips) go straight to the caller.
         if (n - done >= Block::kBytes) return done + bytes_->readAt(at, out + done, n - done);
-        if (!b.data) b.data.reset(new uint8_t[Block::kBytes]);
         b.start = at & ~uint64_t(Block::kBytes - 1);
-        b.bytes = bytes_->readAt(b.start, b.data.get(), Block::kBytes);
+        b.bytes = bytes_->readAt(b.start, b.data, Block::kBytes);
         if (at >= b.start + b.bytes) {
             b.bytes = 0;
             break;

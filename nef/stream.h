@@ -71,7 +71,7 @@ public:
         // Most reads are a few bytes from the block already there.
         const Block& b = *block_;
         if (bytes_ && pos_ >= b.start && n <= b.bytes && pos_ - b.start <= b.bytes - n) {
-            std::memcpy(buffer, b.data.get() + (pos_ - b.start), n);
+            std::memcpy(buffer, b.data + (pos_ - b.start), n);
             pos_ += n;
             return true;
         }
@@ -94,9 +94,11 @@ protected:
     // or more (strips, tag values) go straight to the caller. A page, not
     // more: a tip touches a few places of a large file, and copying more of
     // each from the system costs more than the reads it saves.
+    // Held in the stream itself: a tip's stream lives for a few reads, and
+    // an allocation of this size costs the heap more than the reads do.
     struct Block {
         static constexpr size_t kBytes = 4 * 1024;
-        std::unique_ptr<uint8_t[]> data;
+        uint8_t data[kBytes];
         uint64_t start = 0;
         size_t bytes = 0;
     };
