@@ -1,7 +1,6 @@
 #include "nef/preview.h"
 
 #include <algorithm>
-#include <set>
 
 #include "imaging/jpeg.h"
 #include "nef/limits.h"
@@ -85,14 +84,17 @@ bool TiffPage::LoadImage(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight
 }
 
 bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages) {
-    std::set<uint32_t> visited;
+    // At most maxPages offsets: one per page read.
+    uint32_t visited[ReaderLimits::maxPages];
+    size_t visitedCount = 0;
     bool cut = false;
     auto readAt = [&](uint32_t offset) -> TiffPage* {
         if (pages.size() >= ReaderLimits::maxPages) {
             cut = true;
             return nullptr;
         }
-        if (!visited.insert(offset).second) return nullptr;
+        if (std::find(visited, visited + visitedCount, offset) != visited + visitedCount) return nullptr;
+        visited[visitedCount++] = offset;
         pages.push_back(std::make_unique<TiffPage>(header.bigEndian));
         pages.back()->ReadPage(in, offset, 0);
         return pages.back().get();

@@ -23,16 +23,25 @@ uint32_t TypeSize(uint16_t type) {
 }
 
 void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type) {
-    size_t unit = 0;
     uint64_t units = count;
     switch (type) {
-    case TIFF_SHORT: case TIFF_SSHORT: unit = 2; break;
-    case TIFF_LONG: case TIFF_SLONG: case TIFF_FLOAT: case TIFF_OFFSET: unit = 4; break;
-    case TIFF_RATIONAL: case TIFF_SRATIONAL: unit = 4; units *= 2; break;
-    case TIFF_DOUBLE: unit = 8; break;
+    case TIFF_SHORT: case TIFF_SSHORT:
+        for (uint64_t i = 0; i < units; ++i) std::swap(buffer[i * 2], buffer[i * 2 + 1]);
+        return;
+    case TIFF_RATIONAL: case TIFF_SRATIONAL: units *= 2; [[fallthrough]];
+    case TIFF_LONG: case TIFF_SLONG: case TIFF_FLOAT: case TIFF_OFFSET:
+        for (uint64_t i = 0; i < units; ++i) {
+            uint32_t v;
+            std::memcpy(&v, buffer + i * 4, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(buffer + i * 4, &v, 4);
+        }
+        return;
+    case TIFF_DOUBLE:
+        for (uint64_t i = 0; i < units; ++i) Reverse(buffer + i * 8, 8);
+        return;
     default: return;
     }
-    for (uint64_t i = 0; i < units; ++i) Reverse(buffer + i * unit, unit);
 }
 
 size_t CopySize(uint64_t byteSize, uint16_t type) {
@@ -59,8 +68,9 @@ TiffTag::TiffTag(uint16_t tag, uint16_t type, uint32_t count, const void* value,
         std::memcpy(rawValue, value, std::min<size_t>(valueBytes, size_t(bytes)));
     } else {
         ownedSize = CopySize(bytes, type);
-        owned.reset(new uint8_t[ownedSize]());
-        std::memcpy(owned.get(), value, std::min<size_t>(valueBytes, size_t(bytes)));
+        heap.reset(new uint8_t[ownedSize]());
+        std::memcpy(heap.get(), value, std::min<size_t>(valueBytes, size_t(bytes)));
+        owned = heap.get();
     }
 }
 
@@ -68,8 +78,9 @@ TiffTag::TiffTag(const TiffTag& o)
     : tag(o.tag), type(o.type), count(o.count), rawOffset(o.rawOffset), consistent(o.consistent), ownedSize(o.ownedSize) {
     std::memcpy(rawValue, o.rawValue, sizeof rawValue);
     if (o.owned) {
-        owned.reset(new uint8_t[ownedSize]);
-        std::memcpy(owned.get(), o.owned.get(), ownedSize);
+        heap.reset(new uint8_t[ownedSize]);
+        std::memcpy(heap.get(), o.owned, ownedSize);
+        owned = heap.get();
     }
 }
 
@@ -90,9 +101,9 @@ bool TiffTag::IsValid() const {
     return consistent && type <= TIFF_OFFSET && bytes <= 0xFFFFFFFFu && ((bytes <= 4) == !owned);
 }
 
-void TiffTag::Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
-    uint8_t raw[12] = {};
-    in.read(raw, sizeof raw);
+uint64_t TiffTag::Parse(const uint8_t stored[12], pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
+    uint8_t raw[12];
+    std::memcpy(raw, stored, sizeof raw);
     if (bigEndian) {
         Reverse(raw, 2);
         Reverse(raw + 2, 2);
@@ -102,7 +113,8 @@ void TiffTag::Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
     type = Load16(raw + 2);
     count = Load32(raw + 4);
     std::memset(rawValue, 0, sizeof rawValue);
-    owned.reset();
+    owned = nullptr;
+    heap.reset();
     ownedSize = 0;
     consistent = tag >= 1 && type >= TIFF_BYTE;
 
@@ -113,7 +125,7 @@ void TiffTag::Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
         rawOffset = bigEndian ? (uint32_t(raw[8]) << 24 | uint32_t(raw[9]) << 16 | uint32_t(raw[10]) << 8 | raw[11])
                               : Load32(raw + 8);
         if (bigEndian) SwapValues(rawValue, count, type);
-        return;
+        return 0;
     }
 
     if (bigEndian) Reverse(raw + 8, 4);
@@ -125,43 +137,110 @@ void TiffTag::Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
     if (bytes > 0xFFFFFFFFu || at < 0 || uint64_t(at) > in.size() || bytes > in.size() - uint64_t(at) ||
         !in.TakeValueBudget(bytes)) {
         consistent = false;
-        return;
+        return 0;
     }
     ownedSize = CopySize(bytes, type);
-    owned.reset(new uint8_t[ownedSize]());
-    uint64_t back = in.tell();
-    in.seek(uint64_t(at));
-    in.read(owned.get(), size_t(bytes));
-    in.seek(back);
-    if (bigEndian) SwapValues(owned.get(), count, type);
+    return uint64_t(at);
 }
 
+bool TiffTag::TakeValue(pmstd::istream& in, uint64_t at, uint8_t* room, bool bigEndian) {
+    in.seek(at);
+    const bool whole = in.read(room, size_t(ByteSize()));
+    if (bigEndian) SwapValues(room, count, type);
+    owned = room;
+    return whole;
+}
+
+void TiffTag::Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
+    uint8_t raw[12] = {};
+    in.read(raw, sizeof raw);
+    const uint64_t at = Parse(raw, in, bigEndian, baseOffset);
+    if (ownedSize == 0) return;
+    heap.reset(new uint8_t[ownedSize]());
+    const uint64_t back = in.tell();
+    TakeValue(in, at, heap.get(), bigEndian);
+    in.seek(back);
+}
+
+namespace {
+
+uint32_t Load32In(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]) : Load32(p);
+}
+
+}  // namespace
+
+// The entries come in one read and their values in one allocation, with
+// the outcome of reading entry by entry, each value right after its entry:
+// the same entries, values, budget and next offset, also when the file
+// ends or fails part of the way.
 void TiffDirectory::ReadDirectory(pmstd::istream& in, uint32_t offset, int32_t base) {
     baseOffset = base;
     nextOffset = 0;
     entries.clear();
+    values.reset();
     int64_t at = int64_t(offset) + base;
     in.seek(at < 0 ? in.size() + 1 : uint64_t(at));
     uint8_t c[2] = {};
     if (!in.read(c, 2)) c[0] = c[1] = 0;
     uint16_t n = bigEndian ? uint16_t((c[0] << 8) | c[1]) : uint16_t(c[0] | (c[1] << 8));
     if (n > maxEntries) return;
-
     entries.resize(n);
+    const uint64_t first = in.tell();
+
+    // A stream already failed reads no entry, only the next offset after
+    // the count.
+    if (!in.good()) {
+        uint8_t next[4] = {};
+        in.read(next, 4);
+        nextOffset = Load32In(next, bigEndian);
+        return;
+    }
+
+    // Entries and next offset: a short read leaves the rest zero. An entry
+    // is taken when the read reached it (with the zeros of a short read);
+    // those after a short one are not.
+    uint8_t stored[maxEntries * 12 + 4];
+    const size_t want = size_t(n) * 12 + 4;
+    const size_t got = in.ReadAvailable(stored, want);
+    std::memset(stored + got, 0, want - got);
+    const uint64_t after = in.tell();
+    uint64_t places[maxEntries];
+    size_t room = 0, read = 0;
     bool unsorted = false;
     uint16_t previous = 0;
-    for (TiffTag& e : entries) {
-        if (!in.good()) break;
-        e.Read(in, bigEndian, base);
+    for (; read < n && got >= read * 12; ++read) {
+        TiffTag& e = entries[read];
+        places[read] = e.Parse(stored + read * 12, in, bigEndian, base);
+        room += e.ownedSize;
         if (e.tag < previous) unsorted = true;
         previous = e.tag;
     }
-    if (unsorted) Sort();
+    if (got >= size_t(n) * 12) nextOffset = Load32In(stored + size_t(n) * 12, bigEndian);
 
-    uint8_t next[4] = {};
-    in.read(next, 4);
-    if (bigEndian) Reverse(next, 4);
-    nextOffset = Load32(next);
+    if (room > 0) {
+        values.reset(new uint8_t[room]());
+        uint8_t* free = values.get();
+        for (size_t i = 0; i < read; ++i) {
+            TiffTag& e = entries[i];
+            if (e.ownedSize == 0) continue;
+            const bool whole = e.TakeValue(in, places[i], free, bigEndian);
+            free += e.ownedSize;
+            if (whole) continue;
+            // The file could not give the value: the entries after it are
+            // not read, and the next offset comes from the bytes after it.
+            for (size_t k = i + 1; k < entries.size(); ++k) entries[k] = TiffTag();
+            const uint64_t behind = first + (i + 1) * 12;
+            in.seek(behind);
+            uint8_t next[4] = {};
+            in.read(next, 4);
+            nextOffset = Load32In(next, bigEndian);
+            if (unsorted) Sort();
+            return;
+        }
+        in.seek(after);
+    }
+    if (unsorted) Sort();
 }
 
 void TiffDirectory::Sort() {
@@ -227,6 +306,14 @@ void TiffDirectory::RemoveTag(uint16_t tag) {
     if (it != entries.end()) entries.erase(it);
 }
 
+void TiffDirectory::InsertTag(TiffTag entry) {
+    // After every entry of the same or a lower number: where a stable sort
+    // of the appended entry would put it.
+    auto at = std::upper_bound(entries.begin(), entries.end(), entry.tag,
+                               [](uint16_t tag, const TiffTag& e) { return tag < e.tag; });
+    entries.insert(at, std::move(entry));
+}
+
 void TiffDirectory::AddTag(const TiffTag& entry) {
     // The tag should not be in the directory yet; a caller that adds it twice
     // gets a duplicate that IsValid() reports, never a crash.
@@ -250,9 +337,8 @@ void TiffPage::SetResolution(double dpi) {
     directory.RemoveTag(kXResolution);
     directory.RemoveTag(kYResolution);
     uint32_t value[2] = {r.numerator, r.denominator};
-    directory.AddTag(TiffTag(kXResolution, TIFF_RATIONAL, 1, value, sizeof value));
-    directory.AddTag(TiffTag(kYResolution, TIFF_RATIONAL, 1, value, sizeof value));
-    directory.Sort();
+    directory.InsertTag(TiffTag(kXResolution, TIFF_RATIONAL, 1, value, sizeof value));
+    directory.InsertTag(TiffTag(kYResolution, TIFF_RATIONAL, 1, value, sizeof value));
 }
 
 void TiffPage::ReadPage(pmstd::istream& in, uint32_t offset, int32_t base) {

@@ -74,7 +74,7 @@ public:
     uint64_t ByteSize() const;
     bool IsValid() const;
     // Machine-order value bytes: the inline field or the owned copy.
-    const uint8_t* Data() const { return owned ? owned.get() : rawValue; }
+    const uint8_t* Data() const { return owned ? owned : rawValue; }
     size_t DataSize() const { return owned ? ownedSize : sizeof rawValue; }
     // The value-or-offset field as it was stored (machine order), for tags
     // like MakerNote whose offset itself is wanted.
@@ -86,14 +86,25 @@ public:
 
 private:
     friend class TiffDirectory;
+    // The entry from its 12 stored bytes. A value that is to be copied is
+    // charged to the stream's budget and its place in the file returned;
+    // ownedSize is then the room it takes. 0 when there is none to copy.
+    uint64_t Parse(const uint8_t stored[12], pmstd::istream& in, bool bigEndian, int64_t baseOffset);
+    // Reads the value Parse placed at `at` into room (ownedSize zeroed
+    // bytes); false when the file could not give all of it.
+    bool TakeValue(pmstd::istream& in, uint64_t at, uint8_t* room, bool bigEndian);
+
     uint16_t tag;
     uint16_t type;
     uint32_t count;
     uint8_t rawValue[8];  // four value bytes, then four zero bytes
     uint32_t rawOffset = 0;
     bool consistent = true;
-    std::unique_ptr<uint8_t[]> owned;
+    // The copied value: in heap, or in the room its directory keeps for the
+    // values of all its entries.
+    const uint8_t* owned = nullptr;
     size_t ownedSize = 0;
+    std::unique_ptr<uint8_t[]> heap;
 };
 
 // Allocation rule of every value copy (see TagValue).
@@ -119,6 +130,8 @@ public:
 
     void RemoveTag(uint16_t tag);
     void AddTag(const TiffTag& entry);
+    // Adds an entry to a sorted directory in its place (AddTag, then Sort).
+    void InsertTag(TiffTag entry);
     void Sort();
 
     bool bigEndian;
@@ -128,6 +141,9 @@ public:
 private:
     const TiffTag* Find(uint16_t tag, size_t& pos) const;
     std::vector<TiffTag> entries;
+    // One allocation for the copied values of every entry read: a
+    // directory's few dozen values cost the heap once.
+    std::unique_ptr<uint8_t[]> values;
 };
 
 // Raised when the reshaping buffer cannot be had.

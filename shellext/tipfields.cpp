@@ -256,7 +256,42 @@ std::string FormatExposure(Rational value) {
     return text + std::to_string(n) + "/" + std::to_string(d);
 }
 
+namespace {
+
+// n / d as %g prints it, when the quotient is a decimal of at most six
+// significant digits that %g shows without an exponent: the common f-numbers
+// and focal lengths, without the cost of printf. False for anything else.
+bool ExactDecimal(int64_t n, int64_t d, std::string& out) {
+    if (n == 0 || d == 0) return false;
+    const bool negative = (n < 0) != (d < 0);
+    const int64_t a = n < 0 ? -n : n, b = d < 0 ? -d : d;
+    int64_t scale = 1;
+    int k = 0;
+    while (k <= 5 && (a * scale) % b != 0) {
+        scale *= 10;
+        ++k;
+    }
+    if (k > 5) return false;
+    const int64_t q = a * scale / b;
+    int digits = 0;
+    for (int64_t v = q; v > 0; v /= 10) ++digits;
+    // %g's exponent of the value, and its six significant digits.
+    const int exponent = digits - 1 - k;
+    if (exponent < -4 || exponent >= 6 || (k > 0 && digits > 6)) return false;
+    out = negative ? "-" : "";
+    out += std::to_string(q / scale);
+    if (k > 0) {
+        std::string fraction = std::to_string(q % scale);
+        out += "." + std::string(size_t(k) - fraction.size(), '0') + fraction;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FormatDecimal(Rational value) {
+    std::string exact;
+    if (ExactDecimal(Signed32(value.numerator), Signed32(value.denominator), exact)) return exact;
     double n = double(Signed32(value.numerator));
     double d = double(Signed32(value.denominator));
     double q;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "shellext/tipfields.h"
@@ -105,6 +106,21 @@ TEST(FormatDecimal, Table) {
         SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
         EXPECT_EQ(FormatDecimal(Rational{c.numerator, c.denominator}), c.text);
     }
+}
+
+// Whichever way a quotient is formatted, the text is printf's %g of it.
+TEST(FormatDecimal, IsPrintfsShortestForm) {
+    const int32_t numerators[] = {1, 2, 3, 5, 7, 10, 18, 28, 35, 45, 56, 63, 71, 80, 95, 100, 220, 500, 999, 1000,
+                                  12345, 99999, 100000, 123456, 999999, 1000000, 1234567, 2147483647};
+    const int32_t denominators[] = {1, 2, 3, 4, 7, 8, 10, 16, 100, 1000, 10000, 100000, 1000000, 3000000, 2147483647};
+    for (int32_t n : numerators)
+        for (int32_t d : denominators)
+            for (int sign : {1, -1}) {
+                char want[32];
+                std::snprintf(want, sizeof want, "%g", double(sign * int64_t(n)) / double(d));
+                const Rational r{uint32_t(sign * n), uint32_t(d)};
+                EXPECT_EQ(FormatDecimal(r), want) << sign * int64_t(n) << "/" << d;
+            }
 }
 
 TEST(FormatDecimal, ZeroDenominatorStillGivesText) {
