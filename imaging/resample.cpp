@@ -122,17 +122,53 @@ AxisTaps MakeTaps(int32_t sourceLength, int32_t destLength) {
     return taps;
 }
 
+// The taps of one axis as runs: destination pixel i takes count[i]
+// consecutive source pixels from start[i] on, with weights from
+// weight[offset[i]] on. Every axis here takes consecutive pixels, and runs
+// let the inner loops go without an index per tap.
+template <class Sum>
+struct Runs {
+    std::vector<int32_t> start;
+    std::vector<uint32_t> count;
+    std::vector<size_t> offset;
+    std::vector<Sum> weight;
+
+    explicit Runs(const AxisTaps& taps) {
+        const size_t n = taps.first.size() - 1;
+        start.resize(n);
+        count.resize(n);
+        offset.resize(n);
+        weight.reserve(taps.weight.size());
+        for (size_t i = 0; i < n; ++i) {
+            const size_t from = taps.first[i], to = taps.first[i + 1];
+            start[i] = from < to ? taps.index[from] : 0;
+            count[i] = uint32_t(to - from);
+            offset[i] = weight.size();
+            for (size_t t = from; t < to; ++t) weight.push_back(Sum(taps.weight[t]));
+        }
+    }
+};
+
+// Whether the taps of an axis run over consecutive source pixels.
+bool Consecutive(const AxisTaps& taps) {
+    for (size_t i = 0; i + 1 < taps.first.size(); ++i)
+        for (size_t t = taps.first[i] + 1; t < taps.first[i + 1]; ++t)
+            if (taps.index[t] != taps.index[t - 1] + 1) return false;
+    return true;
+}
+
 // One source row filtered horizontally: 3 weighted sums per destination
 // column. The last two rows are kept, since neighbouring destination rows
 // share their boundary rows.
+template <class Sum>
 class RowCache {
 public:
-    RowCache(const BgrView& source, const Rect& rect, const AxisTaps& columns, int32_t width)
+    RowCache(const BgrView& source, const Rect& rect, const Runs<Sum>& columns, int32_t width)
         : source(source), rect(rect), columns(columns), width(width) {
         for (auto& slot : slots) slot.sums.resize(size_t(width) * 3);
     }
 
-    const std::vector<uint64_t>& Row(int32_t sourceRow) {
+    const std::vector<Sum>& Row(int32_t sourceRow) {
         for (auto& slot : slots)
             if (slot.row == sourceRow) return slot.sums;
         Slot& slot = slots[next];
@@ -145,30 +181,31 @@ public:
 private:
     struct Slot {
         int32_t row = -1;
-        std::vector<uint64_t> sums;
+        std::vector<Sum> sums;
     };
 
-    void Filter(int32_t sourceRow, std::vector<uint64_t>& sums) const {
+    void Filter(int32_t sourceRow, std::vector<Sum>& sums) const {
         const uint8_t* line = source.pixels + uint64_t(rect.y + sourceRow) * source.stride +
                               uint64_t(rect.x) * 3;
-        for (int32_t x = 0; x < width; ++x) {
-            uint64_t b = 0, g = 0, r = 0;
-            for (size_t t = columns.first[size_t(x)]; t < columns.first[size_t(x) + 1]; ++t) {
-                const uint8_t* p = line + size_t(columns.index[t]) * 3;
-                const uint64_t w = columns.weight[t];
-                b += p[0] * w;
-                g += p[1] * w;
-                r += p[2] * w;
+        Sum* out = sums.data();
+        for (int32_t x = 0; x < width; ++x, out += 3) {
+            const uint8_t* p = line + size_t(columns.start[size_t(x)]) * 3;
+            const Sum* w = columns.weight.data() + columns.offset[size_t(x)];
+            Sum b = 0, g = 0, r = 0;
+            for (uint32_t k = columns.count[size_t(x)]; k > 0; --k, p += 3, ++w) {
+                b += p[0] * *w;
+                g += p[1] * *w;
+                r += p[2] * *w;
             }
-            sums[size_t(x) * 3] = b;
-            sums[size_t(x) * 3 + 1] = g;
-            sums[size_t(x) * 3 + 2] = r;
+            out[0] = b;
+            out[1] = g;
+            out[2] = r;
         }
     }
 
     const BgrView& source;
     const Rect& rect;
-    const AxisTaps& columns;
+    const Runs<Sum>& columns;
     int32_t width;
     Slot slots[2];
     int next = 0;
@@ -224,38 +261,51 @@ bool Contains(const BgrView& source, const Rect& rect) {
 
 namespace {
 
-// Area sums over the taps of both axes into target; origin is where the
-// taps' indices start in source.
+// Area sums over the taps of both axes into target, in Sum, which holds
+// 255 * total; origin is where the taps' indices start in source.
+template <class Sum>
+void ApplyIn(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps, const AxisTaps& rows,
+             uint64_t total, const PixelTarget& target) {
+    const int32_t width = target.width;
+    const RoundedDivision divide(total);
+    const Runs<Sum> columns(columnTaps);
+    RowCache<Sum> cache(source, origin, columns, width);
+    std::vector<Sum> sums(size_t(width) * 3);
+    const size_t values = sums.size();
+    for (int32_t y = 0; y < target.height; ++y) {
+        Sum* sum = sums.data();
+        std::fill(sum, sum + values, Sum(0));
+        for (size_t t = rows.first[size_t(y)]; t < rows.first[size_t(y) + 1]; ++t) {
+            const Sum* filtered = cache.Row(rows.index[t]).data();
+            const Sum w = Sum(rows.weight[t]);
+            for (size_t k = 0; k < values; ++k) sum[k] += filtered[k] * w;
+        }
+        uint8_t* line = target.pixels + uint64_t(y) * target.stride;
+        if (target.bytesPerPixel == 4) {
+            for (int32_t x = 0; x < width; ++x, line += 4, sum += 3) {
+                line[0] = divide(sum[0]);
+                line[1] = divide(sum[1]);
+                line[2] = divide(sum[2]);
+                line[3] = 0xFF;
+            }
+        } else {
+            for (size_t k = 0; k < values; ++k) line[k] = divide(sum[k]);
+        }
+    }
+}
+
 bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
            const PixelTarget& target) {
     // Every sum is at most 255 * columns.total * rows.total.
     const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
-    if (columns.total > maxSum / rows.total) return false;
+    if (columns.total > maxSum / rows.total || !Consecutive(columns)) return false;
     const uint64_t total = columns.total * rows.total;
-
-    const int32_t width = target.width;
-    const RoundedDivision divide(total);
-    RowCache cache(source, origin, columns, width);
-    std::vector<uint64_t> sums(size_t(width) * 3);
-    for (int32_t y = 0; y < target.height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (size_t t = rows.first[size_t(y)]; t < rows.first[size_t(y) + 1]; ++t) {
-            const std::vector<uint64_t>& filtered = cache.Row(rows.index[t]);
-            const uint64_t w = rows.weight[t];
-            for (size_t k = 0; k < sums.size(); ++k) sums[k] += filtered[k] * w;
-        }
-        uint8_t* line = target.pixels + uint64_t(y) * target.stride;
-        if (target.bytesPerPixel == 4) {
-            for (int32_t x = 0; x < width; ++x, line += 4) {
-                line[0] = divide(sums[size_t(x) * 3]);
-                line[1] = divide(sums[size_t(x) * 3 + 1]);
-                line[2] = divide(sums[size_t(x) * 3 + 2]);
-                line[3] = 0xFF;
-            }
-        } else {
-            for (size_t k = 0; k < sums.size(); ++k) line[k] = divide(sums[k]);
-        }
-    }
+    // 32-bit sums where they cannot overflow: half the memory traffic, and
+    // the compiler's vector code for the rows.
+    if (total <= std::numeric_limits<uint32_t>::max() / 255)
+        ApplyIn<uint32_t>(source, origin, columns, rows, total, target);
+    else
+        ApplyIn<uint64_t>(source, origin, columns, rows, total, target);
     return true;
 }
 

@@ -79,8 +79,10 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
     const uint64_t stride = imaging::RowStride(width, 3);
     const uint64_t total = stride * height;
 
+    // Every byte is written below: converted pixels, then zeros for the
+    // rest, so the memory need not be cleared first.
     imaging::DecodedImage image;
-    image.pixels = AllocatePixels(total);
+    image.pixels.reset(static_cast<uint8_t*>(std::malloc(total ? size_t(total) : 1)));
     if (!image.pixels) throw std::bad_alloc();
     image.width = int32_t(width);
     image.height = int32_t(height);
@@ -97,6 +99,11 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
     // Filled by each read before use; only a short read's tail is zeroed.
     std::unique_ptr<uint8_t[]> samples;
     size_t capacity = 0;
+    // 8-bit RGB rows without padding are read straight into the picture
+    // and turned to blue-green-red where they lie.
+    const bool inPlace = layout.bits == 8 && layout.samples == 3 && rowBytes == stride;
+    // Pixels are written from the first on, in order, until a read fails.
+    uint64_t written = 0;
 
     uint64_t rowsLeft = height;
     uint64_t rowsWritten = 0;
@@ -109,6 +116,19 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
         for (uint64_t r = 0; r < take && in.good() && width > 0;) {
             const uint64_t n = std::min(chunkRows, take - r);
             const size_t want = size_t(n * rowBytes);
+            if (inPlace) {
+                uint8_t* rows = image.pixels.get() + (rowsWritten + r) * stride;
+                const size_t got = want ? in.ReadAvailable(rows, want) : 0;
+                uint64_t pixels = n * width;
+                if (got < want) {
+                    pixels = std::min<uint64_t>(pixels, got / pixelBytes + 1);
+                    std::memset(rows + got, 0, size_t(pixels * pixelBytes - got));
+                }
+                for (uint64_t i = 0; i < pixels; ++i) std::swap(rows[i * 3], rows[i * 3 + 2]);
+                written = (rowsWritten + r) * width + pixels;
+                r += n;
+                continue;
+            }
             if (std::max<size_t>(want, 1) > capacity) {
                 capacity = std::max<size_t>(want, 1);
                 samples.reset(new uint8_t[capacity]);
@@ -122,10 +142,20 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
                 std::fill(samples.get() + got, samples.get() + pixels * pixelBytes, 0);
             }
             ConvertPixels(layout, samples.get(), pixels, image.pixels.get(), stride, width, rowsWritten + r, 0);
+            written = (rowsWritten + r) * width + pixels;
             r += n;
         }
         rowsWritten += take;
         rowsLeft -= rows;
+    }
+    // What no strip gave stays black, and the padding of every row zero.
+    uint8_t* const out = image.pixels.get();
+    const uint64_t fullRows = width ? written / width : 0;
+    if (stride > uint64_t(width) * 3)
+        for (uint64_t y = 0; y < fullRows; ++y) std::memset(out + y * stride + width * 3, 0, size_t(stride - width * 3));
+    if (fullRows < height) {
+        const uint64_t from = fullRows * stride + (written - fullRows * width) * 3;
+        std::memset(out + from, 0, size_t(total - from));
     }
     bits = std::move(image);
     return true;
