@@ -438,6 +438,46 @@ void PrintTable(unsigned cores) {
     }
 }
 
+// The targets of the comparison: the 160x120 thumbnail at most 1/20 of the
+// fastest peer's time (the pair whose peer took least per run), the tip at
+// most 1/10 of exiv2's.
+void PrintTargets() {
+    struct Target {
+        const char* name;
+        std::vector<std::string> rows;
+        double limit;
+    };
+    const Target targets[] = {
+        {"160x120 thumbnail / fastest peer",
+         {"160x120 thumbnail / libvips reading the same page", "160x120 thumbnail / exiv2 smallest preview"}, 0.05},
+        {"tip fields / exiv2", {"tip fields / exiv2 reading the same facts"}, 0.10},
+    };
+    std::vector<std::string> files;
+    for (const auto& p : Pairs())
+        if (p->runs > 0 && std::find(files.begin(), files.end(), p->file) == files.end()) files.push_back(p->file);
+    bool header = false;
+    for (const Target& t : targets)
+        for (const std::string& file : files) {
+            const Pair* fastest = nullptr;
+            for (const auto& p : Pairs()) {
+                if (p->file != file || p->runs == 0 || p->theirsSeconds <= 0 ||
+                    std::find(t.rows.begin(), t.rows.end(), p->row) == t.rows.end())
+                    continue;
+                if (!fastest || p->theirsSeconds / double(p->runs) < fastest->theirsSeconds / double(fastest->runs))
+                    fastest = p.get();
+            }
+            if (!fastest) continue;
+            if (!header) {
+                std::printf("\ntargets: ours / theirs at most the limit\n\n| target | file | ours / theirs | limit | |\n"
+                            "|---|---|---|---|---|\n");
+                header = true;
+            }
+            const double ratio = fastest->oursSeconds / fastest->theirsSeconds;
+            std::printf("| %s | %s | %.3f | %.2f | %s |\n", t.name, file.c_str(), ratio, t.limit,
+                        ratio <= t.limit ? "met" : "missed");
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -477,6 +517,7 @@ int main(int argc, char** argv) {
         p->theirsPeak = PeakMiB(p->theirs);
     }
     PrintTable(cores);
+    PrintTargets();
     PrintScaling(cores);
     benchmark::Shutdown();
     vips_shutdown();
