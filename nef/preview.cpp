@@ -88,6 +88,7 @@ bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList&
     uint32_t visited[ReaderLimits::maxPages];
     size_t visitedCount = 0;
     bool cut = false;
+    pages.reserve(pages.size() + 4);  // a NEF's usual pages without regrowing
     auto readAt = [&](uint32_t offset) -> TiffPage* {
         if (pages.size() >= ReaderLimits::maxPages) {
             cut = true;

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -32,14 +33,31 @@ int64_t Tell64(FILE* f) {
 }  // namespace
 
 filesource::filesource(const char* path) {
-    file_ = path ? std::fopen(path, "rb") : nullptr;
+    if (!path) return;
+#ifndef _WIN32
+    // A regular file is read by position through its descriptor alone: no
+    // C library stream to allocate, fill or close.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        fd_ = fd;
+        size_ = uint64_t(info.st_size);
+        return;
+    }
+    file_ = fdopen(fd, "rb");
+    if (!file_) {
+        close(fd);
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    TakeSize();
+#else
+    file_ = std::fopen(path, "rb");
     if (!file_) return;
     // Streams read in blocks of their own; a second buffer in the C library
     // would only copy every byte once more.
     std::setvbuf(file_, nullptr, _IONBF, 0);
-#ifndef _WIN32
-    fd_ = fileno(file_);
-#endif
     at_ = 0;
     atKnown_ = true;
     struct stat info;
@@ -48,12 +66,16 @@ filesource::filesource(const char* path) {
         return;  // still at 0
     }
     TakeSize();
+#endif
 }
 
 filesource::filesource(FILE* adopted) : file_(adopted) { TakeSize(); }
 
 filesource::~filesource() {
     if (file_) std::fclose(file_);
+#ifndef _WIN32
+    if (fd_ >= 0) close(fd_);
+#endif
 }
 
 void filesource::TakeSize() {
@@ -68,7 +90,7 @@ void filesource::TakeSize() {
 size_t filesource::readAt(uint64_t offset, void* buffer, size_t n) {
     // Nothing is asked past the size taken at the start, which also spares
     // the read that would only find the end.
-    if (!file_ || offset >= size_) return 0;
+    if (!valid() || offset >= size_) return 0;
     if (n > size_ - offset) n = size_t(size_ - offset);
     if (n == 0) return 0;
 #ifndef _WIN32

@@ -26,7 +26,7 @@ public:
     filesource(const filesource&) = delete;
     filesource& operator=(const filesource&) = delete;
 
-    bool valid() const { return file_ != nullptr; }
+    bool valid() const { return file_ != nullptr || fd_ >= 0; }
     uint64_t size() const override { return size_; }
     size_t readAt(uint64_t offset, void* buffer, size_t n) override;
 
@@ -37,7 +37,7 @@ private:
     uint64_t size_ = 0;
     uint64_t at_ = 0;
     bool atKnown_ = false;
-    int fd_ = -1;  // a file this source opened, read by position where the system can
+    int fd_ = -1;  // a regular file this source opened, read by position (not on Windows)
 };
 
 // Bytes in memory, viewed (the caller keeps them alive) or owned.

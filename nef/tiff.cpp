@@ -13,15 +13,6 @@ void Reverse(uint8_t* p, size_t n) { std::reverse(p, p + n); }
 
 }  // namespace
 
-uint32_t TypeSize(uint16_t type) {
-    switch (type) {
-    case TIFF_BYTE: case TIFF_ASCII: case TIFF_SBYTE: case TIFF_UNDEFINED: return 1;
-    case TIFF_SHORT: case TIFF_SSHORT: return 2;
-    case TIFF_RATIONAL: case TIFF_SRATIONAL: case TIFF_DOUBLE: return 8;
-    default: return 4;
-    }
-}
-
 void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type) {
     uint64_t units = count;
     switch (type) {
@@ -92,7 +83,6 @@ TiffTag& TiffTag::operator=(const TiffTag& o) {
     return *this;
 }
 
-uint64_t TiffTag::ByteSize() const { return uint64_t(count) * TypeSize(type); }
 
 bool TiffTag::IsValid() const {
     // A value that was not copied (outside the file, over budget, or a byte
@@ -101,17 +91,18 @@ bool TiffTag::IsValid() const {
     return consistent && type <= TIFF_OFFSET && bytes <= 0xFFFFFFFFu && ((bytes <= 4) == !owned);
 }
 
-uint64_t TiffTag::Parse(const uint8_t stored[12], pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
-    uint8_t raw[12];
-    std::memcpy(raw, stored, sizeof raw);
+uint64_t TiffTag::Parse(const uint8_t raw[12], pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
     if (bigEndian) {
-        Reverse(raw, 2);
-        Reverse(raw + 2, 2);
-        Reverse(raw + 4, 4);
+        tag = uint16_t(raw[0] << 8 | raw[1]);
+        type = uint16_t(raw[2] << 8 | raw[3]);
+        count = uint32_t(raw[4]) << 24 | uint32_t(raw[5]) << 16 | uint32_t(raw[6]) << 8 | raw[7];
+        rawOffset = uint32_t(raw[8]) << 24 | uint32_t(raw[9]) << 16 | uint32_t(raw[10]) << 8 | raw[11];
+    } else {
+        tag = Load16(raw);
+        type = Load16(raw + 2);
+        count = Load32(raw + 4);
+        rawOffset = Load32(raw + 8);
     }
-    tag = Load16(raw);
-    type = Load16(raw + 2);
-    count = Load32(raw + 4);
     std::memset(rawValue, 0, sizeof rawValue);
     owned = nullptr;
     heap.reset();
@@ -122,14 +113,10 @@ uint64_t TiffTag::Parse(const uint8_t stored[12], pmstd::istream& in, bool bigEn
     if (bytes <= 4) {
         // A count of 0 keeps all four bytes.
         std::memcpy(rawValue, raw + 8, bytes == 0 ? 4 : size_t(bytes));
-        rawOffset = bigEndian ? (uint32_t(raw[8]) << 24 | uint32_t(raw[9]) << 16 | uint32_t(raw[10]) << 8 | raw[11])
-                              : Load32(raw + 8);
         if (bigEndian) SwapValues(rawValue, count, type);
         return 0;
     }
 
-    if (bigEndian) Reverse(raw + 8, 4);
-    rawOffset = Load32(raw + 8);
     int64_t at = baseOffset + int64_t(rawOffset);
     // Copy only a value that lies wholly inside the file and fits the
     // stream's budget; anything else would let a few bytes of file make the

@@ -28,7 +28,11 @@ enum TiffType : uint16_t {
 };
 
 // Element size of a field type; unknown types count as 4 bytes.
-uint32_t TypeSize(uint16_t type);
+inline uint32_t TypeSize(uint16_t type) {
+    // BYTE .. OFFSET (1 .. 13); 0 and the rest count as 4.
+    static constexpr uint8_t kSizes[14] = {4, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    return type < 14 ? kSizes[type] : 4;
+}
 
 // Converts big-endian elements to machine order in place.
 void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type);
@@ -71,7 +75,7 @@ public:
     uint16_t Tag() const { return tag; }
     uint16_t Type() const { return type; }
     uint32_t Count() const { return count; }
-    uint64_t ByteSize() const;
+    uint64_t ByteSize() const { return uint64_t(count) * TypeSize(type); }
     bool IsValid() const;
     // Machine-order value bytes: the inline field or the owned copy.
     const uint8_t* Data() const { return owned ? owned : rawValue; }
