@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -31,12 +30,9 @@
 #include <libraw/libraw.h>
 #include <vips/vips.h>
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 #include "fixtures/fixtures.h"
 #include "imaging/fit.h"
+#include "jpeg_reference.h"
 #include "nef/preview.h"
 #include "nef/thumbnail.h"
 #include "shellext/tipfields.h"
@@ -149,47 +145,6 @@ void OurTip(const std::string& path) {
 
 // ---- peers ------------------------------------------------------------------
 
-struct JpegError {
-    jpeg_error_mgr pub;
-    jmp_buf back;
-};
-
-// libjpeg-turbo at its best: from memory, BGR straight into one buffer,
-// many rows per call, at 1/denominator of full size.
-bool LibjpegDecode(const uint8_t* data, size_t size, unsigned denominator) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<JpegError*>(c->err)->back, 1); };
-    err.pub.output_message = [](j_common_ptr) {};
-    uint8_t* volatile pixels = nullptr;
-    if (setjmp(err.back)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::free(pixels);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = denominator;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = (size_t(cinfo.output_width) * 3 + 3) & ~size_t(3);
-    pixels = static_cast<uint8_t*>(std::malloc(stride * cinfo.output_height));
-    JSAMPROW rows[16];
-    while (cinfo.output_scanline < cinfo.output_height) {
-        for (int i = 0; i < 16; ++i)
-            rows[i] = pixels + stride * std::min<size_t>(cinfo.output_scanline + i, cinfo.output_height - 1);
-        jpeg_read_scanlines(&cinfo, rows, 16);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    benchmark::DoNotOptimize(pixels);
-    std::free(pixels);
-    return true;
-}
-
 // Makes libvips compute the picture `made` describes (out of a loader's or
 // an operation's return code), into memory, as a caller would get it.
 void VipsInMemory(int made, VipsImage* out) {
@@ -229,7 +184,7 @@ void Exiv2Preview(const std::string& path, bool largest) {
     Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
     if (list.empty()) throw std::runtime_error("exiv2 finds no preview");
     Exiv2::PreviewImage p = previews.getPreviewImage(largest ? list.back() : list.front());
-    if (p.mimeType() == "image/jpeg" && !LibjpegDecode(p.pData(), p.size(), 1))
+    if (p.mimeType() == "image/jpeg" && !bench::LibjpegDecode(p.pData(), p.size(), 1))
         throw std::runtime_error("preview does not decode");
     benchmark::DoNotOptimize(p.pData());
 }
@@ -260,7 +215,7 @@ void LibRawThumb(const std::string& path) {
     if (raw->unpack_thumb() != LIBRAW_SUCCESS) throw std::runtime_error("LibRaw finds no thumbnail");
     const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG &&
-        !LibjpegDecode(reinterpret_cast<const uint8_t*>(t.thumb), t.tlength, 1))
+        !bench::LibjpegDecode(reinterpret_cast<const uint8_t*>(t.thumb), t.tlength, 1))
         throw std::runtime_error("thumbnail does not decode");
 }
 
@@ -327,14 +282,14 @@ void Register(const fixtures::PhotoNef& nef, const std::string& path) {
     const fixtures::Bytes* jpeg = &nef.previewJpeg;
     const unsigned scale = unsigned(imaging::DctDenominatorFor(int32_t(nef.previewWidth), int32_t(nef.previewHeight), 256, 256));
     AddPair("largest picture / libjpeg-turbo from memory", nef, [path] { OurLargest(path); },
-            [jpeg] { LibjpegDecode(jpeg->data(), jpeg->size(), 1); });
+            [jpeg] { bench::LibjpegDecode(jpeg->data(), jpeg->size(), 1); });
     AddPair("160x120 thumbnail / libvips reading the same page", nef, [path] { OurThumbnail(path, 160); },
             [path] { VipsFirstPage(path); });
     AddPair("256-px thumbnail / libvips thumbnail of the preview", nef, [path] { OurThumbnail(path, 256); },
             [jpeg] { VipsThumbnail(*jpeg, 256); });
     AddPair("tip fields / exiv2 reading the same facts", nef, [path] { OurTip(path); }, [path] { Exiv2Tip(path); });
     AddPair("256-px thumbnail / libjpeg-turbo scaled as our rule scales", nef,
-            [path] { OurThumbnail(path, 256); }, [jpeg, scale] { LibjpegDecode(jpeg->data(), jpeg->size(), scale); });
+            [path] { OurThumbnail(path, 256); }, [jpeg, scale] { bench::LibjpegDecode(jpeg->data(), jpeg->size(), scale); });
     AddPair("largest picture / libvips jpegload", nef, [path] { OurLargest(path); }, [jpeg] { VipsJpegLoad(*jpeg); });
     AddPair("largest picture / exiv2 largest preview", nef, [path] { OurLargest(path); },
             [path] { Exiv2Preview(path, true); });

@@ -13,7 +13,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +21,8 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 #include "fixtures/photo_nef.h"
+#include "jpeg_reference.h"
 #include "fixtures/temp_file.h"
 #include "imaging/fit.h"
 #include "pixmoor/identifiers.h"
@@ -41,46 +37,6 @@ double CpuSeconds() {
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
     auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     return double(ticks(kernel) + ticks(user)) * 1e-7;
-}
-
-struct JpegError {
-    jpeg_error_mgr pub;
-    jmp_buf back;
-};
-
-// libjpeg-turbo at its best: from memory, BGR straight into one buffer, 16
-// rows per call, at 1/denominator of full size.
-bool LibjpegDecode(const uint8_t* data, size_t size, unsigned denominator) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<JpegError*>(c->err)->back, 1); };
-    err.pub.output_message = [](j_common_ptr) {};
-    uint8_t* volatile pixels = nullptr;
-    if (setjmp(err.back)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::free(pixels);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = denominator;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = (size_t(cinfo.output_width) * 3 + 3) & ~size_t(3);
-    pixels = static_cast<uint8_t*>(std::malloc(stride * cinfo.output_height));
-    JSAMPROW rows[16];
-    while (cinfo.output_scanline < cinfo.output_height) {
-        for (int i = 0; i < 16; ++i)
-            rows[i] = pixels + stride * std::min<size_t>(cinfo.output_scanline + i, cinfo.output_height - 1);
-        jpeg_read_scanlines(&cinfo, rows, 16);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::free(pixels);
-    return true;
 }
 
 // The DCT scale that just covers the box: the extension's own rule.
@@ -250,11 +206,11 @@ void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int rep
         cases.back()->run = std::move(run);
         return cases.back().get();
     };
-    const Case* full = add("full decode", [&jpeg] { return LibjpegDecode(jpeg.data(), jpeg.size(), 1); });
+    const Case* full = add("full decode", [&jpeg] { return bench::LibjpegDecode(jpeg.data(), jpeg.size(), 1); });
     auto scaled = [&](int32_t box) {
         const unsigned d = CoveringDenominator(nef.previewWidth, nef.previewHeight, box);
         return add("decode 1/" + std::to_string(d) + " for " + std::to_string(box),
-                   [&jpeg, d] { return LibjpegDecode(jpeg.data(), jpeg.size(), d); });
+                   [&jpeg, d] { return bench::LibjpegDecode(jpeg.data(), jpeg.size(), d); });
     };
     struct Measured {
         const Case* call;

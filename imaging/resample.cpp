@@ -294,6 +294,67 @@ void ApplyIn(const BgrView& source, const Rect& origin, const AxisTaps& columnTa
     }
 }
 
+// floor(n / divisor) for n below 2^32 by a multiplication and shifts
+// (Granlund and Montgomery's round-up method): m = ceil(2^(32+s) / d) with
+// 2^s >= d lies in [2^32, 2^33), and only its low part is multiplied.
+class ExactDivision32 {
+public:
+    explicit ExactDivision32(uint32_t divisor) {
+        while ((uint64_t(1) << shift_) < divisor) ++shift_;
+        const uint64_t m = ((uint64_t(1) << (32 + shift_)) + divisor - 1) / divisor;
+        low_ = m - (uint64_t(1) << 32);
+    }
+    uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) + ((uint64_t(n) * low_) >> 32)) >> shift_); }
+
+private:
+    uint32_t shift_ = 0;
+    uint64_t low_ = 0;
+};
+
+// The 32-bit path, rows first: each destination row is first the weighted
+// sum of its source rows over contiguous bytes (which the compiler turns
+// into vector code), then its columns are summed over that one row.
+void ApplyRowsFirst(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps, const AxisTaps& rowTaps,
+                    uint32_t total, const PixelTarget& target) {
+    const Runs<uint32_t> columns(columnTaps);
+    const Runs<uint32_t> rows(rowTaps);
+    const ExactDivision32 divide(total);
+    const uint32_t half = total / 2;
+    const size_t span = size_t(origin.width) * 3;
+    std::vector<uint32_t> acc(span);
+    uint32_t* const a = acc.data();
+    const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
+    for (int32_t y = 0; y < target.height; ++y) {
+        const uint32_t* w = rows.weight.data() + rows.offset[size_t(y)];
+        const uint8_t* line = first + uint64_t(rows.start[size_t(y)]) * source.stride;
+        {
+            const uint32_t w0 = w[0];
+            for (size_t i = 0; i < span; ++i) a[i] = line[i] * w0;
+        }
+        for (uint32_t k = 1; k < rows.count[size_t(y)]; ++k) {
+            line += source.stride;
+            const uint32_t wk = w[k];
+            for (size_t i = 0; i < span; ++i) a[i] += line[i] * wk;
+        }
+        uint8_t* out = target.pixels + uint64_t(y) * target.stride;
+        const int32_t step = target.bytesPerPixel;
+        for (int32_t x = 0; x < target.width; ++x, out += step) {
+            const uint32_t* p = a + size_t(columns.start[size_t(x)]) * 3;
+            const uint32_t* cw = columns.weight.data() + columns.offset[size_t(x)];
+            uint32_t b = half, g = half, r = half;
+            for (uint32_t k = columns.count[size_t(x)]; k > 0; --k, p += 3, ++cw) {
+                b += p[0] * *cw;
+                g += p[1] * *cw;
+                r += p[2] * *cw;
+            }
+            out[0] = uint8_t(divide(b));
+            out[1] = uint8_t(divide(g));
+            out[2] = uint8_t(divide(r));
+            if (step == 4) out[3] = 0xFF;
+        }
+    }
+}
+
 bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
            const PixelTarget& target) {
     // Every sum is at most 255 * columns.total * rows.total.
@@ -302,7 +363,9 @@ bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, c
     const uint64_t total = columns.total * rows.total;
     // 32-bit sums where they cannot overflow: half the memory traffic, and
     // the compiler's vector code for the rows.
-    if (total <= std::numeric_limits<uint32_t>::max() / 255)
+    if (total <= std::numeric_limits<uint32_t>::max() / 256 && Consecutive(rows))
+        ApplyRowsFirst(source, origin, columns, rows, uint32_t(total), target);
+    else if (total <= std::numeric_limits<uint32_t>::max() / 255)
         ApplyIn<uint32_t>(source, origin, columns, rows, total, target);
     else
         ApplyIn<uint64_t>(source, origin, columns, rows, total, target);
