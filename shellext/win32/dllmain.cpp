@@ -15,6 +15,7 @@
 #include "shellext/win32/resource.h"
 #include "shellext/win32/typelib.h"
 #include "shellext/win32/verb.h"
+#include "shellext/win32/wic/nefbitmapdecoder.h"
 
 using namespace pixmoor;
 
@@ -25,6 +26,7 @@ ClassEntry classTable[] = {
     {&CLSID_NefTip, &ComObject<CNefTip>::Create, IDR_PIXMOOR, nullptr},
     {&CLSID_NefThumbnailProvider, &ComObject<CNefThumbnailProvider>::Create, IDR_PIXMOOR, nullptr},
     {&CLSID_NefPropertyStore, &ComObject<CNefPropertyStore>::Create, IDR_PIXMOOR, nullptr},
+    {&CLSID_NefBitmapDecoder, &ComObject<CNefBitmapDecoder>::Create, IDR_PIXMOOR, nullptr},
 };
 
 }  // namespace
