@@ -34,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzzing::FaultySource bytes(data, size - 1, data[size - 1]);
     try {
-        shellext::FrameInfo info;
-        {
-            pmstd::ifstream in(bytes);
-            info = shellext::ReadFrameInfo(in);
-        }
+        const shellext::FrameInfo info = shellext::ReadFrameInfo(bytes);
         const std::vector<shellext::MetadataItem> items = shellext::MetadataItems(info.values);
         for (const shellext::MetadataItem& item : items)
             if (shellext::FindMetadata(items, item.path) != &item) __builtin_trap();

@@ -56,10 +56,13 @@ Resolution ResolutionOf(const ExifValues& values) {
     return {Dpi(values.xResolution, values.resolutionUnit), Dpi(values.yResolution, values.resolutionUnit)};
 }
 
-FrameInfo ReadFrameInfo(pmstd::istream& in) {
+FrameInfo ReadFrameInfo(pmstd::source& bytes) {
     FrameInfo info;
     try {
-        info.tiff = ReadExifValues(in, info.values);
+        {
+            pmstd::ifstream in(bytes);
+            info.tiff = ReadExifValues(in, info.values);
+        }
         if (!info.tiff) {
             info.failure = nef::LoadFailure::NotTiff;
             return info;
@@ -72,6 +75,7 @@ FrameInfo ReadFrameInfo(pmstd::istream& in) {
         imaging::DecodedImage probe;
         nef::CropRect crop;
         int32_t fullWidth = 0, fullHeight = 0;
+        pmstd::ifstream in(bytes);
         info.failure = nef::LoadPreviewReduced(in, false, nef::ReduceFor{1, 1}, probe, crop, fullWidth, fullHeight);
         if (info.failure != nef::LoadFailure::None) return info;
         if (fullWidth <= 0 || fullHeight <= 0 || probe.width <= 0 || probe.height <= 0) {

@@ -46,9 +46,10 @@ struct FrameInfo {
 };
 
 // Reads the file's values and measures its largest picture by decoding it
-// at the smallest DCT scale. Never throws std::bad_alloc: that is
-// OutOfMemory in failure.
-FrameInfo ReadFrameInfo(pmstd::istream& in);
+// at the smallest DCT scale, each over a stream of its own (a stream stays
+// failed once a read past the end of a damaged file failed). Never throws
+// std::bad_alloc: that is OutOfMemory in failure.
+FrameInfo ReadFrameInfo(pmstd::source& bytes);
 
 // The largest picture, upright and uncropped, at full size (reduce empty)
 // or at the DCT scale reduce asks for.

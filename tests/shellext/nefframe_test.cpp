@@ -16,8 +16,8 @@ using shellext::FrameInfo;
 using shellext::MetadataType;
 
 FrameInfo Info(const fixtures::Bytes& file) {
-    pmstd::ifstream in(fixtures::OpenBytes(file));
-    return shellext::ReadFrameInfo(in);
+    pmstd::memorysource bytes(file.data(), file.size());
+    return shellext::ReadFrameInfo(bytes);
 }
 
 TEST(NefFrame, WhichFilesAreOursAndTheirSize) {
@@ -50,6 +50,16 @@ TEST(NefFrame, WhichFilesAreOursAndTheirSize) {
     EXPECT_EQ(160, info.width);
     EXPECT_FALSE(info.reducible);
     EXPECT_FALSE(Info(fixtures::Bytes{'G', 'I', 'F', '8'}).tiff);
+
+    // Cut in the middle of its preview, the file's values end early, but
+    // the picture still decodes: the reading of the values must not spoil
+    // the reading of the picture.
+    fixtures::NefLayout layout = fixtures::MakeNefLayout(fixtures::NefOptions());
+    const fixtures::Bytes whole = layout.builder.Build();
+    const uint32_t start = layout.builder.OffsetOf(layout.previewJpeg), end = layout.builder.OffsetOf(layout.raw);
+    info = Info(fixtures::Truncated(whole, start + (end - start) / 2));
+    EXPECT_TRUE(info.Ours());
+    EXPECT_EQ(640, info.width);
 }
 
 TEST(NefFrame, ResolutionFromTheTagsElseTheScreens) {

@@ -6,9 +6,11 @@
 #include <propsys.h>
 #include <wincodec.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com_support.h"
@@ -522,6 +524,51 @@ TEST_F(Wic, ComponentInfoReadsTheRegistration) {
         EXPECT_EQ(0, std::memcmp(patterns[i].Pattern, i == 0 ? little : big, 4));
         EXPECT_EQ(0xFFFFFFFFu, *reinterpret_cast<const uint32_t*>(patterns[i].Mask));
     }
+}
+
+// Registered "Both": in the multithreaded apartment several threads copy
+// from one frame at once, at different sizes, and each gets its own.
+TEST(WicThreads, OneFrameCopiedFromSeveralThreads) {
+    HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ASSERT_TRUE(SUCCEEDED(init));
+    {
+        const fixtures::Bytes file = fixtures::MakeNef(Sample(fixtures::ByteOrder::Big, 3));
+        ComPtr<IWICBitmapDecoder> decoder;
+        ASSERT_EQ(S_OK, FromStream(file, decoder));
+        ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+        ASSERT_TRUE(frame);
+        ComPtr<IWICBitmapSourceTransform> transform;
+        ASSERT_EQ(S_OK, frame.As(&transform));
+        const Picture whole = Pixels(frame.Get());
+        std::vector<uint8_t> half(320 * 212 * 3);
+        WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+        ASSERT_EQ(S_OK, transform->CopyPixels(nullptr, 320, 212, &format, WICBitmapTransformRotate0, 960,
+                                              UINT(half.size()), half.data()));
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+                for (int i = 0; i < 10; ++i) {
+                    if (t % 2 == 0) {
+                        std::vector<uint8_t> out(whole.bgr.size());
+                        if (frame->CopyPixels(nullptr, 640 * 3, UINT(out.size()), out.data()) != S_OK || out != whole.bgr)
+                            ++wrong;
+                    } else {
+                        std::vector<uint8_t> out(half.size());
+                        WICPixelFormatGUID f = GUID_WICPixelFormat24bppBGR;
+                        if (transform->CopyPixels(nullptr, 320, 212, &f, WICBitmapTransformRotate0, 960, UINT(out.size()),
+                                                  out.data()) != S_OK ||
+                            out != half)
+                            ++wrong;
+                    }
+                }
+                CoUninitialize();
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(0, wrong.load());
+    }
+    CoUninitialize();
 }
 
 // Damaged files and failing streams: an HRESULT, never a crash, and only

@@ -18,8 +18,8 @@ HRESULT ImagingFactory(ComPtr<IWICImagingFactory>& factory) {
 }
 
 HRESULT ReadInfo(NefFile& file) {
-    return ReadNefFile(file, [&](pmstd::istream& in) {
-        file.info = shellext::ReadFrameInfo(in);
+    return ReadNefFile(file, [&](pmstd::source& bytes) {
+        file.info = shellext::ReadFrameInfo(bytes);
         return file.info.failure == nef::LoadFailure::OutOfMemory ? E_OUTOFMEMORY : S_OK;
     });
 }
@@ -46,7 +46,8 @@ HRESULT NefThumbnail(NefFile& file, IWICBitmapSource** thumbnail) {
     if (!thumbnail) return E_INVALIDARG;
     *thumbnail = nullptr;
     imaging::DecodedImage picture;
-    HRESULT hr = ReadNefFile(file, [&](pmstd::istream& in) {
+    HRESULT hr = ReadNefFile(file, [&](pmstd::source& bytes) {
+        pmstd::ifstream in(bytes);
         const nef::LoadFailure failure = shellext::LoadFrameThumbnail(in, picture);
         return failure == nef::LoadFailure::OutOfMemory ? E_OUTOFMEMORY : S_OK;
     });

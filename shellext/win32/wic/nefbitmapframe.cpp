@@ -60,7 +60,8 @@ HRESULT CNefBitmapFrame::CopyFrom(const shellext::NativeSize& size, const imagin
         // One picture at a time: the old one goes before the new is made.
         kept = imaging::DecodedImage();
         imaging::DecodedImage decoded;
-        const HRESULT hr = ReadNefFile(*file, [&](pmstd::istream& in) {
+        const HRESULT hr = ReadNefFile(*file, [&](pmstd::source& bytes) {
+            pmstd::ifstream in(bytes);
             return LoadFailureResult(shellext::LoadFramePicture(in, size.reduce, decoded));
         });
         if (FAILED(hr)) return hr;

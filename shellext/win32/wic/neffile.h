@@ -20,8 +20,9 @@ struct NefFile {
     std::mutex reading;
 };
 
-// Runs read(pmstd::istream&) over the file's stream under its lock, with a
-// fresh stream each time so that every call has the reader's whole budget.
+// Runs read(pmstd::source&) over the file's stream under its lock; read
+// makes its streams over it, fresh each time, so that every call has the
+// reader's whole budget.
 // E_FAIL when the stream cannot give its size; E_OUTOFMEMORY when memory runs
 // out; otherwise read's own HRESULT.
 template <class Read>
@@ -42,8 +43,7 @@ HRESULT ReadNefFile(NefFile& file, Read read) {
     try {
         StreamSource bytes(file.stream.Get());
         if (!bytes.valid()) return E_FAIL;
-        pmstd::ifstream in(bytes);
-        return read(in);
+        return read(static_cast<pmstd::source&>(bytes));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
