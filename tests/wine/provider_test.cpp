@@ -151,7 +151,7 @@ fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 TEST_F(Provider, CameraWrittenTiffsAsTheExtractorDrawsThem) {
     const fs::path folder = Corpus() / "camera-jpeg";
     if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
-    for (const char* name : {"Nikon-D70.jpg", "Nikon-D90.jpg", "Nikon-D5000.jpg", "Nikon-E950.jpg"}) {
+    for (const char* name : kDecodableCameraJpegs) {
         SCOPED_TRACE(name);
         const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / name).string()));
         ASSERT_FALSE(tiff.empty());

@@ -91,6 +91,18 @@ ComPtr<IWICBitmapFrameDecode> Frame(IWICBitmapDecoder* decoder) {
     return frame;
 }
 
+// A decoder the factory picks for a stream over file, and its frame.
+struct Opened {
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+};
+Opened Open(const fixtures::Bytes& file) {
+    Opened opened;
+    EXPECT_EQ(S_OK, FromStream(file, opened.decoder));
+    if (opened.decoder) opened.frame = Frame(opened.decoder.Get());
+    return opened;
+}
+
 fixtures::NefOptions Sample(fixtures::ByteOrder order, int orientation) {
     fixtures::NefOptions o = SampleNef();
     o.order = order;
@@ -159,9 +171,7 @@ TEST_F(Wic, NefsOpenAsTheirLargestPicture) {
 
 TEST_F(Wic, ThumbnailPreviewAndWhatTheFileLacks) {
     const fixtures::Bytes file = fixtures::MakeNef(Sample(fixtures::ByteOrder::Big, 6));
-    ComPtr<IWICBitmapDecoder> decoder;
-    ASSERT_EQ(S_OK, FromStream(file, decoder));
-    ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+    auto [decoder, frame] = Open(file);
     ASSERT_TRUE(frame);
     for (int i = 0; i < 2; ++i) {
         ComPtr<IWICBitmapSource> thumbnail;
@@ -240,9 +250,7 @@ TEST_F(Wic, PlainTiffsStayTheTiffDecoders) {
 
 TEST_F(Wic, ScalerAndConverterOverTheFrame) {
     const fixtures::Bytes file = fixtures::MakeNef(Sample(fixtures::ByteOrder::Little, 8));
-    ComPtr<IWICBitmapDecoder> decoder;
-    ASSERT_EQ(S_OK, FromStream(file, decoder));
-    ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+    auto [decoder, frame] = Open(file);
     ASSERT_TRUE(frame);
     ComPtr<IWICImagingFactory> factory = Factory();
     ComPtr<IWICBitmapScaler> scaler;
@@ -269,9 +277,7 @@ TEST_F(Wic, ScalerAndConverterOverTheFrame) {
 
 TEST_F(Wic, SourceTransformGivesTheReducedDecode) {
     const fixtures::Bytes file = fixtures::MakeNef(Sample(fixtures::ByteOrder::Big, 6));
-    ComPtr<IWICBitmapDecoder> decoder;
-    ASSERT_EQ(S_OK, FromStream(file, decoder));
-    ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+    auto [decoder, frame] = Open(file);
     ASSERT_TRUE(frame);
     ComPtr<IWICBitmapSourceTransform> transform;
     ASSERT_EQ(S_OK, frame.As(&transform));
@@ -344,9 +350,7 @@ TEST_F(Wic, SourceTransformGivesTheReducedDecode) {
 
 TEST_F(Wic, CopyPixelsChecksAsTheSystemsDecodersDo) {
     const fixtures::Bytes file = fixtures::MakeNef(Sample(fixtures::ByteOrder::Big, 1));
-    ComPtr<IWICBitmapDecoder> decoder;
-    ASSERT_EQ(S_OK, FromStream(file, decoder));
-    ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+    auto [decoder, frame] = Open(file);
     ASSERT_TRUE(frame);
     const Picture whole = Pixels(frame.Get());
     ASSERT_EQ(640, whole.width);
@@ -390,9 +394,7 @@ TEST_F(Wic, MetadataQueryReaderGivesThePropertyStoresValues) {
     o.userComment = "at the lake";
     o.makerNoteIso = 640;
     const fixtures::Bytes file = fixtures::MakeNef(o);
-    ComPtr<IWICBitmapDecoder> decoder;
-    ASSERT_EQ(S_OK, FromStream(file, decoder));
-    ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+    auto [decoder, frame] = Open(file);
     ASSERT_TRUE(frame);
     ComPtr<IWICMetadataQueryReader> reader;
     ASSERT_EQ(S_OK, frame->GetMetadataQueryReader(&reader));
@@ -533,9 +535,8 @@ TEST(WicThreads, OneFrameCopiedFromSeveralThreads) {
     ASSERT_TRUE(SUCCEEDED(init));
     {
         const fixtures::Bytes file = fixtures::MakeNef(Sample(fixtures::ByteOrder::Big, 3));
-        ComPtr<IWICBitmapDecoder> decoder;
-        ASSERT_EQ(S_OK, FromStream(file, decoder));
-        ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
+        const Opened opened = Open(file);  // the threads capture its frame
+        const ComPtr<IWICBitmapFrameDecode>& frame = opened.frame;
         ASSERT_TRUE(frame);
         ComPtr<IWICBitmapSourceTransform> transform;
         ASSERT_EQ(S_OK, frame.As(&transform));
@@ -628,7 +629,7 @@ TEST_F(Wic, HostileStreamsGiveHresults) {
 TEST_F(Wic, CameraWrittenTiffs) {
     const fs::path folder = Corpus() / "camera-jpeg";
     if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
-    for (const char* name : {"Nikon-D70.jpg", "Nikon-D90.jpg", "Nikon-D5000.jpg", "Nikon-E950.jpg"}) {
+    for (const char* name : kDecodableCameraJpegs) {
         SCOPED_TRACE(name);
         const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / name).string()));
         ASSERT_FALSE(tiff.empty());

@@ -68,12 +68,18 @@ IUnknown* CNefBitmapDecoder::FindInterface(REFIID iid) {
     return IsEqualIID(iid, IID_IWICBitmapDecoder) ? static_cast<IWICBitmapDecoder*>(this) : nullptr;
 }
 
-HRESULT CNefBitmapDecoder::State(std::shared_ptr<NefFile>& ours, ComPtr<IWICBitmapDecoder>& other) {
-    std::lock_guard<std::mutex> hold(state);
-    if (!initialised) return WINCODEC_ERR_NOTINITIALIZED;
-    ours = file;
-    other = handedOn;
-    return S_OK;
+template <class Theirs, class Ours>
+HRESULT CNefBitmapDecoder::Answer(Theirs theirs, Ours ours) {
+    std::shared_ptr<NefFile> ourFile;
+    ComPtr<IWICBitmapDecoder> other;
+    {
+        // Set once by Initialize, read-only afterwards.
+        std::lock_guard<std::mutex> hold(state);
+        if (!initialised) return WINCODEC_ERR_NOTINITIALIZED;
+        ourFile = file;
+        other = handedOn;
+    }
+    return other ? theirs(other.Get()) : ours(ourFile);
 }
 
 STDMETHODIMP CNefBitmapDecoder::QueryCapability(IStream* stream, DWORD* capability) {
@@ -122,106 +128,91 @@ STDMETHODIMP CNefBitmapDecoder::Initialize(IStream* stream, WICDecodeOptions opt
 
 STDMETHODIMP CNefBitmapDecoder::GetContainerFormat(GUID* format) {
     if (!format) return E_INVALIDARG;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    if (other) return other->GetContainerFormat(format);
-    *format = GUID_ContainerFormatNef;
-    return S_OK;
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetContainerFormat(format); },
+                  [&](const std::shared_ptr<NefFile>&) {
+                      *format = GUID_ContainerFormatNef;
+                      return S_OK;
+                  });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetDecoderInfo(IWICBitmapDecoderInfo** info) {
     if (!info) return E_INVALIDARG;
     *info = nullptr;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    if (SUCCEEDED(State(ours, other)) && other) return other->GetDecoderInfo(info);
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICComponentInfo> component;
-    HRESULT hr = ImagingFactory(factory);
-    if (FAILED(hr) || FAILED(hr = factory->CreateComponentInfo(CLSID_NefBitmapDecoder, &component))) return hr;
-    return component->QueryInterface(IID_IWICBitmapDecoderInfo, reinterpret_cast<void**>(info));
+    auto ours = [&](const std::shared_ptr<NefFile>&) {
+        ComPtr<IWICImagingFactory> factory;
+        ComPtr<IWICComponentInfo> component;
+        HRESULT hr = ImagingFactory(factory);
+        if (FAILED(hr) || FAILED(hr = factory->CreateComponentInfo(CLSID_NefBitmapDecoder, &component))) return hr;
+        return component->QueryInterface(IID_IWICBitmapDecoderInfo, reinterpret_cast<void**>(info));
+    };
+    // Also before Initialize: the class is known.
+    const HRESULT hr = Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetDecoderInfo(info); }, ours);
+    return hr == WINCODEC_ERR_NOTINITIALIZED ? ours(nullptr) : hr;
 }
 
 STDMETHODIMP CNefBitmapDecoder::CopyPalette(IWICPalette* palette) {
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    return other ? other->CopyPalette(palette) : WINCODEC_ERR_PALETTEUNAVAILABLE;
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->CopyPalette(palette); },
+                  [](const std::shared_ptr<NefFile>&) { return WINCODEC_ERR_PALETTEUNAVAILABLE; });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetMetadataQueryReader(IWICMetadataQueryReader** reader) {
     if (!reader) return E_INVALIDARG;
     *reader = nullptr;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
     // The metadata is the frame's.
-    return other ? other->GetMetadataQueryReader(reader) : WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetMetadataQueryReader(reader); },
+                  [](const std::shared_ptr<NefFile>&) { return WINCODEC_ERR_UNSUPPORTEDOPERATION; });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetPreview(IWICBitmapSource** source) {
     if (!source) return E_INVALIDARG;
     *source = nullptr;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    if (other) return other->GetPreview(source);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(hr = GetFrame(0, &frame))) return hr;
-    return frame->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void**>(source));
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetPreview(source); },
+                  [&](const std::shared_ptr<NefFile>&) {
+                      ComPtr<IWICBitmapFrameDecode> frame;
+                      HRESULT hr = GetFrame(0, &frame);
+                      if (FAILED(hr)) return hr;
+                      return frame->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void**>(source));
+                  });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetColorContexts(UINT count, IWICColorContext** contexts, UINT* actual) {
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    if (other) return other->GetColorContexts(count, contexts, actual);
-    if (!actual) return E_INVALIDARG;
-    *actual = 0;
-    return S_OK;
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetColorContexts(count, contexts, actual); },
+                  [&](const std::shared_ptr<NefFile>&) {
+                      if (!actual) return E_INVALIDARG;
+                      *actual = 0;
+                      return S_OK;
+                  });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetThumbnail(IWICBitmapSource** thumbnail) {
     if (!thumbnail) return E_INVALIDARG;
     *thumbnail = nullptr;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    return other ? other->GetThumbnail(thumbnail) : NefThumbnail(*ours, thumbnail);
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetThumbnail(thumbnail); },
+                  [&](const std::shared_ptr<NefFile>& ours) { return NefThumbnail(*ours, thumbnail); });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetFrameCount(UINT* count) {
     if (!count) return E_INVALIDARG;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    if (other) return other->GetFrameCount(count);
-    *count = 1;
-    return S_OK;
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetFrameCount(count); },
+                  [&](const std::shared_ptr<NefFile>&) {
+                      *count = 1;
+                      return S_OK;
+                  });
 }
 
 STDMETHODIMP CNefBitmapDecoder::GetFrame(UINT index, IWICBitmapFrameDecode** frame) {
     if (!frame) return E_INVALIDARG;
     *frame = nullptr;
-    std::shared_ptr<NefFile> ours;
-    ComPtr<IWICBitmapDecoder> other;
-    HRESULT hr = State(ours, other);
-    if (FAILED(hr)) return hr;
-    if (other) return other->GetFrame(index, frame);
-    if (index != 0) return WINCODEC_ERR_FRAMEMISSING;
-    ComPtr<IWICBitmapFrameDecode> made;
-    if (FAILED(hr = ComObject<CNefBitmapFrame>::Create(nullptr, IID_IWICBitmapFrameDecode, &made))) return hr;
-    static_cast<CNefBitmapFrame*>(made.Get())->Attach(std::move(ours));
-    *frame = made.Detach();
-    return S_OK;
+    return Answer([&](IWICBitmapDecoder* tiff) { return tiff->GetFrame(index, frame); },
+                  [&](const std::shared_ptr<NefFile>& ours) {
+                      if (index != 0) return WINCODEC_ERR_FRAMEMISSING;
+                      ComPtr<IWICBitmapFrameDecode> made;
+                      HRESULT hr = ComObject<CNefBitmapFrame>::Create(nullptr, IID_IWICBitmapFrameDecode, &made);
+                      if (FAILED(hr)) return hr;
+                      static_cast<CNefBitmapFrame*>(made.Get())->Attach(ours);
+                      *frame = made.Detach();
+                      return S_OK;
+                  });
 }
 
 }  // namespace pixmoor

@@ -42,8 +42,10 @@ protected:
     ~CNefBitmapDecoder() = default;
 
 private:
-    // Set once by Initialize, read-only afterwards; null before.
-    HRESULT State(std::shared_ptr<NefFile>& file, Microsoft::WRL::ComPtr<IWICBitmapDecoder>& other);
+    // The answer of the TIFF decoder when the stream went to it, else ours
+    // over the file; WINCODEC_ERR_NOTINITIALIZED before Initialize.
+    template <class Theirs, class Ours>
+    HRESULT Answer(Theirs theirs, Ours ours);
 
     std::mutex state;
     bool initialised = false;
