@@ -1,5 +1,7 @@
 #include "shellext/win32/wic/nefbitmapdecoder.h"
 
+#include <new>
+
 #include "pixmoor/identifiers.h"
 #include "shellext/win32/comobject.h"
 #include "shellext/win32/wic/nefbitmapframe.h"
@@ -105,7 +107,12 @@ STDMETHODIMP CNefBitmapDecoder::Initialize(IStream* stream, WICDecodeOptions opt
     std::lock_guard<std::mutex> hold(state);
     if (initialised) return WINCODEC_ERR_WRONGSTATE;
     if (!stream) return E_INVALIDARG;
-    auto read = std::make_shared<NefFile>();
+    std::shared_ptr<NefFile> read;
+    try {
+        read = std::make_shared<NefFile>();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     read->stream = stream;
     HRESULT hr = ReadInfo(*read);
     if (FAILED(hr)) return hr;

@@ -71,13 +71,15 @@ public:
     STDMETHODIMP Next(ULONG count, LPOLESTR* names, ULONG* fetched) override {
         if (!names || (count > 1 && !fetched)) return E_INVALIDARG;
         ULONG done = 0;
-        for (; done < count && next < items->size(); ++done, ++next) {
-            names[done] = TaskCopy(AnsiToWide((*items)[next].path));
-            if (!names[done]) {
-                for (ULONG i = 0; i < done; ++i) CoTaskMemFree(names[i]);
-                if (fetched) *fetched = 0;
-                return E_OUTOFMEMORY;
+        try {
+            for (; done < count && next < items->size(); ++done, ++next) {
+                names[done] = TaskCopy(AnsiToWide((*items)[next].path));
+                if (!names[done]) throw std::bad_alloc();
             }
+        } catch (const std::bad_alloc&) {
+            for (ULONG i = 0; i < done; ++i) CoTaskMemFree(names[i]);
+            if (fetched) *fetched = 0;
+            return E_OUTOFMEMORY;
         }
         if (fetched) *fetched = done;
         return done == count ? S_OK : S_FALSE;
@@ -140,16 +142,15 @@ STDMETHODIMP CNefMetadataReader::GetLocation(UINT capacity, WCHAR* text, UINT* l
 STDMETHODIMP CNefMetadataReader::GetMetadataByName(LPCWSTR name, PROPVARIANT* value) {
     if (!name) return E_INVALIDARG;
     if (value) PropVariantInit(value);
-    std::string path;
-    const shellext::MetadataItem* item = nullptr;
     try {
-        if (NarrowPath(name, path)) item = shellext::FindMetadata(*items, path);
+        std::string path;
+        const shellext::MetadataItem* item = NarrowPath(name, path) ? shellext::FindMetadata(*items, path) : nullptr;
+        if (!item) return WINCODEC_ERR_PROPERTYNOTFOUND;
+        // A null value asks only whether the path exists.
+        return value ? ToPropVariant(*item, value) : S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (!item) return WINCODEC_ERR_PROPERTYNOTFOUND;
-    // A null value asks only whether the path exists.
-    return value ? ToPropVariant(*item, value) : S_OK;
 }
 
 STDMETHODIMP CNefMetadataReader::GetEnumerator(IEnumString** names) { return CreateNames(items, 0, names); }
