@@ -57,17 +57,26 @@ HRESULT CNefBitmapFrame::CopyFrom(const shellext::NativeSize& size, const imagin
                                   UINT stride, BYTE* buffer) {
     std::lock_guard<std::mutex> hold(keeping);
     if (!kept || kept.width != size.width || kept.height != size.height) {
+        if (FAILED(failure) && failedWidth == size.width && failedHeight == size.height) return failure;
         // One picture at a time: the old one goes before the new is made.
         kept = imaging::DecodedImage();
         imaging::DecodedImage decoded;
-        const HRESULT hr = ReadNefFile(*file, [&](pmstd::source& bytes) {
+        HRESULT hr = ReadNefFile(*file, [&](pmstd::source& bytes) {
             pmstd::ifstream in(bytes);
             return LoadFailureResult(shellext::LoadFramePicture(in, size.reduce, decoded));
         });
-        if (FAILED(hr)) return hr;
         // A stream that changed under the decoder, or a scale the decoder
         // chose differently, is not the frame it promised.
-        if (decoded.width != size.width || decoded.height != size.height) return WINCODEC_ERR_BADIMAGE;
+        if (SUCCEEDED(hr) && (decoded.width != size.width || decoded.height != size.height)) hr = WINCODEC_ERR_BADIMAGE;
+        if (FAILED(hr)) {
+            // Memory may come back; a broken file does not mend.
+            if (hr != E_OUTOFMEMORY) {
+                failure = hr;
+                failedWidth = size.width;
+                failedHeight = size.height;
+            }
+            return hr;
+        }
         kept = std::move(decoded);
     }
     return shellext::CopyTurned(kept.View(), area, orientation, buffer, stride) ? S_OK : E_OUTOFMEMORY;

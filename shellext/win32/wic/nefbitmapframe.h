@@ -59,6 +59,11 @@ private:
     // few rows at a time, and each copy must not decode the file again.
     std::mutex keeping;
     imaging::DecodedImage kept;
+    // The last decode that failed for the file's sake, and its size, for the
+    // same reason.
+    HRESULT failure = S_OK;
+    int32_t failedWidth = 0;
+    int32_t failedHeight = 0;
 };
 
 }  // namespace pixmoor
