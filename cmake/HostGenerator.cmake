@@ -3,6 +3,8 @@
 #   SOURCES FILES... tests link
 #   MAIN FILE        the program's main()
 #   HEADERS FILES... what the sources include, for rebuilds
+#   [USES TARGETS...] platform-free libraries of the project it links (a
+#                     cross build compiles their sources in)
 #   OUTPUTS FILES... the files the program writes when run with ARGS
 #   ARGS ARGS...
 #   COMMENT TEXT
@@ -16,7 +18,7 @@
 include_guard(GLOBAL)
 
 function(pixmoor_host_generator program)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "LIBRARY;MAIN;COMMENT;TARGET" "SOURCES;HEADERS;OUTPUTS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "LIBRARY;MAIN;COMMENT;TARGET" "SOURCES;HEADERS;OUTPUTS;ARGS;USES")
   if(CMAKE_CROSSCOMPILING)
     find_program(PIXMOOR_HOST_CXX NAMES c++ g++ clang++)
     if(NOT PIXMOOR_HOST_CXX)
@@ -27,6 +29,14 @@ function(pixmoor_host_generator program)
     foreach(file ${arg_SOURCES} ${arg_MAIN})
       get_filename_component(file "${file}" ABSOLUTE)
       list(APPEND sources "${file}")
+    endforeach()
+    foreach(used ${arg_USES})
+      get_target_property(used_sources ${used} SOURCES)
+      get_target_property(used_dir ${used} SOURCE_DIR)
+      foreach(file ${used_sources})
+        get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${used_dir}")
+        list(APPEND sources "${file}")
+      endforeach()
     endforeach()
     set(headers "")
     foreach(file ${arg_HEADERS})
@@ -43,6 +53,7 @@ function(pixmoor_host_generator program)
   else()
     add_library(${arg_LIBRARY} STATIC ${arg_SOURCES})
     target_include_directories(${arg_LIBRARY} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${arg_LIBRARY} PUBLIC ${arg_USES})
     add_executable(${program} ${arg_MAIN})
     target_link_libraries(${program} PRIVATE ${arg_LIBRARY})
     set(tool ${program})

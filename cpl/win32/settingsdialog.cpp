@@ -8,6 +8,7 @@
 #include "cpl/settings.h"
 #include "shellext/settings.h"
 #include "win32/handles.h"
+#include "win32/systemmessage.h"
 
 namespace cpl {
 
@@ -81,22 +82,11 @@ std::unique_ptr<OpenSettings> openSettings;
 
 constexpr char kDialogTitle[] = "Pixmoor Settings";
 
-std::string SystemMessage(uint32_t error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "Error " + std::to_string(error) + ".";
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return message;
-}
-
 void ReportSaveFailure(HWND window, const SaveResult& result) {
     std::string text = result.valueName.empty()
                            ? "The settings could not be saved: the settings key could not be created."
                            : "The setting \"" + result.valueName + "\" could not be saved.";
-    text += "\n\n" + SystemMessage(result.error);
+    text += "\n\n" + win32::SystemMessage(result.error);
     MessageBoxA(window, text.c_str(), kDialogTitle, MB_OK | MB_ICONERROR);
 }
 
