@@ -62,9 +62,9 @@ bool FrameSize(const uint8_t* j, size_t n, uint32_t& w, uint32_t& h) {
 class CameraTiff : public ::testing::TestWithParam<testsupport::CameraFile> {};
 
 TEST_P(CameraTiff, ThumbnailOfTheSecondDirectory) {
-    SKIP_WITHOUT("camera-jpeg");
+    PM_SKIP_WITHOUT_CAMERA_FILES();
     const testsupport::CameraFile& c = GetParam();
-    Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((CorpusDir("camera-jpeg") / c.file).string()));
+    Bytes tiff = testsupport::CameraTiff(c);
     ASSERT_GE(tiff.size(), 8u) << "no Exif segment in " << c.file;
 
     Tiny t{tiff, tiff[0] == 'M'};

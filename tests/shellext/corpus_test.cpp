@@ -28,11 +28,10 @@ bool Extract(const Bytes& file, TipFields& fields) {
 // measuring it scans to the end of the file; the EXIF directory read after
 // it must still be there.
 TEST(Corpus, CameraExif) {
-    const fs::path dir = kCorpus / "camera-jpeg";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir.string();
+    PM_SKIP_WITHOUT_CAMERA_FILES();
     for (const testsupport::CameraFile& r : testsupport::kCameraFiles) {
         SCOPED_TRACE(r.file);
-        Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((dir / r.file).string()));
+        Bytes tiff = testsupport::CameraTiff(r);
         ASSERT_FALSE(tiff.empty());
         TipFields f;
         ASSERT_TRUE(Extract(tiff, f));

@@ -3,7 +3,12 @@
 // where the table is silent, in each form a suite compares (the tip's, the
 // property store's). One row a file, for every suite that reads them.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
+
+#include "fixtures/fixtures.h"
 
 namespace testsupport {
 
@@ -47,4 +52,17 @@ inline constexpr CameraFile kCameraFiles[] = {
      "No Flash", 80, "0.01298701299", "5.5", "12.8", 0, 1, 4662},
 };
 
+// The corpus's folder of camera files (the suite's PIXMOOR_CORPUS_DIR).
+inline std::filesystem::path CameraFolder() { return std::filesystem::path(PIXMOOR_CORPUS_DIR) / "camera-jpeg"; }
+
+// The camera-written TIFF of a file: what its Exif segment holds.
+inline fixtures::Bytes CameraTiff(const CameraFile& c) {
+    return fixtures::ExifTiff(fixtures::ReadFile((CameraFolder() / c.file).string()));
+}
+
 }  // namespace testsupport
+
+// Skips the test, with a message, when the corpus is absent.
+#define PM_SKIP_WITHOUT_CAMERA_FILES()                                    \
+    if (!std::filesystem::is_directory(testsupport::CameraFolder()))      \
+    GTEST_SKIP() << "no corpus at " << testsupport::CameraFolder().string()

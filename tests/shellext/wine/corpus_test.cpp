@@ -19,12 +19,11 @@ namespace fs = std::filesystem;
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 
 TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    PM_SKIP_WITHOUT_CAMERA_FILES();
     Apartment apartment;
     for (const testsupport::CameraFile& c : testsupport::kCameraFiles) {
         SCOPED_TRACE(c.file);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / c.file).string()));
+        const fixtures::Bytes tiff = testsupport::CameraTiff(c);
         ASSERT_FALSE(tiff.empty());
         fixtures::TempFile file(tiff, ".tif");
 

@@ -250,11 +250,10 @@ fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 // The corpus table's facts (support/camera_files.h). The D5000 and E950
 // record their ISO only in the EXIF directory.
 TEST_F(PropertyStore, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    PM_SKIP_WITHOUT_CAMERA_FILES();
     for (const testsupport::CameraFile& r : testsupport::kCameraFiles) {
         SCOPED_TRACE(r.file);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / r.file).string()));
+        const fixtures::Bytes tiff = testsupport::CameraTiff(r);
         ASSERT_FALSE(tiff.empty());
         ComPtr<IInitializeWithStream> init;
         ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, tiff, init));

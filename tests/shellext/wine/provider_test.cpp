@@ -150,11 +150,10 @@ TEST_F(Provider, FaultyStreamsGiveAFailureOrAPicture) {
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 
 TEST_F(Provider, CameraWrittenTiffsAsTheExtractorDrawsThem) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    PM_SKIP_WITHOUT_CAMERA_FILES();
     for (const testsupport::CameraFile& c : testsupport::kCameraFiles) {
         SCOPED_TRACE(c.file);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / c.file).string()));
+        const fixtures::Bytes tiff = testsupport::CameraTiff(c);
         ASSERT_FALSE(tiff.empty());
         if (c.thumbnailBytes == 0) {
             // The D1X's TIFF holds no picture the reader can decode.
