@@ -35,7 +35,9 @@ Colour Mix(Colour a, Colour b, int32_t step, int32_t steps) {
 
 constexpr uint32_t kPaletteBytes = 256 * 4;
 
-uint32_t Stride(int32_t width, uint32_t bitsPerPixel) { return uint32_t(win32::BitmapStride(uint64_t(width), bitsPerPixel)); }
+uint32_t Stride(int32_t width, uint32_t bitsPerPixel) {
+    return uint32_t(win32::BitmapStride(uint64_t(width), bitsPerPixel));
+}
 
 // Info header, palette and index rows bottom-up; heightFactor 2 for icons,
 // whose header counts the mask rows too.

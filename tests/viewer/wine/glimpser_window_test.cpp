@@ -212,7 +212,8 @@ struct PictureArea {
 // The frame line runs round the picture area, one pixel outside it, with
 // background beyond it; the picture's quadrants, sampled at their centres,
 // have the colours given (top left, top right, bottom left, bottom right).
-void ExpectFramedPicture(const testsupport::ScreenPixels& canvas, const PictureArea& p, const COLORREF (&quadrants)[4]) {
+void ExpectFramedPicture(const testsupport::ScreenPixels& canvas, const PictureArea& p,
+                         const COLORREF (&quadrants)[4]) {
     ASSERT_EQ(canvas.width, kCanvas);
     ASSERT_EQ(canvas.height, kCanvas);
     const int32_t left = p.x - 1, top = p.y - 1, right = p.x + p.width, bottom = p.y + p.height;
