@@ -8,7 +8,7 @@
 
 #include "pixmoor/identifiers.h"
 #include "shellext/win32/comobject.h"
-#include "shellext/win32/widetext.h"
+#include "win32/widetext.h"
 
 namespace pixmoor {
 
@@ -32,7 +32,7 @@ HRESULT ToPropVariant(const shellext::MetadataItem& item, PROPVARIANT* out) {
             out->vt = VT_LPSTR;
             break;
         case shellext::MetadataType::Unicode:
-            if (!(out->pwszVal = TaskCopy(AnsiToWide(item.text)))) return E_OUTOFMEMORY;
+            if (!(out->pwszVal = TaskCopy(win32::AnsiToWide(item.text)))) return E_OUTOFMEMORY;
             out->vt = VT_LPWSTR;
             break;
         case shellext::MetadataType::UShort:
@@ -73,7 +73,7 @@ public:
         ULONG done = 0;
         try {
             for (; done < count && next < items->size(); ++done, ++next) {
-                names[done] = TaskCopy(AnsiToWide((*items)[next].path));
+                names[done] = TaskCopy(win32::AnsiToWide((*items)[next].path));
                 if (!names[done]) throw std::bad_alloc();
             }
         } catch (const std::bad_alloc&) {

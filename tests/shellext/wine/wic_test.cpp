@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "com_support.h"
+#include "support/camera_files.h"
 #include "nef/preview.h"
 #include "shellext/photoproperties.h"
 #include "shellext/win32/wic/sourcetransform.h"
@@ -627,24 +628,24 @@ TEST_F(Wic, HostileStreamsGiveHresults) {
 }
 
 TEST_F(Wic, CameraWrittenTiffs) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
-    for (const char* name : kDecodableCameraJpegs) {
-        SCOPED_TRACE(name);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / name).string()));
+    PM_SKIP_WITHOUT_CAMERA_FILES();
+    for (const testsupport::CameraFile& c : testsupport::kCameraFiles) {
+        SCOPED_TRACE(c.file);
+        const fixtures::Bytes tiff = testsupport::CameraTiff(c);
         ASSERT_FALSE(tiff.empty());
         ComPtr<IWICBitmapDecoder> decoder;
+        if (c.thumbnailBytes == 0) {
+            // The D1X's TIFF has no picture the reader decodes: not ours.
+            if (SUCCEEDED(FromStream(tiff, decoder))) {
+                EXPECT_NE(Text(pixmoor::GUID_ContainerFormatNef), Text(Container(decoder.Get())));
+            }
+            continue;
+        }
         ASSERT_EQ(S_OK, FromStream(tiff, decoder));
         EXPECT_EQ(Text(pixmoor::GUID_ContainerFormatNef), Text(Container(decoder.Get())));
         ComPtr<IWICBitmapFrameDecode> frame = Frame(decoder.Get());
         ASSERT_TRUE(frame);
         EXPECT_TRUE(Largest(tiff) == Pixels(frame.Get()));
-    }
-    // The D1X's TIFF has no picture the reader decodes: not ours.
-    const fixtures::Bytes d1x = fixtures::ExifTiff(fixtures::ReadFile((folder / "Nikon-D1X.jpg").string()));
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (SUCCEEDED(FromStream(d1x, decoder))) {
-        EXPECT_NE(Text(pixmoor::GUID_ContainerFormatNef), Text(Container(decoder.Get())));
     }
 }
 

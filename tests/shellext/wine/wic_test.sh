@@ -11,8 +11,8 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 dll=$1 tests=$2
-# shellcheck source=tests/wine/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 private_prefix || { echo "wic_test: no Wine prefix" >&2; exit 1; }
 
 failed=0

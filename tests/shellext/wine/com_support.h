@@ -64,10 +64,6 @@ struct Server {
 Server LoadedServer();
 bool ServerIsLoaded();
 
-// The corpus's camera JPEGs (camera-jpeg/) whose EXIF TIFFs hold a picture
-// the reader decodes.
-constexpr const char* kDecodableCameraJpegs[] = {"Nikon-D70.jpg", "Nikon-D90.jpg", "Nikon-D5000.jpg", "Nikon-E950.jpg"};
-
 // The default test NEF: D70 facts, 160x120 thumbnail, 640x424 preview,
 // 3008x2000 raw page.
 fixtures::NefOptions SampleNef();
