@@ -27,6 +27,21 @@ LONG SetString(HKEY key, const char* name, const std::string& data) {
     return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), DWORD(data.size() + 1));
 }
 
+LONG SetValue(HKEY key, const ScriptValue& value) {
+    switch (value.type) {
+        case shellext::ScriptValueType::Dword: {
+            const DWORD number = value.number;
+            return RegSetValueExA(key, value.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                  sizeof number);
+        }
+        case shellext::ScriptValueType::Binary:
+            return RegSetValueExA(key, value.name.c_str(), 0, REG_BINARY,
+                                  reinterpret_cast<const BYTE*>(value.data.data()), DWORD(value.data.size()));
+        case shellext::ScriptValueType::String: break;
+    }
+    return SetString(key, value.name.c_str(), value.data);
+}
+
 LONG RegisterKey(HKEY parent, const ScriptKey& entry) {
     if (entry.forceRemove) {
         LONG deleted = SHDeleteKeyA(parent, entry.name.c_str());
@@ -38,7 +53,7 @@ LONG RegisterKey(HKEY parent, const ScriptKey& entry) {
     if (status != ERROR_SUCCESS) return status;
     if (entry.hasDefault && (status = SetString(key.get(), nullptr, entry.defaultValue)) != ERROR_SUCCESS) return status;
     for (const ScriptValue& value : entry.values) {
-        if ((status = SetString(key.get(), value.name.c_str(), value.data)) != ERROR_SUCCESS) return status;
+        if ((status = SetValue(key.get(), value)) != ERROR_SUCCESS) return status;
     }
     for (const ScriptKey& sub : entry.subkeys) {
         if ((status = RegisterKey(key.get(), sub)) != ERROR_SUCCESS) return status;

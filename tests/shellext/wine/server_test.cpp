@@ -88,19 +88,31 @@ TEST_F(ComServer, CannotUnloadWhileObjectsLiveOrTheServerIsLocked) {
 TEST_F(ComServer, ClassObjectsExistOnlyForTheServersClasses) {
     Server server = LoadedServer();
     ASSERT_TRUE(server.getClassObject);
-    // {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D622}: one past the property store.
-    const CLSID other = {0x6E0D93B1, 0x4C27, 0x4A8E, {0xB5, 0x1D, 0x0C, 0x7F, 0x2A, 0x98, 0xD6, 0x22}};
+    // {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D623}: one past the decoder.
+    const CLSID other = {0x6E0D93B1, 0x4C27, 0x4A8E, {0xB5, 0x1D, 0x0C, 0x7F, 0x2A, 0x98, 0xD6, 0x23}};
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, server.getClassObject(other, IID_IClassFactory, &out));
     EXPECT_EQ(E_POINTER, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, nullptr));
 
-    // The same factory every time: it is made once and kept.
+    // A factory of its own for each request, each one making objects and
+    // keeping the server loaded while it is held.
+    ASSERT_EQ(S_OK, server.canUnloadNow()) << "an object of an earlier test is still alive";
     ComPtr<IClassFactory> first, second;
     ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, &first));
     ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IUnknown, &second));
-    EXPECT_EQ(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()));
+    EXPECT_NE(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()));
     ComPtr<IUnknown> refused;
     EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(IID_IQueryInfo, &refused));
+    EXPECT_EQ(nullptr, refused.Get());
+    for (IClassFactory* factory : {first.Get(), second.Get()}) {
+        ComPtr<IQueryInfo> tip;
+        EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IQueryInfo, &tip));
+        EXPECT_TRUE(tip);
+    }
+    first.Reset();
+    EXPECT_EQ(S_FALSE, server.canUnloadNow()) << "the second factory is still held";
+    second.Reset();
+    EXPECT_EQ(S_OK, server.canUnloadNow());
 }
 
 // An outer object that counts the calls its inner object delegates to it.
