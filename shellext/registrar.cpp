@@ -464,7 +464,7 @@ std::optional<std::string> RecordedString(Registry& registry, const RegistryPlac
 }
 
 long RecordString(Registry& registry, const RegistryPlace& records, const std::string& name, const std::string& text) {
-    const long status = registry.createKey(records.root, records.path);
+    const long status = MakeStore(registry, records);
     return status != kRegOk ? status : registry.setValue(records.root, records.path, name, StringData(text));
 }
 

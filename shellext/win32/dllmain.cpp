@@ -66,6 +66,7 @@ STDAPI DllRegisterServer() {
         if (FAILED(hr)) return hr;
         hr = RegisterTypeLibrary(TheModule().Instance());
         if (FAILED(hr)) return hr;
+        // A verb that cannot be written leaves the handlers working.
         RegisterPreviewVerb();
         return S_OK;
     } catch (...) {
@@ -79,7 +80,8 @@ STDAPI DllUnregisterServer() {
         if (FAILED(hr)) return hr;
         hr = UnregisterTypeLibrary(TheModule().Instance());
         if (FAILED(hr)) return hr;
-        UnregisterPreviewVerb();
+        hr = UnregisterPreviewVerb();
+        if (FAILED(hr)) return hr;  // the records stay for another try
         // Everything that needed the records has been put back.
         return ForgetDllRecords();
     } catch (...) {

@@ -155,9 +155,16 @@ HRESULT RunScript(std::string_view text, const ScriptVariables& variables, Scrip
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
-HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
+HRESULT ModuleNameUtf8(HINSTANCE module, std::string& name) {
     std::string path;
     const HRESULT named = win32::ModulePath(module, MAX_PATH, path);
+    name = SUCCEEDED(named) ? AnsiToUtf8(path) : std::string();
+    return named;
+}
+
+HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
+    std::string path;
+    const HRESULT named = ModuleNameUtf8(module, path);
     if (FAILED(named)) return named;
 
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), "REGISTRY");
@@ -167,7 +174,7 @@ HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
     const DWORD size = SizeofResource(module, found);
     if (!data) return HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND);
 
-    const ScriptVariables variables = {{"MODULE", AnsiToUtf8(path)}};
+    const ScriptVariables variables = {{"MODULE", path}};
     return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action,
                      shellext::DllSharedKeys(DllRecords()));
 }

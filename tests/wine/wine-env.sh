@@ -46,7 +46,8 @@ private_prefix() {
                'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor' 'HKEY_CLASSES_ROOT\Pixmoor.NEFExtractor.1' \
                "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefExtractor" "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefTip" \
                "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefThumbnailProvider" "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefPropertyStore" \
-               'HKEY_CLASSES_ROOT\SystemFileAssociations' \
+               'HKEY_CLASSES_ROOT\SystemFileAssociations' "HKEY_CLASSES_ROOT\\$PIXMOOR_FILE_TYPE" \
+               'HKEY_CLASSES_ROOT\OtherRaw.File' 'HKEY_LOCAL_MACHINE\SOFTWARE\Brambleco' \
                'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem' \
                "HKEY_CLASSES_ROOT\\TypeLib\\$LIBID_PIXMOORLib"; do
       printf '[-%s]\r\n\r\n' "$key"

@@ -603,6 +603,52 @@ TEST_F(GlimpserWindow, ButtonOverTheCanvasAfterResizeTurns) {
     ExpectFramedPicture(turned, kTurnedClockwiseArea, kClockwise);
 }
 
+// ---- keys ---------------------------------------------------------------------------
+
+// A key pressed and released with real keyboard input, to whichever window
+// has the focus.
+void PressKey(WORD key) {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = key;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+}
+
+// Without a click first: the window takes the focus when it opens.
+TEST_F(GlimpserWindow, ArrowKeysTurnAndEscapeCloses) {
+    Glimpser g(Quoted(Write("keys.nef", fixtures::MakeNef(Landscape()))));
+    ASSERT_NE(g.Window(), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), g.Window());
+    const win32::ScreenPixels first = g.Canvas();
+    ExpectFramedPicture(first, kLandscapeArea, kUpright);
+
+    PressKey(VK_RIGHT);
+    const win32::ScreenPixels right = NextCanvas(g, first);
+    ExpectFramedPicture(right, kTurnedClockwiseArea, kClockwise);
+    PressKey(VK_LEFT);
+    EXPECT_EQ(NextCanvas(g, right).bgr, first.bgr) << "right, then left";
+    PressKey(VK_LEFT);
+    ExpectFramedPicture(NextCanvas(g, first), kTurnedCounterClockwiseArea, kCounterClockwise);
+
+    PressKey(VK_UP);  // answers nothing
+    DWORD code = 1;
+    EXPECT_FALSE(g.Ended(300, &code));
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(g.Ended(20000, &code)) << "Escape closes";
+    EXPECT_EQ(code, 0u);
+}
+
+// ---- a JPEG file named .nef ----------------------------------------------------------
+
+// Its EXIF segment's orientation 6 stands the 640 by 424 picture upright;
+// the crop is the whole picture, fitted 337 by 510.
+TEST_F(GlimpserWindow, AJpegNamedNefStandsUpright) {
+    Glimpser g(Quoted(Write("jpeg.nef", fixtures::MakeJpegFile(fixtures::JpegFileOptions()))));
+    ASSERT_NE(g.Window(), nullptr);
+    ExpectFramedPicture(g.Canvas(), PictureArea{87, 1, 337, 510}, kClockwise);
+}
+
 // ---- ending -------------------------------------------------------------------------
 
 struct ClickCase {
