@@ -104,35 +104,33 @@ public:
         return status != ERROR_SUCCESS ? status : RegDeleteValueW(key.get(), Wide(name).c_str());
     }
     std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) override {
-        std::vector<std::string> names;
-        win32::RegKey key;
-        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
-        std::vector<wchar_t> name(kNameRoom);
-        for (DWORD i = 0;; ++i) {
-            DWORD length = kNameRoom;
-            if (RegEnumKeyExW(key.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            names.push_back(Utf8(name.data(), length));
-        }
-        return names;
+        return Names(root, path, [](HKEY key, DWORD i, wchar_t* name, DWORD* length) {
+            return RegEnumKeyExW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
     }
     std::vector<std::string> valueNames(ScriptRootKey root, const std::string& path) override {
-        std::vector<std::string> names;
-        win32::RegKey key;
-        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
-        std::vector<wchar_t> name(kNameRoom);
-        for (DWORD i = 0;; ++i) {
-            DWORD length = kNameRoom;
-            if (RegEnumValueW(key.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            names.push_back(Utf8(name.data(), length));
-        }
-        return names;
+        return Names(root, path, [](HKEY key, DWORD i, wchar_t* name, DWORD* length) {
+            return RegEnumValueW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 
 private:
     static LONG Open(ScriptRootKey root, const std::string& path, REGSAM access, win32::RegKey& key) {
         return RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, access, key.put());
+    }
+    // The names that enumerate gives for index 0, 1, ... until it fails.
+    template <class Enumerate>
+    static std::vector<std::string> Names(ScriptRootKey root, const std::string& path, Enumerate enumerate) {
+        std::vector<std::string> names;
+        win32::RegKey key;
+        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
+        std::vector<wchar_t> name(kNameRoom);
+        for (DWORD i = 0;; ++i) {
+            DWORD length = kNameRoom;
+            if (enumerate(key.get(), i, name.data(), &length) != ERROR_SUCCESS) break;
+            names.push_back(Utf8(name.data(), length));
+        }
+        return names;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "support/glimpser_window.h"
 #include "win32/screen_capture.h"
 
 namespace {
@@ -30,34 +31,14 @@ std::string Write(const std::string& name, const fixtures::Bytes& bytes) {
     return path;
 }
 
-struct Found {
-    DWORD process;  // 0: any
-    HWND window;
-};
-
-BOOL CALLBACK FindGlimpser(HWND window, LPARAM context) {
-    auto* f = reinterpret_cast<Found*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if ((f->process == 0 || owner == f->process) && std::string(name) == "GLIMPSER" && IsWindowVisible(window)) {
-        f->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The visible Glimpser window of process (any when 0), once its canvas shows
 // a picture; null when none comes within the time.
 HWND WaitForGlimpser(DWORD process) {
     for (int i = 0; i < 400; ++i) {
-        Found f{process, nullptr};
-        EnumWindows(FindGlimpser, reinterpret_cast<LPARAM>(&f));
-        if (f.window) {
+        if (HWND window = testsupport::FindGlimpserWindow(process)) {
             // Let the first paint reach the screen.
             Sleep(300);
-            return f.window;
+            return window;
         }
         Sleep(50);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "support/glimpser_window.h"
 #include "win32/screen_capture.h"
 
 namespace {
@@ -68,24 +69,6 @@ void PressAndRelease() {
     SendInput(2, clicks, sizeof clicks[0]);
 }
 
-struct FindContext {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM context) {
-    auto* c = reinterpret_cast<FindContext*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == c->process && std::string(className) == "GLIMPSER" && IsWindowVisible(window)) {
-        c->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // One run of Glimpser.exe; a process still running at the end is stopped.
 class Glimpser {
 public:
@@ -121,10 +104,8 @@ public:
     HWND Window(DWORD waitMs = 20000) {
         if (window_) return window_;
         for (DWORD waited = 0; started_ && waited < waitMs; waited += 50) {
-            FindContext context{process_.dwProcessId, nullptr};
-            EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&context));
-            if (context.found) {
-                window_ = context.found;
+            if (HWND found = testsupport::FindGlimpserWindow(process_.dwProcessId)) {
+                window_ = found;
                 // Let the first paint reach the screen.
                 Sleep(300);
                 return window_;
