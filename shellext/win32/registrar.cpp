@@ -41,16 +41,6 @@ std::string Utf8(const wchar_t* wide, size_t count) {
     return text;
 }
 
-// The module's name comes in the code page; the registry interface speaks UTF-8.
-std::string AnsiToUtf8(const std::string& text) {
-    if (text.empty()) return text;
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) return std::string();
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], length);
-    return Utf8(wide.data(), wide.size());
-}
-
 // Names longest the registry allows: keys 255 characters, values 16383.
 constexpr DWORD kNameRoom = 16384;
 
@@ -154,9 +144,9 @@ HRESULT RunScript(std::string_view text, const ScriptVariables& variables, Scrip
 }
 
 HRESULT ModuleNameUtf8(HINSTANCE module, std::string& name) {
-    std::string path;
+    std::wstring path;
     const HRESULT named = win32::ModulePath(module, MAX_PATH, path);
-    name = SUCCEEDED(named) ? AnsiToUtf8(path) : std::string();
+    name = SUCCEEDED(named) ? Utf8(path.data(), path.size()) : std::string();
     return named;
 }
 

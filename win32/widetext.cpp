@@ -1,8 +1,8 @@
-#include "shellext/win32/widetext.h"
+#include "win32/widetext.h"
 
 #include <windows.h>
 
-namespace pixmoor {
+namespace win32 {
 
 std::wstring AnsiToWide(const std::string& text) {
     if (text.empty()) return std::wstring();
@@ -13,4 +13,4 @@ std::wstring AnsiToWide(const std::string& text) {
     return wide;
 }
 
-}  // namespace pixmoor
+}  // namespace win32

@@ -12,11 +12,11 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 dll=$1 tests=$2
-# shellcheck source=tests/wine/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 private_prefix || { echo "shell_verbs_test: no Wine prefix" >&2; exit 1; }
-# shellcheck source=tests/wine/check.sh
-source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+# shellcheck source=tests/support/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
 
 wine regsvr32 /s "$(winpath "$dll")"
 check "regsvr32 exits 0" "$?" 0

@@ -12,7 +12,7 @@
 
 #include "fixtures/fixtures.h"
 #include "support/glimpser_window.h"
-#include "win32/screen_capture.h"
+#include "support/screen_capture.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ HWND WaitForGlimpser(DWORD process) {
     return nullptr;
 }
 
-win32::ScreenPixels Canvas(HWND window) {
+testsupport::ScreenPixels Canvas(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     POINT o{(client.right - kCanvas) / 2, (client.bottom - kCanvas) / 2};
     ClientToScreen(window, &o);
-    return win32::CaptureScreen(RECT{o.x, o.y, o.x + kCanvas, o.y + kCanvas});
+    return testsupport::CaptureScreen(RECT{o.x, o.y, o.x + kCanvas, o.y + kCanvas});
 }
 
 COLORREF Colour(fixtures::Quadrant q) {
@@ -67,7 +67,7 @@ bool Near(COLORREF a, COLORREF b) {
 // upright, or turned a quarter clockwise.
 void ExpectPicture(HWND window, bool turnedClockwise) {
     using Q = fixtures::Quadrant;
-    const win32::ScreenPixels canvas = Canvas(window);
+    const testsupport::ScreenPixels canvas = Canvas(window);
     ASSERT_EQ(canvas.width, kCanvas);
     const Q upright[4] = {Q::TopLeft, Q::TopRight, Q::BottomLeft, Q::BottomRight};
     const Q clockwise[4] = {Q::BottomLeft, Q::TopLeft, Q::BottomRight, Q::TopRight};
