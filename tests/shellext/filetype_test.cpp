@@ -51,7 +51,7 @@ std::string String(MemoryRegistry& registry, const std::string& path, const std:
 
 // The keys every system has, which the DLL's script names NoRemove.
 void Usual(MemoryRegistry& registry) {
-    registry.createKey(Root::ClassesRoot, "CLSID");
+    registry.createKey(Root::ClassesRoot, "CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance");  // the decoders
     registry.createKey(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
 }
 
