@@ -42,11 +42,15 @@ HRESULT UpdateRegistration(ScriptAction action) {
         if (FAILED(hr)) return hr;
         hr = registering ? RegisterTypeLibrary(instance) : UnregisterTypeLibrary(instance);
         if (FAILED(hr)) return hr;
-        if (registering)
+        if (registering) {
+            // A verb that cannot be written leaves the handlers working.
             RegisterPreviewVerb();
-        else
-            UnregisterPreviewVerb();
-        return S_OK;
+            return S_OK;
+        }
+        hr = UnregisterPreviewVerb();
+        if (FAILED(hr)) return hr;  // the records stay for another try
+        // Everything that needed the records has been put back.
+        return ForgetDllRecords();
     } catch (...) {
         return E_OUTOFMEMORY;  // the only thing that throws here
     }
