@@ -68,8 +68,6 @@ wine=$wine_loader
 for desktop in "$prefix"/drive_c/users/*/Desktop; do
   if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
 done
-# Windows has the Cpls key, where the applet registers; a fresh Wine prefix does not.
-"$wine" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' /f >/dev/null
 
 # Runs a command while installer_driver answers its windows; prints them.
 answer() {

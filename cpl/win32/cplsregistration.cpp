@@ -14,15 +14,22 @@ HRESULT OpenCplsKey(win32::RegKey& key) {
     return win32::HresultFromWin32(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCplsKey, 0, KEY_ALL_ACCESS, key.put()));
 }
 
+// A system without the key (a fresh one, where no applet registered yet)
+// gets it: the control panel reads it when it is there.
+HRESULT CreateCplsKey(win32::RegKey& key) {
+    return win32::HresultFromWin32(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kCplsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                   KEY_ALL_ACCESS, nullptr, key.put(), nullptr));
+}
+
 }  // namespace
 
 HRESULT RegisterApplet(HMODULE module) {
     try {
-        win32::RegKey key;
-        HRESULT hr = OpenCplsKey(key);
-        if (FAILED(hr)) return hr;
         std::string path;
-        hr = win32::ModulePath(module, kModulePathCapacity, path);
+        HRESULT hr = win32::ModulePath(module, kModulePathCapacity, path);
+        if (FAILED(hr)) return hr;
+        win32::RegKey key;
+        hr = CreateCplsKey(key);
         if (FAILED(hr)) return hr;
         return win32::HresultFromWin32(RegSetValueExA(
             key.get(), kCplsValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD(path.size() + 1)));

@@ -31,6 +31,12 @@ struct InstallFixture {
         platform.setCurrentFolder("C:\\setup");
     }
     bool install() { return installer::install(context, files); }
+    // The folder as an earlier installation left it, with these files of its own.
+    void earlierInstallation(const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& name : names) list += kInstalled + "\\" + name + "\n";
+        platform.addFile(kInstalled + "\\uninstall.dat", list);
+    }
     std::string listed() const { return platform.file(kInstalled + "\\uninstall.dat"); }
 };
 

@@ -20,9 +20,11 @@ TEST(Install, EveryStepOfASuccessfulRun) {
         EXPECT_TRUE(f.platform.hasFile(kInstalled + "\\" + name)) << name;
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\Nestlow.dll"));
     EXPECT_EQ(f.platform.file("C:\\windows\\Nestlow.dll"), "nestlow");
-    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\n" + kInstalled + "\\Pixmoor.dll\n" + kInstalled +
-                              "\\pixmoorc.cpl\n" + kInstalled + "\\install.dat\n" + kInstalled + "\\install.reg\n" +
-                              kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
+    // The files and links it wrote, in the order it wrote them.
+    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                              kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\pixmoorc.cpl\n" + kInstalled +
+                              "\\install.dat\n" + kInstalled + "\\install.reg\n" + kInstalled + "\\restore.reg\n" +
+                              kInstalled + "\\uninstall.dat\n");
     std::vector<std::string> calls = {"DllRegisterServer " + kInstalled + "\\Pixmoor.dll",
                                       "DllRegisterServer " + kInstalled + "\\pixmoorc.cpl", "notify"};
     EXPECT_EQ(f.platform.calls, calls);
@@ -138,13 +140,14 @@ TEST(Install, CreatesMissingParentsLevelByLevel) {
 TEST(Install, FileInUseIsReplacedAtRestart) {
     for (int answer : {kIdNo, kIdYes}) {
         InstallFixture f;
+        f.earlierInstallation({"Pixmoor.dll"});
         f.platform.addFile(kInstalled + "\\Pixmoor.dll", "older");
         f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
         f.platform.boxAnswers = {answer};
         ASSERT_TRUE(f.install());
         EXPECT_EQ(f.platform.file(kInstalled + "\\Pixmoor.dl_"), "pixmoor");
         std::vector<std::pair<std::string, std::string>> moves = {
-            {kInstalled + "\\Pixmoor.dll", ""}, {kInstalled + "\\Pixmoor.dl_", kInstalled + "\\Pixmoor.dll"}};
+            {kInstalled + "\\Pixmoor.dl_", kInstalled + "\\Pixmoor.dll"}};
         EXPECT_EQ(f.platform.moves, moves);
         ASSERT_EQ(f.platform.boxes.size(), 1u);
         EXPECT_EQ(f.platform.boxes[0].kind, Box::YesNoQuestion);
@@ -153,18 +156,26 @@ TEST(Install, FileInUseIsReplacedAtRestart) {
     }
 }
 
+// No system of the NT family reads WININIT.INI: a refused delayed move is a failure that names the file.
 TEST(Install, FileInUseWithoutDelayedMoves) {
     InstallFixture f;
+    f.earlierInstallation({"Pixmoor.dll"});
     f.platform.addFile(kInstalled + "\\Pixmoor.dll", "older");
     f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
     f.platform.delayedMovesRefused = true;
-    ASSERT_TRUE(f.install());
-    EXPECT_EQ(f.platform.file("C:\\windows\\WININIT.INI"),
-              "[rename]\n~" + kInstalled + "\\Pixmoor.dll=~" + kInstalled + "\\Pixmoor.dl_\n");
+    EXPECT_FALSE(f.install());
+    EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"'" + kInstalled +
+                                                            "\\Pixmoor.dll' is in use and can't be replaced, not even at "
+                                                            "the next restart: the file that was there stays."});
+    EXPECT_FALSE(f.platform.exists("C:\\windows\\WININIT.INI"));
+    EXPECT_FALSE(f.platform.exists(kInstalled + "\\Pixmoor.dl_"));
+    EXPECT_EQ(f.platform.file(kInstalled + "\\Pixmoor.dll"), "older");
+    for (const auto& box : f.platform.boxes) EXPECT_EQ(box.text.find("restart is required"), std::string::npos);
 }
 
 TEST(Install, SameVersionInUseStopsTheCopy) {
     InstallFixture f;
+    f.earlierInstallation({"Pixmoor.dll"});
     f.platform.addFile(kInstalled + "\\Pixmoor.dll", "same");
     f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
     f.platform.versions["c:\\setup\\pixmoor.dll"] = 0x0002000000000006;
@@ -172,8 +183,9 @@ TEST(Install, SameVersionInUseStopsTheCopy) {
     EXPECT_FALSE(f.install());
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Error moving Pixmoor.dll"});
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the rest is not installed
-    EXPECT_EQ(f.listed(),
-              kInstalled + "\\Glimpser.exe\n" + kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
+    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                              kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\restore.reg\n" + kInstalled +
+                              "\\uninstall.dat\n");
 }
 
 TEST(Install, AFailedReinstallKeepsTheEarlierEntriesListed) {

@@ -81,8 +81,9 @@ TEST(Uninstall, FilesInUseAndFilesAlreadyGone) {
     refused.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
     refused.platform.delayedMovesRefused = true;
     refused.uninstall();
-    EXPECT_NE(refused.platform.file("C:\\windows\\WININIT.INI").find("NUL=~" + kInstalled + "\\Pixmoor.dll\n"),
-              std::string::npos);
+    EXPECT_FALSE(refused.platform.exists("C:\\windows\\WININIT.INI"));
+    EXPECT_EQ(refused.texts(), std::vector<std::string>{"These files can't be deleted, nor scheduled for deletion at "
+                                                        "the next restart; they stay:\n" + kInstalled + "\\Pixmoor.dll"});
 }
 
 TEST(Uninstall, TheUserKeepsWhatIsTheirs) {

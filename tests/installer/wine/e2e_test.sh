@@ -20,8 +20,7 @@ drive_c=$WINEPREFIX/drive_c
 for desktop in "$drive_c"/users/*/Desktop; do
   if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
 done
-# Windows has the Cpls key, where the applet registers; a fresh Wine prefix does not.
-wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' /f >/dev/null
+# A fresh Wine prefix has no control panel Cpls key: the applet's registration makes it.
 # The maker's name, as the installer's folders, captions and titles show it.
 company=$(head -1 "$setup/install.dat" | tr -d '\r')
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
@@ -79,12 +78,13 @@ export_key() { wine reg export "$1" "$(winpath "$2")" /y >/dev/null 2>&1 && icon
 
 # The whole registry, less the keys that the product keeps by design (the
 # authorisation key, per-user values, the file type keys that Pixmoor.dll's
-# unregistration empties but leaves) and Wine's own bookkeeping.
+# unregistration empties but leaves, the control panel's Cpls key that every
+# Windows has and the applet makes when it is missing) and Wine's own bookkeeping.
 registry_outside_product() {
   local hive
   for hive in HKLM HKCU; do
     export_key "$hive" "$work/$hive.reg"
-  done | awk -v RS= -v ORS='\n\n' 'tolower($1) !~ /^\[hkey_local_machine\\software\\brambleco|^\[hkey_current_user\\software\\(brambleco|pixmoortest)|^\[hkey_local_machine\\software\\classes\\\.nef|^\[hkey_current_user\\software\\wine|^\[hkey_local_machine\\software\\wine|^\[hkey_local_machine\\system\\currentcontrolset\\control\\session manager\\environment|^\[hkey_local_machine\\hardware|^\[hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\perflib|^\[hkey_local_machine\\system\\currentcontrolset\\services\\eventlog/'
+  done | awk -v RS= -v ORS='\n\n' 'tolower($0) !~ /^\[hkey_local_machine\\software\\brambleco|^\[hkey_current_user\\software\\(brambleco|pixmoortest)|^\[hkey_local_machine\\software\\classes\\\.nef|^\[hkey_local_machine\\software\\microsoft\\windows\\currentversion\\control panel\\cpls\]|^\[hkey_current_user\\software\\wine|^\[hkey_local_machine\\software\\wine|^\[hkey_local_machine\\system\\currentcontrolset\\control\\session manager\\environment|^\[hkey_local_machine\\hardware|^\[hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\perflib|^\[hkey_local_machine\\system\\currentcontrolset\\services\\eventlog/'
 }
 
 # Values of several types where install.reg will write, a default value, a
@@ -190,7 +190,9 @@ scenario_install_remove() {
     [ -e "$folder/$name" ] && expected+="$installed_win\\$name"$'\n'
   done
   expected+="$installed_win\\restore.reg"$'\n'"$installed_win\\uninstall.dat"
-  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat")" "$expected"
+  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat" | grep -v '^link=')" "$expected"
+  [ -e "$folder/Glimpser.exe" ] && check "uninstall.dat lists the two links it made" \
+    "$(tr -d '\r' <"$installed/uninstall.dat" | grep -c '^link=.*\\Glimpser.lnk$')" 2
 
   if [ -e "$folder/Glimpser.exe" ]; then
     for entry in "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pixmoor/Glimpser.lnk" \
