@@ -29,6 +29,7 @@ constexpr const char kOverwriteQuestion[] =
     "The folder already holds a file '%s' that is not part of an earlier installation.\n"
     "Yes keeps it beside, as '%s', and puts it back at the removal; No cancels the installation.";
 constexpr const char kBackupNotMade[] = "The file '%s' can't be kept beside as '%s'; nothing has been changed.";
+constexpr const char kKeyNotCreated[] = "The registry key '%s' can't be created.";
 constexpr const char kValueNotWritten[] = "The value '%s' of the key '%s' can't be written.";
 constexpr const char kUnableToSetup[] = "Unable to setup '%s'\n%s";
 constexpr const char kUninstallListNotWritten[] = "The uninstall data '%s' can't be written.";

@@ -36,6 +36,7 @@ struct RegValue {
 enum : long {
     kErrorSuccess = 0,
     kErrorFileNotFound = 2,
+    kErrorAccessDenied = 5,
     kErrorNoMoreItems = 259,
 };
 
@@ -72,8 +73,10 @@ public:
     virtual bool deleteValue(Root root, const std::string& path, const std::string& name) = 0;
     // The name of the subkey at index 0, or kErrorNoMoreItems.
     virtual long firstSubkey(Root root, const std::string& path, std::string& name) = 0;
-    // The names of all subkeys (none when the key cannot be opened).
+    // The names of all subkeys and of all values ("" for the default
+    // value); none when the key cannot be opened.
     virtual std::vector<std::string> subkeys(Root root, const std::string& path) = 0;
+    virtual std::vector<std::string> valueNames(Root root, const std::string& path) = 0;
     // Deletes a key that has no subkeys.
     virtual long deleteKey(Root root, const std::string& path) = 0;
 

@@ -1,5 +1,6 @@
 #include "installer/registry.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -63,7 +64,8 @@ std::string recordId(const KeyPath& key, const std::string& name) { return lower
 // The backup being written while an installation applies its file.
 class Backup {
 public:
-    Backup(Context& context, std::string path) : context_(context), path_(std::move(path)) {}
+    Backup(Context& context, std::string path, std::string folder)
+        : context_(context), path_(std::move(path)), folder_(std::move(folder)) {}
 
     bool create() { return active_ = context_.platform.writeFile(path_, "REGEDIT4\n"); }
     // An earlier installation's backup: what it records stays the first
@@ -87,10 +89,19 @@ public:
     bool failed() const { return failed_; }
 
     // Before a key line outside HKEY_CURRENT_USER is opened: records the
-    // topmost level the opening will create. False when that record could
-    // not be written: the key must then not be created.
-    bool beforeKey(const KeyPath& key) {
+    // topmost level the opening will create. A key that exists but holds
+    // nothing but values the file writes, no subkeys, and a string naming
+    // this very folder, is the leftover of an earlier installation here whose
+    // folder was deleted by hand: it counts as created, so that removal can
+    // take it away. False when the record could not be
+    // written: the key must then not be created.
+    bool beforeKey(const KeyPath& key, const std::set<std::string>& fileNames) {
         if (coveringKey(created_, key)) return true;
+        if (!recordedIn(key) && isLeftover(key, fileNames)) {
+            if (!write("\n[-" + keyText(key) + "]\n")) return false;
+            created_.push_back(key);
+            return true;
+        }
         size_t start = 0;
         while (start <= key.path.size()) {
             size_t slash = key.path.find('\\', start);
@@ -124,6 +135,29 @@ public:
     }
 
 private:
+    // Whether this backup already records values of the key.
+    bool recordedIn(const KeyPath& key) const {
+        std::string prefix = lower(keyText(key)) + '\n';
+        auto it = recorded_.lower_bound(prefix);
+        return it != recorded_.end() && it->compare(0, prefix.size(), prefix) == 0;
+    }
+
+    bool isLeftover(const KeyPath& key, const std::set<std::string>& fileNames) const {
+        Platform& platform = context_.platform;
+        if (platform.openKey(key.root, key.path) != kErrorSuccess || !platform.subkeys(key.root, key.path).empty())
+            return false;
+        std::vector<std::string> names = platform.valueNames(key.root, key.path);
+        bool namesFolder = false;
+        for (const std::string& name : names) {
+            if (!fileNames.count(lower(name))) return false;
+            std::optional<RegValue> value = platform.queryValue(key.root, key.path, name);
+            if (value && !folder_.empty() && (value->type == kRegSz || value->type == kRegExpandSz) &&
+                lower(std::string(value->data.begin(), value->data.end())).find(lower(folder_)) != std::string::npos)
+                namesFolder = true;
+        }
+        return namesFolder;
+    }
+
     bool write(const std::string& text) {
         if (context_.platform.appendFile(path_, text)) return true;
         failed_ = true;
@@ -132,6 +166,7 @@ private:
 
     Context& context_;
     std::string path_;
+    std::string folder_;
     bool active_ = false;
     bool failed_ = false;
     std::vector<KeyPath> created_;
@@ -174,7 +209,7 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
     std::string copy;
     std::string folder = copyPath ? parentFolder(*copyPath) : std::string();
     const std::string backupPath = folder + "\\" + kBackupName;
-    Backup backup(context, backupPath);
+    Backup backup(context, backupPath, folder);
     if (copyPath) {
         // Nothing changes that could not be undone: without a backup, nothing is applied.
         bool ready = false;
@@ -196,6 +231,18 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
         return false;
     }
     const std::string replacement = copyPath ? placeholderText(folder) : std::string();
+    // The value names the file gives each key.
+    std::map<std::string, std::set<std::string>> fileNames;
+    {
+        std::string key;
+        for (const std::string& line : registryLines(*text)) {
+            LineKind kind = lineKind(line);
+            if (kind == LineKind::Key) key = lower(keyOfLine(line));
+            else if (kind == LineKind::DeletedKey) key.clear();
+            else if (!key.empty() && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue))
+                if (std::optional<ValueLine> value = parseValueLine(line)) fileNames[key].insert(lower(value->name));
+        }
+    }
 
     bool ok = true;
     CurrentKey current;
@@ -209,8 +256,16 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
                 std::string keyText = keyOfLine(line);
                 current.outside = outsideCurrentUser(keyText);
                 std::optional<KeyPath> parsed = parseKeyText(keyText);
-                if (parsed && backup.active() && current.outside && !backup.beforeKey(*parsed)) break;
+                if (parsed && backup.active() && current.outside &&
+                    !backup.beforeKey(*parsed, fileNames[lower(keyText)]))
+                    break;
                 current.key = openRegistryPath(platform, keyText);
+                // An unknown root is a line for someone else; a key that
+                // cannot be made loses its values, and that is said.
+                if (parsed && !current.key) {
+                    context.showError(text::kKeyNotCreated, keyText);
+                    ok = false;
+                }
                 break;
             }
             case LineKind::DeletedKey:
@@ -281,7 +336,11 @@ bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std
     bool ok = true;
     std::vector<KeyPath> deleted;
     for (const KeyPath& key : named) {
-        const KeyPath* top = coveringKey(created, key);
+        // The narrowest record that covers the key: a broader one (never
+        // written by an installation) cannot widen what goes.
+        const KeyPath* top = nullptr;
+        for (const KeyPath& record : created)
+            if (isUnder(key, record) && (!top || record.path.size() > top->path.size())) top = &record;
         if (!top || coveringKey(deleted, *top)) continue;
         deleted.push_back(*top);
         // A tree that now holds another program's keys stays; the restore names it.
@@ -314,15 +373,12 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
                 break;
             }
             case LineKind::DeletedKey: {
+                // Created keys went with deleteRegistryKeys, which said so
+                // when one stayed; one still here that may not go is named.
                 current.reset();
                 std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
                 if (!key || platform.openKey(key->root, key->path) == kErrorFileNotFound) break;
-                if (!outsideCurrentUser(keyOfLine(line)) || !mayDelete(platform, *key, keys)) {
-                    skipped.push_back(line);
-                } else if (!deleteKeyPath(platform, keyText(*key))) {
-                    context.showError(text::kKeyNotDeleted, keyText(*key));
-                    ok = false;
-                }
+                if (!outsideCurrentUser(keyOfLine(line)) || !mayDelete(platform, *key, keys)) skipped.push_back(line);
                 break;
             }
             case LineKind::NamedValue:
@@ -356,8 +412,11 @@ long deleteKeyTree(Platform& platform, Root root, const std::string& path) {
     if (rc != kErrorSuccess) return rc;
     std::string child;
     while ((rc = platform.firstSubkey(root, path, child)) == kErrorSuccess) {
-        rc = deleteKeyTree(platform, root, path + "\\" + child);
+        std::string sub = path + "\\" + child;
+        rc = deleteKeyTree(platform, root, sub);
         if (rc != kErrorSuccess) return rc;
+        // A subkey reported deleted that is still there would be found again forever.
+        if (platform.openKey(root, sub) != kErrorFileNotFound) return kErrorAccessDenied;
     }
     if (rc != kErrorNoMoreItems) return rc;
     return platform.deleteKey(root, path);

@@ -44,9 +44,10 @@ std::vector<KeyPath> keysOfFile(const std::string& text);
 bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std::string& backupPath);
 
 // Puts a backup back, for the keys it may touch only: values of the keys
-// the installed copy names (`keys`) and of the product's own keys, and
-// created keys on the way to those. Every other line that would change
-// something is left alone and added to `skipped`. False, after an error box
+// the installed copy names (`keys`) and of the product's own keys. Every
+// other line that would change something, and a created key still there
+// that deleteRegistryKeys may not delete, is left alone and added to
+// `skipped`. False, after an error box
 // where the reason is one, when the backup cannot be read or a value or key
 // cannot be written back or deleted.
 bool restoreRegistryFile(Context& context, const std::string& backupPath, const std::vector<KeyPath>& keys,

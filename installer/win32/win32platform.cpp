@@ -181,6 +181,19 @@ std::vector<std::string> Win32Platform::subkeys(Root root, const std::string& pa
     return names;
 }
 
+std::vector<std::string> Win32Platform::valueNames(Root root, const std::string& path) {
+    std::vector<std::string> names;
+    RegKey key;
+    if (open(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t buffer[Limits::valueNameChars];
+        DWORD length = Limits::valueNameChars;
+        if (RegEnumValueW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(Narrow(std::wstring(buffer, length)));
+    }
+    return names;
+}
+
 long Win32Platform::deleteKey(Root root, const std::string& path) {
     return RegDeleteKeyW(rootKey(root), Widen(path).c_str());
 }

@@ -22,6 +22,7 @@ public:
     bool deleteValue(Root root, const std::string& path, const std::string& name) override;
     long firstSubkey(Root root, const std::string& path, std::string& name) override;
     std::vector<std::string> subkeys(Root root, const std::string& path) override;
+    std::vector<std::string> valueNames(Root root, const std::string& path) override;
     long deleteKey(Root root, const std::string& path) override;
 
     bool exists(const std::string& path) override;

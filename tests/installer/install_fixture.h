@@ -18,6 +18,8 @@ struct InstallFixture {
 
     InstallFixture() {
         platform.addFolder("C:\\Program Files");
+        // Every Windows has the list of installed programs.
+        platform.createKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         platform.addFile("C:\\setup\\install.dat", "brambleco\nPixmoor\n400\n501\n");
         platform.addFile("C:\\setup\\license.txt", "Terms.");
         platform.addFile("C:\\setup\\Glimpser.exe", "glimpser");

@@ -258,3 +258,58 @@ TEST(Install, ShortcutsFollowTheFirstEntry) {
 
 }  // namespace
 }  // namespace installer
+
+namespace installer {
+namespace {
+
+using testing::InstallFixture;
+using testing::kInstalled;
+
+// Names from install.dat become folders: one that is not a single plain name is refused.
+TEST(Install, NamesThatCannotBeFolders) {
+    const std::string names[] = {"..", ".", "a\\b", "a/b", "tab\there", "Pix:moor", "trailing.", "trailing ", ""};
+    for (const std::string& name : names) {
+        InstallFixture f;
+        f.platform.addFile("C:\\setup\\install.dat", "brambleco\n" + name + "\n400\n501\n");
+        EXPECT_FALSE(f.install()) << name;
+        ASSERT_EQ(f.platform.errors().size(), 1u) << name;
+        std::string error = f.platform.errors()[0];
+        EXPECT_TRUE(error.find("can't be a folder name") != std::string::npos ||
+                    error == "Couldn't read the installation data")
+            << name << ": " << error;
+        EXPECT_FALSE(f.platform.agreementShown) << name;
+        EXPECT_FALSE(f.platform.exists("C:\\Program Files\\brambleco")) << name;
+    }
+}
+
+TEST(Install, DialogsThatCannotBeShown) {
+    InstallFixture folder;
+    folder.platform.folderAnswer = kDialogFailed;
+    EXPECT_FALSE(folder.install());
+    EXPECT_EQ(folder.platform.errors(), std::vector<std::string>{"The 'Installation Folder' dialog can't be shown."});
+
+    InstallFixture agreement;
+    agreement.platform.agreementAnswer = kDialogFailed;
+    EXPECT_FALSE(agreement.install());
+    EXPECT_EQ(agreement.platform.errors(), std::vector<std::string>{"The 'License Agreement' dialog can't be shown."});
+}
+
+// A folder outside any code page: the texts inside are UTF-8 throughout.
+TEST(Install, AFolderWithCharactersOfAnyScript) {
+    InstallFixture f;
+    const std::string chosen = "C:\\\xe5\x86\x99\xe7\x9c\x9f \xce\xb5\xce\xb9\xce\xba\xcf\x8c\xce\xbd\xce\xb5\xcf\x82";
+    f.platform.addFolder(chosen);
+    f.platform.folderTyped = chosen;
+    ASSERT_TRUE(f.install());
+    const std::string folder = chosen + "\\brambleco\\Pixmoor";
+    EXPECT_TRUE(f.platform.hasFile(folder + "\\Pixmoor.dll"));
+    std::optional<RegValue> command = f.platform.queryValue(
+        Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pixmoor", "UninstallString");
+    ASSERT_TRUE(command);
+    EXPECT_NE(std::string(command->data.begin(), command->data.end()).find(folder), std::string::npos);
+    EXPECT_TRUE(installer::uninstall(f.context, "\"" + folder + "\""));
+    EXPECT_FALSE(f.platform.exists(folder));
+}
+
+}  // namespace
+}  // namespace installer

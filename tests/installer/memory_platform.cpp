@@ -161,7 +161,8 @@ bool MemoryPlatform::createKey(Root root, const std::string& path) {
     if (path.empty()) return false;
     std::string parent = parentOf(path);
     if (!parent.empty() && !createKey(root, parent)) return false;
-    if (!hasKey(root, path) && keyFails(root, path)) return false;
+    // Opening with all access needs the rights as much as creating does.
+    if (keyFails(root, path)) return false;
     auto& key = keys[{root, lower(path)}];
     if (key.name.empty()) key.name = path;
     return true;
@@ -206,6 +207,14 @@ std::vector<std::string> MemoryPlatform::subkeys(Root root, const std::string& p
         if (id.second.find('\\', prefix.size()) != std::string::npos) continue;
         names.push_back(key.name.substr(key.name.find_last_of('\\') + 1));
     }
+    return names;
+}
+
+std::vector<std::string> MemoryPlatform::valueNames(Root root, const std::string& path) {
+    std::vector<std::string> names;
+    auto key = keys.find({root, lower(path)});
+    if (key == keys.end()) return names;
+    for (const auto& [id, value] : key->second.values) names.push_back(value.first);
     return names;
 }
 
