@@ -80,7 +80,8 @@ STDAPI DllUnregisterServer() {
         hr = UnregisterTypeLibrary(TheModule().Instance());
         if (FAILED(hr)) return hr;
         UnregisterPreviewVerb();
-        return S_OK;
+        // Everything that needed the records has been put back.
+        return ForgetDllRecords();
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -2,6 +2,9 @@
 
 #include <shlwapi.h>
 
+#include <vector>
+
+#include "pixmoor/version.h"
 #include "win32/handles.h"
 #include "win32/modulepath.h"
 
@@ -9,9 +12,8 @@ namespace pixmoor {
 
 namespace {
 
-using shellext::ScriptKey;
+using shellext::RegData;
 using shellext::ScriptRootKey;
-using shellext::ScriptValue;
 
 HKEY RootKey(ScriptRootKey root) {
     switch (root) {
@@ -23,79 +25,134 @@ HKEY RootKey(ScriptRootKey root) {
     return nullptr;
 }
 
-LONG SetString(HKEY key, const char* name, const std::string& data) {
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), DWORD(data.size() + 1));
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &wide[0], length);
+    return wide;
 }
 
-LONG RegisterKey(HKEY parent, const ScriptKey& entry) {
-    if (entry.forceRemove) {
-        LONG deleted = SHDeleteKeyA(parent, entry.name.c_str());
-        if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return deleted;
-    }
-    win32::RegKey key;
-    LONG status = RegCreateKeyExA(parent, entry.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                  nullptr, key.put(), nullptr);
-    if (status != ERROR_SUCCESS) return status;
-    if (entry.hasDefault && (status = SetString(key.get(), nullptr, entry.defaultValue)) != ERROR_SUCCESS) return status;
-    for (const ScriptValue& value : entry.values) {
-        if ((status = SetString(key.get(), value.name.c_str(), value.data)) != ERROR_SUCCESS) return status;
-    }
-    for (const ScriptKey& sub : entry.subkeys) {
-        if ((status = RegisterKey(key.get(), sub)) != ERROR_SUCCESS) return status;
-    }
-    return ERROR_SUCCESS;
+std::string Utf8(const wchar_t* wide, size_t count) {
+    if (count == 0) return std::string();
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, int(count), nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(length > 0 ? length : 0), '\0');
+    if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide, int(count), &text[0], length, nullptr, nullptr);
+    return text;
 }
 
-// The default value is the script's own wherever it sets one, and no other
-// program's business where it does not.
-bool HasDefaultValue(HKEY key) { return RegQueryValueExA(key, nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; }
+// The module's name comes in the code page; the registry interface speaks UTF-8.
+std::string AnsiToUtf8(const std::string& text) {
+    if (text.empty()) return text;
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    if (length <= 0) return std::string();
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], length);
+    return Utf8(wide.data(), wide.size());
+}
 
-bool Missing(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
+// Names longest the registry allows: keys 255 characters, values 16383.
+constexpr DWORD kNameRoom = 16384;
 
-LONG UnregisterKey(HKEY parent, const ScriptKey& entry) {
-    DWORD subkeysLeft = 0;
-    bool foreignValues = false;
-    {
+class SystemRegistryImpl : public shellext::Registry {
+public:
+    bool keyExists(ScriptRootKey root, const std::string& path) override {
         win32::RegKey key;
-        LONG status = RegOpenKeyExA(parent, entry.name.c_str(), 0, KEY_ALL_ACCESS, key.put());
-        if (Missing(status)) return ERROR_SUCCESS;
-        if (status != ERROR_SUCCESS) return status;
-
-        for (const ScriptValue& value : entry.values) {
-            status = RegDeleteValueA(key.get(), value.name.c_str());
-            if (status != ERROR_SUCCESS && !Missing(status)) return status;
-        }
-        for (const ScriptKey& sub : entry.subkeys) {
-            if ((status = UnregisterKey(key.get(), sub)) != ERROR_SUCCESS) return status;
-        }
-        DWORD valuesLeft = 0;
-        status = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeysLeft, nullptr, nullptr, &valuesLeft,
-                                  nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS) return status;
-        foreignValues = valuesLeft > (HasDefaultValue(key.get()) ? 1u : 0u);
+        return Open(root, path, KEY_READ, key) == ERROR_SUCCESS;
     }
-    // A key that gained subkeys or named values the script does not know
-    // stays: they belong to someone else (a shared file association key).
-    if (entry.noRemove || subkeysLeft > 0 || foreignValues) return ERROR_SUCCESS;
-    LONG status = RegDeleteKeyA(parent, entry.name.c_str());
-    return Missing(status) ? ERROR_SUCCESS : status;
-}
+    long createKey(ScriptRootKey root, const std::string& path) override {
+        win32::RegKey key;
+        return RegCreateKeyExW(RootKey(root), Wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                               nullptr, key.put(), nullptr);
+    }
+    long deleteTree(ScriptRootKey root, const std::string& path) override {
+        const LONG status = SHDeleteKeyW(RootKey(root), Wide(path).c_str());
+        return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+    }
+    long deleteKey(ScriptRootKey root, const std::string& path) override {
+        return RegDeleteKeyW(RootKey(root), Wide(path).c_str());
+    }
+    std::optional<RegData> queryValue(ScriptRootKey root, const std::string& path, const std::string& name) override {
+        win32::RegKey key;
+        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return std::nullopt;
+        const std::wstring wideName = Wide(name);
+        for (int attempt = 0; attempt < 4; ++attempt) {  // the value may grow between the two calls
+            DWORD type = 0, size = 0;
+            if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+                return std::nullopt;
+            RegData data{type, std::vector<uint8_t>(size)};
+            const LONG status = RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type,
+                                                 data.bytes.empty() ? nullptr : data.bytes.data(), &size);
+            if (status == ERROR_MORE_DATA) continue;
+            if (status != ERROR_SUCCESS) return std::nullopt;
+            data.type = type;
+            data.bytes.resize(size);
+            return data;
+        }
+        return std::nullopt;
+    }
+    long setValue(ScriptRootKey root, const std::string& path, const std::string& name, const RegData& data) override {
+        win32::RegKey key;
+        const LONG status = Open(root, path, KEY_SET_VALUE, key);
+        if (status != ERROR_SUCCESS) return status;
+        return RegSetValueExW(key.get(), Wide(name).c_str(), 0, data.type, data.bytes.empty() ? nullptr : data.bytes.data(),
+                              DWORD(data.bytes.size()));
+    }
+    long deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) override {
+        win32::RegKey key;
+        const LONG status = Open(root, path, KEY_SET_VALUE, key);
+        return status != ERROR_SUCCESS ? status : RegDeleteValueW(key.get(), Wide(name).c_str());
+    }
+    std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        win32::RegKey key;
+        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
+        std::vector<wchar_t> name(kNameRoom);
+        for (DWORD i = 0;; ++i) {
+            DWORD length = kNameRoom;
+            if (RegEnumKeyExW(key.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            names.push_back(Utf8(name.data(), length));
+        }
+        return names;
+    }
+    std::vector<std::string> valueNames(ScriptRootKey root, const std::string& path) override {
+        std::vector<std::string> names;
+        win32::RegKey key;
+        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
+        std::vector<wchar_t> name(kNameRoom);
+        for (DWORD i = 0;; ++i) {
+            DWORD length = kNameRoom;
+            if (RegEnumValueW(key.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            names.push_back(Utf8(name.data(), length));
+        }
+        return names;
+    }
+
+private:
+    static LONG Open(ScriptRootKey root, const std::string& path, REGSAM access, win32::RegKey& key) {
+        return RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, access, key.put());
+    }
+};
 
 }  // namespace
 
-HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action) {
+std::unique_ptr<shellext::Registry> SystemRegistry() { return std::make_unique<SystemRegistryImpl>(); }
+
+shellext::RegistryPlace DllRecords() {
+    return {ScriptRootKey::LocalMachine, std::string("SOFTWARE\\") + PIXMOOR_COMPANY + "\\" + PIXMOOR_PRODUCT + "\\Registration"};
+}
+
+HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action,
+                  const shellext::SharedKeys& shared) {
     const shellext::ParseResult parsed = shellext::ParseScript(text, variables);
     if (!parsed.ok) return E_FAIL;
-
     for (const shellext::ScriptRoot& root : parsed.script.roots) {
-        HKEY rootKey = RootKey(root.key);
-        if (!rootKey) return E_FAIL;
-        for (const ScriptKey& key : root.keys) {
-            LONG status = action == ScriptAction::Register ? RegisterKey(rootKey, key) : UnregisterKey(rootKey, key);
-            if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
-        }
+        if (!RootKey(root.key)) return E_FAIL;
     }
-    return S_OK;
+    const long status = shellext::RunScript(*SystemRegistry(), parsed.script, shared, action);
+    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
 HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
@@ -110,8 +167,14 @@ HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
     const DWORD size = SizeofResource(module, found);
     if (!data) return HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND);
 
-    const ScriptVariables variables = {{"MODULE", path}};
-    return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action);
+    const ScriptVariables variables = {{"MODULE", AnsiToUtf8(path)}};
+    return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action,
+                     shellext::DllSharedKeys(DllRecords()));
+}
+
+HRESULT ForgetDllRecords() {
+    const long status = shellext::ForgetRecords(*SystemRegistry(), DllRecords());
+    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
 }  // namespace pixmoor

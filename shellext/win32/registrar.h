@@ -1,29 +1,39 @@
-// Runs registration scripts (shellext/regscript.h) against the registry.
-//
-// Registering creates every key that is missing and sets the default values
-// and "val" values the script gives; a ForceRemove key is first deleted with
-// all its subkeys. Removing works children first: values named by "val" are
-// deleted, then a key is deleted when it is not NoRemove and has neither
-// subkeys nor named values left; keys that are already missing are skipped.
+// Runs registration scripts (shellext/regscript.h) against the registry,
+// by the rules of shellext/registrar.h.
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string_view>
 
 #include "shellext/regscript.h"
+#include "shellext/registrar.h"
 
 namespace pixmoor {
 
+using shellext::ScriptAction;
 using shellext::ScriptVariables;
 
-enum class ScriptAction { Register, Unregister };
+// The registry through its wide functions, so that values are kept and put
+// back byte for byte whatever the code page.
+std::unique_ptr<shellext::Registry> SystemRegistry();
 
-// Nothing is written unless the whole script parses.
-HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action);
+// Where the DLL keeps what its registration found in shared keys: under the
+// product's own key of the machine.
+shellext::RegistryPlace DllRecords();
+
+// Nothing is written unless the whole script parses. Without shared keys
+// nothing is recorded.
+HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action,
+                  const shellext::SharedKeys& shared = {});
 
 // The REGISTRY resource id of module, with %MODULE% the module's full file
-// name. A name of MAX_PATH bytes or more fails with
-// HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) before anything is written.
+// name, sharing the DLL's shared keys. A name of MAX_PATH bytes or more fails
+// with HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) before anything is
+// written.
 HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action);
+
+// The records of the DLL's registration, once everything is removed.
+HRESULT ForgetDllRecords();
 
 }  // namespace pixmoor

@@ -147,6 +147,7 @@ PreviewDetails    REG_SZ    prop:System.Photo.DateTaken;System.Photo.CameraModel
 EOF2
 )
 typelib="HKCR\\TypeLib\\$LIBID_PIXMOORLib"
+thumbnail_handler='.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}'
 interface="HKCR\\Interface\\$IID_INefExtractor"
 
 echo "== registering where .nef does not exist yet"
@@ -228,6 +229,66 @@ wine reg delete 'HKCR\.nef' /f >/dev/null
 wine reg add 'HKCR\.nef' /ve /t REG_EXPAND_SZ /d NEF.Document /f >/dev/null
 regsvr "regsvr32 with an expandable default"
 check "verb under .nef" "$(exists 'HKCR\.nef\Shell\Preview\command')" yes
+
+echo "== another program's handlers before Pixmoor: removal gives them back byte for byte"
+other='{0C0FFEE0-0000-4000-8000-000000000001}'
+records='HKEY_LOCAL_MACHINE\SOFTWARE\Brambleco'
+for key in 'HKCR\.nef' 'HKCR\SystemFileAssociations' "$handlers" "$records" 'HKCR\OtherRaw.File'; do
+  wine reg delete "$key" /f >/dev/null 2>&1
+done
+# Strings, an expandable string, a DWORD, binary data, a subkey, and a
+# string with a Greek letter (outside any Western code page).
+other_reg="$private_dir/other.reg"
+printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+  '[HKEY_CLASSES_ROOT\.nef]' '@="OtherRaw.File"' '"Content Type"="image/x-nikon-nef"' '"PerceivedType"=hex(2):25,00,78,00,25,00,00,00' \
+  '"OtherValue"=dword:00000007' '' \
+  '[HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}]' "@=\"$other\"" '' \
+  '[HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}\Deeper]' '"Flags"=hex:01,02,03' '' \
+  '[HKEY_CLASSES_ROOT\.nef\shellex\{E357FCCD-A995-4576-B01F-234630154E96}]' '@=hex(1):7b,00,c6,03,7d,00,00,00' '' \
+  '[HKEY_CLASSES_ROOT\SystemFileAssociations\.nef]' '"FullDetails"="prop:System.Size"' \
+  '"ExtendedTileInfo"="prop:System.Size"' '' \
+  "[$handlers\\PropertyHandlers\\.nef]" "@=\"$other\"" '' \
+  '[HKEY_CLASSES_ROOT\OtherRaw.File]' '@="Raw picture"' '' \
+  '[HKEY_CLASSES_ROOT\OtherRaw.File\shell\open\command]' '@="C:\\Other\\raw.exe \"%1\""' '' >"$other_reg"
+wine regedit /s "$(winpath "$other_reg")"
+snapshot() {  # snapshot FILE: the shared keys as regedit exports them
+  local key n=0
+  : >"$1"
+  for key in 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\SystemFileAssociations' "$handlers" \
+             'HKEY_CLASSES_ROOT\OtherRaw.File'; do
+    n=$((n + 1))
+    wine reg export "$key" "$(winpath "$1.$n")" /y >/dev/null 2>&1 || echo "no $key" >"$1.$n"
+    cat "$1.$n" >>"$1"
+  done
+}
+snapshot "$private_dir/before"
+check "the snapshot holds the other program's keys" \
+  "$(tr -d '\0\r' <"$private_dir/before" | grep -c -e '0C0FFEE0' -e 'Deeper\]' -e 'hex(2):25,00' -e 'raw.exe')" 5
+check "the other program's thumbnail handler is there" "$(tree "$thumbnail_handler")" \
+  "$(printf '%s\n' "HKEY_CLASSES_ROOT\\$thumbnail_handler" "(Default)    REG_SZ    $other" \
+      "HKEY_CLASSES_ROOT\\$thumbnail_handler\\Deeper" 'Flags    REG_BINARY    010203')"
+regsvr "regsvr32 over the other program"
+check "Pixmoor is the thumbnail handler" "$(tree "$thumbnail_handler")" \
+  "$(printf '%s\n' "HKEY_CLASSES_ROOT\\$thumbnail_handler" "(Default)    REG_SZ    $CLSID_NefExtractor")"
+check "Pixmoor is the property handler" "$(tree "$handlers\\PropertyHandlers\\.nef")" \
+  "$(printf '%s\n' "$handlers\\PropertyHandlers\\.nef" "(Default)    REG_SZ    $CLSID_NefPropertyStore")"
+check ".nef's values are Pixmoor's, the other one stays" \
+  "$(wine reg query 'HKCR\.nef' | tr -d '\r' | sed '/^$/d; s/^ *//; /^HKEY_CLASSES_ROOT\\\.nef\\/d')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' '(Default)    REG_SZ    OtherRaw.File' 'Content Type    REG_SZ    image/tiff' 'OtherValue    REG_DWORD    0x7' \
+      'PerceivedType    REG_SZ    image')"
+record=""
+for key in $(wine reg query "$records\\Pixmoor\\Registration" | tr -d '\r' | grep '^HKEY.*Registration\\'); do
+  wine reg query "$key" /v Key | tr -d '\r' | grep -qF "$thumbnail_handler" && record=$key
+done
+check "the record of the thumbnail handler keeps its tree" "$(tree "$record")" \
+  "$(printf '%s\n' "$record" 'Found    REG_DWORD    0x1' "Key    REG_SZ    $thumbnail_handler" 'Root    REG_SZ    HKCR' \
+      "$record\\Saved" "(Default)    REG_SZ    $other" "$record\\Saved\\Deeper" 'Flags    REG_BINARY    010203')"
+regsvr "regsvr32 again over its own registration"
+regsvr "regsvr32 /u over the other program" /u
+snapshot "$private_dir/after"
+check "the shared keys are byte-identical to before" \
+  "$(cmp "$private_dir/before" "$private_dir/after" >/dev/null && echo same || diff -a "$private_dir/before" "$private_dir/after" | tr -d '\0\r')" same
+check "no records left" "$(exists "$records")" no
 
 echo "registration: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,471 @@
+#include "shellext/registrar.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace shellext {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Registry names compare without regard to (ASCII) case.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+// path is base or lies below it.
+bool AtOrBelow(const std::string& path, const std::string& base) {
+    if (path.size() < base.size() || !SameName(path.substr(0, base.size()), base)) return false;
+    return path.size() == base.size() || path[base.size()] == '\\';
+}
+
+std::string Join(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "\\" + name;
+}
+
+const char* RootName(ScriptRootKey root) {
+    switch (root) {
+        case ScriptRootKey::ClassesRoot: return "HKCR";
+        case ScriptRootKey::CurrentUser: return "HKCU";
+        case ScriptRootKey::LocalMachine: return "HKLM";
+        case ScriptRootKey::Users: return "HKU";
+    }
+    return "";
+}
+
+// What a record keeps: a value, a ForceRemove key's whole tree, or whether
+// a plain key existed.
+enum class ItemKind { Value, Tree, Key };
+
+struct Item {
+    ItemKind kind = ItemKind::Key;
+    ScriptRootKey root = ScriptRootKey::ClassesRoot;
+    std::string path;
+    std::string value;              // for values; "" is the default value
+    std::string ownDefault;         // for trees: the default the script gives
+    bool hasOwnDefault = false;
+};
+
+struct Record {
+    std::string name;  // its subkey of the store
+    ScriptRootKey root = ScriptRootKey::ClassesRoot;
+    std::string path;
+    bool isValue = false;
+    std::string value;
+    bool found = false;
+};
+
+constexpr char kRootName[] = "Root";
+constexpr char kKeyName[] = "Key";
+constexpr char kValueName[] = "Value";
+constexpr char kFoundName[] = "Found";
+constexpr char kSavedName[] = "Saved";
+
+// A key of the script lies in shared territory when it is one of the shared
+// places, below one, or above one (the keys that lead there exist on every
+// system and must survive removal when they did before).
+bool Shared(const SharedKeys& shared, ScriptRootKey root, const std::string& path) {
+    for (const RegistryPlace& place : shared.places) {
+        if (place.root != root) continue;
+        if (AtOrBelow(path, place.path) || AtOrBelow(place.path, path)) return true;
+    }
+    return false;
+}
+
+void CollectItems(const SharedKeys& shared, ScriptRootKey root, const std::string& parent, const ScriptKey& entry,
+                  std::vector<Item>& items) {
+    const std::string path = Join(parent, entry.name);
+    if (!Shared(shared, root, path)) {
+        for (const ScriptKey& sub : entry.subkeys) CollectItems(shared, root, path, sub, items);
+        return;
+    }
+    if (entry.forceRemove) {
+        Item tree{ItemKind::Tree, root, path, "", entry.defaultValue, entry.hasDefault};
+        items.push_back(tree);
+        return;  // the tree holds everything below
+    }
+    if (!entry.noRemove) items.push_back(Item{ItemKind::Key, root, path, "", "", false});
+    if (entry.hasDefault) items.push_back(Item{ItemKind::Value, root, path, "", "", false});
+    for (const ScriptValue& value : entry.values) items.push_back(Item{ItemKind::Value, root, path, value.name, "", false});
+    for (const ScriptKey& sub : entry.subkeys) CollectItems(shared, root, path, sub, items);
+}
+
+std::vector<Item> CollectItems(const Script& script, const SharedKeys& shared) {
+    std::vector<Item> items;
+    for (const ScriptRoot& root : script.roots) {
+        for (const ScriptKey& key : root.keys) CollectItems(shared, root.key, "", key, items);
+    }
+    return items;
+}
+
+std::optional<ScriptRootKey> RootFromName(const std::string& name) {
+    for (ScriptRootKey root : {ScriptRootKey::ClassesRoot, ScriptRootKey::CurrentUser, ScriptRootKey::LocalMachine,
+                               ScriptRootKey::Users}) {
+        if (name == RootName(root)) return root;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> StringValue(Registry& registry, ScriptRootKey root, const std::string& path,
+                                       const std::string& name) {
+    const std::optional<RegData> data = registry.queryValue(root, path, name);
+    return data ? StringOf(*data) : std::nullopt;
+}
+
+// Records that cannot be read back are no records: removal then deletes, as
+// it would without any.
+std::vector<Record> LoadRecords(Registry& registry, const RegistryPlace& store) {
+    std::vector<Record> records;
+    if (!registry.keyExists(store.root, store.path)) return records;
+    for (const std::string& name : registry.subkeys(store.root, store.path)) {
+        const std::string at = Join(store.path, name);
+        const auto root = StringValue(registry, store.root, at, kRootName);
+        const auto path = StringValue(registry, store.root, at, kKeyName);
+        const auto found = registry.queryValue(store.root, at, kFoundName);
+        if (!root || !path || !found || !RootFromName(*root)) continue;
+        Record record;
+        record.name = name;
+        record.root = *RootFromName(*root);
+        record.path = *path;
+        if (auto value = StringValue(registry, store.root, at, kValueName)) {
+            record.isValue = true;
+            record.value = *value;
+        }
+        record.found = *found == DwordData(1);
+        records.push_back(record);
+    }
+    return records;
+}
+
+const Record* FindRecord(const std::vector<Record>& records, ScriptRootKey root, const std::string& path,
+                         const std::string* value) {
+    for (const Record& record : records) {
+        if (record.root != root || !SameName(record.path, path) || record.isValue != (value != nullptr)) continue;
+        if (value && record.value != *value) continue;  // value names are exact
+        return &record;
+    }
+    return nullptr;
+}
+
+long CopyTree(Registry& registry, ScriptRootKey fromRoot, const std::string& from, ScriptRootKey toRoot,
+              const std::string& to) {
+    long status = registry.createKey(toRoot, to);
+    if (status != kRegOk) return status;
+    for (const std::string& name : registry.valueNames(fromRoot, from)) {
+        const std::optional<RegData> data = registry.queryValue(fromRoot, from, name);
+        if (!data) return kRegFileNotFound;
+        if ((status = registry.setValue(toRoot, to, name, *data)) != kRegOk) return status;
+    }
+    for (const std::string& sub : registry.subkeys(fromRoot, from)) {
+        if ((status = CopyTree(registry, fromRoot, Join(from, sub), toRoot, Join(to, sub))) != kRegOk) return status;
+    }
+    return kRegOk;
+}
+
+std::string NextRecordName(const std::vector<Record>& records) {
+    unsigned next = 1;
+    for (const Record& record : records) {
+        const unsigned n = unsigned(std::strtoul(record.name.c_str(), nullptr, 10));
+        if (n >= next) next = n + 1;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%04u", next);
+    return name;
+}
+
+long TakeRecord(Registry& registry, const RegistryPlace& store, const Item& item, std::vector<Record>& records) {
+    Record record;
+    record.name = NextRecordName(records);
+    record.root = item.root;
+    record.path = item.path;
+    record.isValue = item.kind == ItemKind::Value;
+    record.value = item.value;
+    const std::string at = Join(store.path, record.name);
+
+    long status = registry.createKey(store.root, at);
+    if (status != kRegOk) return status;
+    switch (item.kind) {
+        case ItemKind::Value: {
+            const std::optional<RegData> data = registry.queryValue(item.root, item.path, item.value);
+            record.found = data.has_value();
+            if (data && (status = registry.setValue(store.root, at, kSavedName, *data)) != kRegOk) return status;
+            break;
+        }
+        case ItemKind::Tree: {
+            record.found = registry.keyExists(item.root, item.path);
+            // A tree that already holds exactly our default names one of our
+            // own classes: an earlier registration's, not another program's.
+            if (record.found && item.hasOwnDefault) {
+                const auto current = StringValue(registry, item.root, item.path, "");
+                if (current && SameName(*current, item.ownDefault)) record.found = false;
+            }
+            if (record.found &&
+                (status = CopyTree(registry, item.root, item.path, store.root, Join(at, kSavedName))) != kRegOk)
+                return status;
+            break;
+        }
+        case ItemKind::Key: record.found = registry.keyExists(item.root, item.path); break;
+    }
+    // The fields that make it a record come last: a record cut short by a
+    // failure is skipped when read back.
+    if ((status = registry.setValue(store.root, at, kRootName, StringData(RootName(item.root)))) != kRegOk ||
+        (status = registry.setValue(store.root, at, kKeyName, StringData(item.path))) != kRegOk)
+        return status;
+    if (record.isValue && (status = registry.setValue(store.root, at, kValueName, StringData(item.value))) != kRegOk)
+        return status;
+    if ((status = registry.setValue(store.root, at, kFoundName, DwordData(record.found ? 1 : 0))) != kRegOk)
+        return status;
+    records.push_back(record);
+    return kRegOk;
+}
+
+constexpr char kMadeName[] = "Made";
+
+// The keys above the records that are missing now (the company's and the
+// product's), so that forgetting the records takes only those along.
+long MakeStore(Registry& registry, const RegistryPlace& store) {
+    if (registry.keyExists(store.root, store.path)) return kRegOk;
+    uint32_t made = 0;
+    for (size_t cut = store.path.rfind('\\'); cut != std::string::npos && store.path.find('\\') < cut;
+         cut = store.path.rfind('\\', cut - 1)) {
+        if (registry.keyExists(store.root, store.path.substr(0, cut))) break;
+        ++made;
+    }
+    const long status = registry.createKey(store.root, store.path);
+    return status != kRegOk ? status : registry.setValue(store.root, store.path, kMadeName, DwordData(made));
+}
+
+long TakeRecords(Registry& registry, const Script& script, const SharedKeys& shared, std::vector<Record>& records) {
+    const long made = MakeStore(registry, shared.records);
+    if (made != kRegOk) return made;
+    for (const Item& item : CollectItems(script, shared)) {
+        const std::string* value = item.kind == ItemKind::Value ? &item.value : nullptr;
+        if (FindRecord(records, item.root, item.path, value)) continue;
+        const long status = TakeRecord(registry, shared.records, item, records);
+        if (status != kRegOk) return status;
+    }
+    return kRegOk;
+}
+
+long RegisterKey(Registry& registry, ScriptRootKey root, const std::string& parent, const ScriptKey& entry) {
+    const std::string path = Join(parent, entry.name);
+    long status;
+    if (entry.forceRemove && (status = registry.deleteTree(root, path)) != kRegOk) return status;
+    if ((status = registry.createKey(root, path)) != kRegOk) return status;
+    if (entry.hasDefault && (status = registry.setValue(root, path, "", StringData(entry.defaultValue))) != kRegOk)
+        return status;
+    for (const ScriptValue& value : entry.values) {
+        if ((status = registry.setValue(root, path, value.name, StringData(value.data))) != kRegOk) return status;
+    }
+    for (const ScriptKey& sub : entry.subkeys) {
+        if ((status = RegisterKey(registry, root, path, sub)) != kRegOk) return status;
+    }
+    return kRegOk;
+}
+
+bool Missing(long status) { return status == kRegFileNotFound || status == kRegPathNotFound; }
+
+class Removal {
+public:
+    Removal(Registry& registry, const SharedKeys& shared, std::vector<Record> records)
+        : registry_(registry), shared_(shared), records_(std::move(records)) {}
+
+    long Key(ScriptRootKey root, const std::string& parent, const ScriptKey& entry) {
+        const std::string path = Join(parent, entry.name);
+        if (entry.forceRemove) {
+            const Record* tree = FindRecord(records_, root, path, nullptr);
+            if (tree && tree->found) return PutBackTree(root, path, *tree);
+        }
+        if (!registry_.keyExists(root, path)) return kRegOk;
+
+        long status;
+        if (entry.hasDefault && (status = Value(root, path, "", false)) != kRegOk) return status;
+        for (const ScriptValue& value : entry.values) {
+            if ((status = Value(root, path, value.name, true)) != kRegOk) return status;
+        }
+        for (const ScriptKey& sub : entry.subkeys) {
+            if ((status = Key(root, path, sub)) != kRegOk) return status;
+        }
+        // A key that gained subkeys or named values the script does not know
+        // stays: they belong to someone else (a shared file association key).
+        if (entry.noRemove || !registry_.subkeys(root, path).empty()) return kRegOk;
+        for (const std::string& name : registry_.valueNames(root, path)) {
+            if (!name.empty()) return kRegOk;
+        }
+        const Record* key = FindRecord(records_, root, path, nullptr);
+        if (key && key->found) return kRegOk;
+        status = registry_.deleteKey(root, path);
+        return Missing(status) ? kRegOk : status;
+    }
+
+private:
+    // A value with a record goes back to what the record holds; a "val"
+    // value without one is deleted; a default value without one goes with
+    // its key.
+    long Value(ScriptRootKey root, const std::string& path, const std::string& name, bool named) {
+        const Record* record = FindRecord(records_, root, path, &name);
+        if (record && record->found) {
+            const std::optional<RegData> saved =
+                registry_.queryValue(shared_.records.root, Join(shared_.records.path, record->name), kSavedName);
+            if (saved) return registry_.setValue(root, path, name, *saved);
+        }
+        if (!record && !named) return kRegOk;
+        const long status = registry_.deleteValue(root, path, name);
+        return Missing(status) ? kRegOk : status;
+    }
+
+    long PutBackTree(ScriptRootKey root, const std::string& path, const Record& record) {
+        const std::string saved = Join(Join(shared_.records.path, record.name), kSavedName);
+        if (!registry_.keyExists(shared_.records.root, saved)) return kRegFileNotFound;
+        const long status = registry_.deleteTree(root, path);
+        if (status != kRegOk) return status;
+        return CopyTree(registry_, shared_.records.root, saved, root, path);
+    }
+
+    Registry& registry_;
+    const SharedKeys& shared_;
+    std::vector<Record> records_;
+};
+
+}  // namespace
+
+RegData StringData(const std::string& utf8) {
+    RegData data{kRegTypeSz, {}};
+    auto put = [&data](uint32_t unit) {
+        data.bytes.push_back(uint8_t(unit & 0xFF));
+        data.bytes.push_back(uint8_t(unit >> 8));
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        uint32_t code = c;
+        size_t length = 1;
+        if (c >= 0xF0 && i + 3 < utf8.size()) {
+            code = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) | (utf8[i + 3] & 0x3Fu);
+            length = 4;
+        } else if (c >= 0xE0 && i + 2 < utf8.size()) {
+            code = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+            length = 3;
+        } else if (c >= 0xC0 && i + 1 < utf8.size()) {
+            code = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+            length = 2;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            put(0xD800 + (code >> 10));
+            put(0xDC00 + (code & 0x3FF));
+        } else {
+            put(code);
+        }
+        i += length;
+    }
+    put(0);
+    return data;
+}
+
+RegData DwordData(uint32_t word) {
+    return RegData{kRegTypeDword,
+                   {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)}};
+}
+
+std::optional<std::string> StringOf(const RegData& data) {
+    if (data.type != kRegTypeSz) return std::nullopt;
+    std::string text;
+    for (size_t i = 0; i + 1 < data.bytes.size(); i += 2) {
+        uint32_t code = data.bytes[i] | (uint32_t(data.bytes[i + 1]) << 8);
+        if (code == 0) break;
+        if (code >= 0xD800 && code < 0xDC00) {
+            if (i + 3 >= data.bytes.size()) return std::nullopt;
+            const uint32_t low = data.bytes[i + 2] | (uint32_t(data.bytes[i + 3]) << 8);
+            if (low < 0xDC00 || low >= 0xE000) return std::nullopt;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (code >= 0xDC00 && code < 0xE000) {
+            return std::nullopt;
+        }
+        if (code < 0x80) {
+            text += char(code);
+        } else if (code < 0x800) {
+            text += char(0xC0 | (code >> 6));
+            text += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += char(0xE0 | (code >> 12));
+            text += char(0x80 | ((code >> 6) & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        } else {
+            text += char(0xF0 | (code >> 18));
+            text += char(0x80 | ((code >> 12) & 0x3F));
+            text += char(0x80 | ((code >> 6) & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+SharedKeys DllSharedKeys(const RegistryPlace& records) {
+    return SharedKeys{{
+                          {ScriptRootKey::ClassesRoot, ".nef"},
+                          {ScriptRootKey::ClassesRoot, "SystemFileAssociations\\.nef"},
+                          {ScriptRootKey::LocalMachine,
+                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.nef"},
+                      },
+                      records};
+}
+
+long RunScript(Registry& registry, const Script& script, const SharedKeys& shared, ScriptAction action) {
+    std::vector<Record> records = LoadRecords(registry, shared.records);
+    if (action == ScriptAction::Register) {
+        // Nothing is written over that has not been kept first.
+        long status = TakeRecords(registry, script, shared, records);
+        if (status != kRegOk) return status;
+        for (const ScriptRoot& root : script.roots) {
+            for (const ScriptKey& key : root.keys) {
+                if ((status = RegisterKey(registry, root.key, "", key)) != kRegOk) return status;
+            }
+        }
+        return kRegOk;
+    }
+    Removal removal(registry, shared, std::move(records));
+    for (const ScriptRoot& root : script.roots) {
+        for (const ScriptKey& key : root.keys) {
+            const long status = removal.Key(root.key, "", key);
+            if (status != kRegOk) return status;
+        }
+    }
+    return kRegOk;
+}
+
+long ForgetRecords(Registry& registry, const RegistryPlace& records) {
+    uint32_t made = 0;
+    if (const auto data = registry.queryValue(records.root, records.path, kMadeName); data && data->bytes.size() == 4)
+        made = data->bytes[0];
+    long status = registry.deleteTree(records.root, records.path);
+    if (status != kRegOk) return status;
+    // The keys above that registration made go too, while nothing else
+    // has come into them (an installer's key of the company stays).
+    std::string path = records.path;
+    for (uint32_t level = 0; level < made; ++level) {
+        const size_t cut = path.rfind('\\');
+        if (cut == std::string::npos) break;
+        path.resize(cut);
+        if (!registry.keyExists(records.root, path)) continue;
+        if (!registry.subkeys(records.root, path).empty() || !registry.valueNames(records.root, path).empty()) break;
+        if ((status = registry.deleteKey(records.root, path)) != kRegOk && !Missing(status)) return status;
+    }
+    return kRegOk;
+}
+
+std::optional<std::string> RecordedString(Registry& registry, const RegistryPlace& records, const std::string& name) {
+    return StringValue(registry, records.root, records.path, name);
+}
+
+long RecordString(Registry& registry, const RegistryPlace& records, const std::string& name, const std::string& text) {
+    const long status = registry.createKey(records.root, records.path);
+    return status != kRegOk ? status : registry.setValue(records.root, records.path, name, StringData(text));
+}
+
+}  // namespace shellext

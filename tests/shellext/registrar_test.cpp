@@ -1,0 +1,214 @@
+// The registrar's rules on a registry in memory, with the DLL's own script:
+// what registering writes, what it keeps of other programs' handlers, and
+// that removing gives those back byte for byte.
+#include "shellext/registrar.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "memory_registry.h"
+
+namespace {
+
+using shellext::DwordData;
+using shellext::RegData;
+using shellext::RegistryPlace;
+using shellext::ScriptAction;
+using shellext::StringData;
+using shellext::StringOf;
+using testsupport::MemoryRegistry;
+using Root = shellext::ScriptRootKey;
+
+constexpr char kExtractor[] = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}";
+constexpr char kThumbnailHandler[] = ".nef\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
+constexpr char kProviderHandler[] = ".nef\\shellex\\{E357FCCD-A995-4576-B01F-234630154E96}";
+constexpr char kPropertyHandler[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.nef";
+constexpr char kOther[] = "{0C0FFEE0-0000-4000-8000-000000000001}";
+
+const RegistryPlace kRecords{Root::LocalMachine, "SOFTWARE\\Brambleco\\Pixmoor\\Registration"};
+
+shellext::Script DllScript() {
+    std::ifstream in(PIXMOOR_REGISTRATION_SCRIPT, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    shellext::ParseResult parsed = shellext::ParseScript(text.str(), {{"MODULE", "C:\\Tools\\Pixmoor.dll"}});
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    return parsed.script;
+}
+
+// Registration runs the script once per class, and so does removal.
+long RunDll(MemoryRegistry& registry, ScriptAction action, int times = 4) {
+    const shellext::Script script = DllScript();
+    for (int i = 0; i < times; ++i) {
+        const long status = shellext::RunScript(registry, script, shellext::DllSharedKeys(kRecords), action);
+        if (status != 0) return status;
+    }
+    return action == ScriptAction::Unregister ? shellext::ForgetRecords(registry, kRecords) : 0;
+}
+
+std::string String(MemoryRegistry& registry, Root root, const std::string& path, const std::string& name = "") {
+    const auto data = registry.queryValue(root, path, name);
+    const auto text = data ? StringOf(*data) : std::nullopt;
+    return text ? *text : "<none>";
+}
+
+// The system as a machine with the usual keys looks before Pixmoor arrives.
+void Usual(MemoryRegistry& registry) {
+    registry.createKey(Root::ClassesRoot, "CLSID");
+    registry.createKey(Root::ClassesRoot, "SystemFileAssociations\\.jpg");
+    registry.Set(Root::LocalMachine,
+                 "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.jpg", "",
+                 StringData(kOther));
+}
+
+// Another program's raw codec: handlers with subkeys and values of types
+// other than strings, and values under .nef that registration writes too.
+void OtherProgram(MemoryRegistry& registry) {
+    registry.Set(Root::ClassesRoot, ".nef", "Content Type", StringData("image/x-nikon-nef"));
+    registry.Set(Root::ClassesRoot, ".nef", "PerceivedType", RegData{2, {'%', 0, 'x', 0, '%', 0, 0, 0}});
+    registry.Set(Root::ClassesRoot, ".nef", "OtherValue", DwordData(7));
+    registry.Set(Root::ClassesRoot, kThumbnailHandler, "", StringData(kOther));
+    registry.Set(Root::ClassesRoot, std::string(kThumbnailHandler) + "\\Deeper", "Flags", RegData{3, {1, 2, 3}});
+    registry.Set(Root::ClassesRoot, kProviderHandler, "", StringData("{caf\xC3\xA9}"));
+    registry.Set(Root::ClassesRoot, "SystemFileAssociations\\.nef", "FullDetails", StringData("prop:System.Size"));
+    registry.Set(Root::ClassesRoot, "SystemFileAssociations\\.nef", "ExtendedTileInfo", StringData("prop:System.Size"));
+    registry.Set(Root::LocalMachine, kPropertyHandler, "", StringData(kOther));
+}
+
+struct Case {
+    const char* name;
+    void (*before)(MemoryRegistry&);
+    // .nef and its shellex key are the script's NoRemove keys: made when
+    // missing, and left in place.
+    bool madeNef = false;
+};
+
+class Registration : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Registration, MakesPixmoorTheHandlerAndRemovalGivesBackExactlyWhatWasThere) {
+    MemoryRegistry registry;
+    Usual(registry);
+    GetParam().before(registry);
+    const auto before = registry.Lines();
+
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Register));
+    EXPECT_EQ(kExtractor, String(registry, Root::ClassesRoot, kThumbnailHandler));
+    EXPECT_EQ("image/tiff", String(registry, Root::ClassesRoot, ".nef", "Content Type"));
+    EXPECT_EQ("image", String(registry, Root::ClassesRoot, ".nef", "PerceivedType"));
+    EXPECT_FALSE(registry.keyExists(Root::ClassesRoot, std::string(kThumbnailHandler) + "\\Deeper"));
+    EXPECT_EQ("{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D621}", String(registry, Root::LocalMachine, kPropertyHandler));
+
+    // Registering again over its own registration keeps the first records.
+    const auto registered = registry.Lines();
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Register));
+    EXPECT_EQ(registered, registry.Lines());
+
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Unregister));
+    if (GetParam().madeNef) {
+        EXPECT_TRUE(registry.valueNames(Root::ClassesRoot, ".nef").empty());
+        registry.deleteKey(Root::ClassesRoot, ".nef\\shellex");
+        registry.deleteKey(Root::ClassesRoot, ".nef");
+    }
+    EXPECT_EQ(before, registry.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, Registration,
+                         ::testing::Values(Case{"NothingOwnsNef", [](MemoryRegistry&) {}, true},
+                                           Case{"AnotherProgramsHandlers", OtherProgram},
+                                           // An installer makes the company's key first.
+                                           Case{"EmptyCompanyKey",
+                                                [](MemoryRegistry& r) {
+                                                    r.createKey(Root::LocalMachine, "SOFTWARE\\Brambleco");
+                                                    OtherProgram(r);
+                                                }},
+                                           Case{"EmptySharedKeys",
+                                                [](MemoryRegistry& r) {
+                                                    r.createKey(Root::ClassesRoot, ".nef\\shellex");
+                                                    r.createKey(Root::ClassesRoot, "SystemFileAssociations\\.nef");
+                                                    r.createKey(Root::ClassesRoot, kThumbnailHandler);
+                                                }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Registration, KeepsWhatItFoundUnderTheProductsKey) {
+    MemoryRegistry registry;
+    OtherProgram(registry);
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Register, 1));
+    // One record per shared value and handler, each with type and bytes.
+    bool sawThumbnail = false, sawPerceived = false;
+    for (const std::string& name : registry.subkeys(kRecords.root, kRecords.path)) {
+        const std::string at = kRecords.path + "\\" + name;
+        if (String(registry, kRecords.root, at, "Key") == kThumbnailHandler) {
+            sawThumbnail = true;
+            EXPECT_EQ(DwordData(1), *registry.queryValue(kRecords.root, at, "Found"));
+            EXPECT_EQ(kOther, String(registry, kRecords.root, at + "\\Saved"));
+            EXPECT_EQ((RegData{3, {1, 2, 3}}), *registry.queryValue(kRecords.root, at + "\\Saved\\Deeper", "Flags"));
+        }
+        if (String(registry, kRecords.root, at, "Value") == "PerceivedType") {
+            sawPerceived = true;
+            EXPECT_EQ(2u, registry.queryValue(kRecords.root, at, "Saved")->type);
+        }
+    }
+    EXPECT_TRUE(sawThumbnail);
+    EXPECT_TRUE(sawPerceived);
+}
+
+TEST(Registration, RemovalDeletesWhatOnlyItCreated) {
+    // "Content Type" was there, "PerceivedType" was not.
+    MemoryRegistry registry;
+    registry.Set(Root::ClassesRoot, ".nef", "Content Type", StringData("image/tiff"));
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Register));
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Unregister));
+    EXPECT_EQ("image/tiff", String(registry, Root::ClassesRoot, ".nef", "Content Type"));
+    EXPECT_FALSE(registry.queryValue(Root::ClassesRoot, ".nef", "PerceivedType"));
+    EXPECT_FALSE(registry.keyExists(Root::ClassesRoot, kThumbnailHandler));
+    EXPECT_FALSE(registry.keyExists(Root::LocalMachine, "SOFTWARE\\Brambleco")) << "nothing else was in it";
+}
+
+TEST(Registration, HandlersOfAnEarlierRegistrationWithoutRecordsAreNotKept) {
+    MemoryRegistry registry;
+    registry.Set(Root::ClassesRoot, kThumbnailHandler, "", StringData(kExtractor));
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Register));
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Unregister));
+    EXPECT_FALSE(registry.keyExists(Root::ClassesRoot, kThumbnailHandler));
+}
+
+TEST(Registration, WritesNothingSharedWhenItCannotKeepWhatWasThere) {
+    MemoryRegistry registry;
+    OtherProgram(registry);
+    registry.failWrite = [](Root root, const std::string& path) {
+        return root == kRecords.root && path.find("\\Saved") != std::string::npos;
+    };
+    const auto before = registry.Lines();
+    EXPECT_NE(0, RunDll(registry, ScriptAction::Register));
+    registry.failWrite = nullptr;
+    // Only the records' own keys may have been begun.
+    registry.deleteTree(Root::LocalMachine, "SOFTWARE\\Brambleco");
+    EXPECT_EQ(before, registry.Lines());
+}
+
+TEST(Registration, AFailedRemovalSaysSo) {
+    MemoryRegistry registry;
+    OtherProgram(registry);
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Register));
+    registry.failWrite = [](Root root, const std::string& path) {
+        return root == Root::ClassesRoot && path == kThumbnailHandler;
+    };
+    EXPECT_NE(0, RunDll(registry, ScriptAction::Unregister, 1));
+    registry.failWrite = nullptr;
+    ASSERT_EQ(0, RunDll(registry, ScriptAction::Unregister));
+    EXPECT_EQ(kOther, String(registry, Root::ClassesRoot, kThumbnailHandler)) << "the records stayed for the retry";
+}
+
+TEST(RegistryText, StringsAreStoredAsUtf16) {
+    EXPECT_EQ((RegData{1, {'a', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE, 0, 0}}), StringData("a\xC3\xA9\xF0\x9F\x98\x80"));
+    EXPECT_EQ("a\xC3\xA9\xF0\x9F\x98\x80", *StringOf(StringData("a\xC3\xA9\xF0\x9F\x98\x80")));
+    EXPECT_EQ("ab", *StringOf(RegData{1, {'a', 0, 'b', 0, 0, 0, 'c', 0}})) << "up to the first zero";
+    EXPECT_EQ("ab", *StringOf(RegData{1, {'a', 0, 'b', 0, 'c'}})) << "an odd byte is cut";
+    EXPECT_FALSE(StringOf(RegData{2, {'a', 0, 0, 0}}));
+    EXPECT_FALSE(StringOf(RegData{1, {0x00, 0xDC, 0, 0}})) << "a lone low surrogate";
+}
+
+}  // namespace
