@@ -244,11 +244,21 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
         }
     }
 
+    std::vector<std::string> lines;
+    for (const std::string& rawLine : registryLines(*text)) {
+        lines.push_back(replacePlaceholder(rawLine, replacement));
+        copy += lines.back() + "\n";
+    }
+    // The copy first: removal finds the keys through it, so nothing is
+    // applied that it would not name.
+    if (copyPath && !platform.writeFile(*copyPath, copy)) {
+        context.showError(text::kCantWrite, *copyPath);
+        return false;
+    }
+
     bool ok = true;
     CurrentKey current;
-    for (const std::string& rawLine : registryLines(*text)) {
-        std::string line = replacePlaceholder(rawLine, replacement);
-        if (copyPath) copy += line + "\n";
+    for (const std::string& line : lines) {
         switch (lineKind(line)) {
             case LineKind::Key: {
                 current = CurrentKey();
@@ -293,10 +303,6 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
     }
     if (backup.failed()) {
         context.showError(text::kCantWrite, backupPath);
-        ok = false;
-    }
-    if (copyPath && !platform.writeFile(*copyPath, copy)) {
-        context.showError(text::kCantWrite, *copyPath);
         ok = false;
     }
     return ok;

@@ -153,6 +153,12 @@ std::vector<std::string> MemoryPlatform::errors() const {
     return out;
 }
 
+std::vector<std::string> MemoryPlatform::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [key, n] : nodes_) out.push_back(key);
+    return out;
+}
+
 long MemoryPlatform::openKey(Root root, const std::string& path) {
     return hasKey(root, path) ? kErrorSuccess : kErrorFileNotFound;
 }

@@ -31,6 +31,7 @@ public:
     static std::string keyId(Root root, const std::string& path);  // for readOnlyKeys and stickyKeys
     bool hasKey(Root root, const std::string& path) const;
     std::vector<std::string> errors() const;  // texts of the error boxes shown
+    std::vector<std::string> paths() const;   // every file and folder, lower case
 
     // Files that cannot be written, deleted or removed (held open).
     std::set<std::string> locked;

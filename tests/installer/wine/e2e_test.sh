@@ -405,6 +405,16 @@ scenario_entries() {
     has "Nestlow.dll: $line" "$shipped" "$line"
   done
 
+  local program manifest
+  for program in setup.exe NestlowUninstall.exe; do
+    manifest=$(wine "$driver" resources "$(winpath "$folder/$program")" 1 | tr -d '\r')
+    for line in 'level="requireAdministrator"' '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>' \
+                '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
+                'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '>true</dpiAware>'; do
+      has "$program's manifest: $line" "$manifest" "$line"
+    done
+  done
+
   echo "-- EntryPoint through rundll32, from the setup folder"
   cd "$folder" || exit 1
   drive "$company - Pixmoor Install=click:OK" -- rundll32.exe Nestlow.dll,EntryPoint abc
