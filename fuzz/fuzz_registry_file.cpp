@@ -66,6 +66,22 @@ bool sameOutsideCurrentUser(testing::MemoryPlatform& platform, const decltype(pl
     return now.size() == outside;
 }
 
+// A registry seeded for the text, with the text as the setup folder's file.
+struct Run {
+    testing::MemoryPlatform platform;
+    Context context{platform};
+    decltype(platform.keys) before;
+
+    Run(const std::string& text, const std::vector<std::string>& lines) {
+        platform.addFolder(kFolder);
+        platform.addFile("C:\\setup\\install.reg", text);
+        seed(platform, lines);
+        before = platform.keys;
+        platform.changes = 0;
+    }
+    bool apply() { return applyRegistryFile(context, "C:\\setup\\install.reg", &kCopy); }
+};
+
 void remove(Context& context, testing::MemoryPlatform& platform) {
     std::vector<KeyPath> keys = keysOfFile(platform.file(kCopy));
     deleteRegistryKeys(context, kCopy, kBackupPath);
@@ -87,13 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A clean run: what the text gives is there, then all of it is undone.
     {
-        testing::MemoryPlatform platform;
-        Context context(platform);
-        platform.addFolder(kFolder);
-        platform.addFile("C:\\setup\\install.reg", text);
-        seed(platform, lines);
-        auto before = platform.keys;
-        bool ok = applyRegistryFile(context, "C:\\setup\\install.reg", &kCopy);
+        Run run(text, lines);
+        testing::MemoryPlatform& platform = run.platform;
+        bool ok = run.apply();
         // The last word of the text on each value outside HKEY_CURRENT_USER,
         // and the per-user values that existed.
         std::map<std::pair<std::string, std::string>, std::optional<RegValue>> expected;
@@ -121,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         }
-        for (const auto& [id, k] : before) {
+        for (const auto& [id, k] : run.before) {
             if (id.first != Root::CurrentUser) continue;
             for (const auto& [name, value] : k.values) {
                 if (name.empty()) continue;  // default values are the installer's to write
@@ -129,24 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!now || !(*now == value.second)) __builtin_trap();
             }
         }
-        remove(context, platform);
-        if (!sameOutsideCurrentUser(platform, before)) __builtin_trap();
+        remove(run.context, platform);
+        if (!sameOutsideCurrentUser(platform, run.before)) __builtin_trap();
     }
 
     // One change failing, chosen by the text: nothing stays applied without its record.
     for (long failing : {long(size % 7), long(size % 13 + 7)}) {
-        testing::MemoryPlatform platform;
-        Context context(platform);
-        platform.addFolder(kFolder);
-        platform.addFile("C:\\setup\\install.reg", text);
-        seed(platform, lines);
-        auto before = platform.keys;
-        platform.changes = 0;
-        platform.failingChanges = {failing};
-        applyRegistryFile(context, "C:\\setup\\install.reg", &kCopy);
-        platform.failingChanges.clear();
-        remove(context, platform);
-        if (!sameOutsideCurrentUser(platform, before)) __builtin_trap();
+        Run run(text, lines);
+        run.platform.failingChanges = {failing};
+        run.apply();
+        run.platform.failingChanges.clear();
+        remove(run.context, run.platform);
+        if (!sameOutsideCurrentUser(run.platform, run.before)) __builtin_trap();
     }
     return 0;
 }

@@ -252,7 +252,9 @@ std::vector<std::string> registryLines(const std::string& text) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every carriage return at the end: a line reads the same again
+        // from the installed copy, which ends it with a line feed alone.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         physical.push_back(std::move(line));
         start = end + 1;
     }

@@ -83,7 +83,8 @@ company=$(head -1 "$setup/install.dat" | tr -d '\r')
 nef_keys=('HKCR\.nef' 'HKCR\SystemFileAssociations\.nef'
           'HKLM\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef')
 install_other_nef_handlers() {
-  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CLASSES_ROOT\.nef]' '"Content Type"="image/x-nikon-nef"' '"PerceivedType"="image"' \
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CLASSES_ROOT\.nef]' '@="OtherRaw.nef"' '"Content Type"="image/x-nikon-nef"' \
+    '"PerceivedType"="image"' '' '[HKEY_CLASSES_ROOT\SystemFileAssociations\.nef]' '"PreviewDetails"="prop:System.Size"' \
     '' '[HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}]' '@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"' \
     '' '[HKEY_CLASSES_ROOT\.nef\shellex\{E357FCCD-A995-4576-B01F-234630154E96}]' '@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}"' \
     '' '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef]' \

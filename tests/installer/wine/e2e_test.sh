@@ -44,6 +44,10 @@ has() {  # has WHAT TEXT PATTERN: the text holds the fixed string
     echo "FAIL: $1: no \"$3\" in:"; indent '  ' <<<"$2"; failures=$((failures + 1)); fi
 }
 indent() { sed "s/^/$1/"; }
+same_files() {  # same_files WHAT BEFORE AFTER: the two files alike, else their difference
+  if diff -u "$2" "$3" >"$work/difference.txt"; then echo "ok: $1"; else
+    echo "FAIL: $1:"; head -40 "$work/difference.txt"; failures=$((failures + 1)); fi
+}
 present() { if [ -e "$1" ]; then echo yes; else echo no; fi; }
 
 # A copy of the setup folder to install from (the test may change it).
@@ -249,13 +253,7 @@ scenario_install_remove() {
     "the user's/the installer's"
   check "authorisation key stays" "$(key_exists "HKLM\\Software\\$company")" yes
   registry_outside_product >"$work/after.txt"
-  if diff -u "$work/before.txt" "$work/after.txt" >"$work/registry.diff"; then
-    echo "ok: registry outside the product's keys as before"
-  else
-    echo "FAIL: registry outside the product's keys differs:"
-    head -40 "$work/registry.diff"
-    failures=$((failures + 1))
-  fi
+  same_files "registry outside the product's keys as before" "$work/before.txt" "$work/after.txt"
 }
 
 scenario_refusals() {
@@ -512,13 +510,8 @@ scenario_other_handlers() {
   has "removal message" "$out" '"Pixmoor has been removed."'
   check "installation folder gone" "$(present "$installed")" no
   export_other_keys >"$work/other-after.txt"
-  if diff -u "$work/other-before.txt" "$work/other-after.txt" >"$work/other.diff"; then
-    echo "ok: the other program's .nef keys and values byte for byte as before"
-  else
-    echo "FAIL: the other program's .nef keys differ:"
-    head -40 "$work/other.diff"
-    failures=$((failures + 1))
-  fi
+  same_files "the other program's .nef keys and values byte for byte as before" \
+    "$work/other-before.txt" "$work/other-after.txt"
 }
 
 # Lines that lead out of the folder, as an old or damaged list may hold them.
