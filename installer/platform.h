@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "win32/registryroot.h"
+
 namespace installer {
 
 // The four predefined keys a registry file may name.
-enum class Root { ClassesRoot, CurrentUser, LocalMachine, Users };
+using Root = ::win32::RegistryRoot;
 
 // Registry value types, with the registry's own numbers.
 enum : uint32_t {

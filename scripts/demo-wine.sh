@@ -51,6 +51,9 @@ setup=$build/Pixmoor-setup
 demo=$build/shellext/win32/demo/pixmoor_demo.exe
 cpl_show=$build/cpl/win32/demo/cpl_show.exe
 driver=$build/tests/installer/wine/installer_driver.exe
+# The COM identifiers, as the build wrote them from identity.cmake.
+# shellcheck source=/dev/null
+. "$build/generated/identity.sh"
 log "setup folder $setup (zipped beside it)"
 find "$setup" -type f -printf '   %f (%s bytes)\n' | sort
 
@@ -107,7 +110,7 @@ installed="$prefix/drive_c/Program Files/$company/Pixmoor"
 log "installed in $(winpath "$installed"):"
 find "$installed" -type f -printf '   %f\n' | sort
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
-for key in "$uninstall_key" 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}\InprocServer32' \
+for key in "$uninstall_key" "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32" \
            'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'; do
   "$wine" reg query "$key" | tr -d '\r' | sed '/^$/d; s/^/   /'
 done
@@ -157,7 +160,7 @@ log "removal through the installed-programs entry: $command"
 # shellcheck disable=SC2086  # the entry's command line, split as a shell would
 answer "$company=click:OK" -- $command || { echo "demo-wine: the removal failed" >&2; exit 1; }
 if [ -e "$installed" ] || "$wine" reg query "$uninstall_key" >/dev/null 2>&1 ||
-   "$wine" reg query 'HKCR\CLSID\{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61E}' >/dev/null 2>&1; then
+   "$wine" reg query "HKCR\\CLSID\\$CLSID_NefExtractor" >/dev/null 2>&1; then
   echo "demo-wine: the removal left the folder or the registration behind" >&2
   exit 1
 fi

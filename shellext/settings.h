@@ -72,17 +72,8 @@ bool SettingFromQuery(bool succeeded, const uint8_t* data, uint32_t size, bool d
 using SettingSource = std::function<bool(const char* name, uint8_t* data, uint32_t* size)>;
 
 // Reads the nine values in table order. asyncCapable stays false. An empty
-// source gives the defaults, as a missing key does. Win32 wraps it as:
-//
-//   HKEY key = nullptr;
-//   if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
-//   settings = FillSettings(key ? SettingSource([key](const char* name, uint8_t* data, uint32_t* size) {
-//       DWORD n = *size;
-//       bool ok = RegQueryValueExA(key, name, nullptr, nullptr, data, &n) == ERROR_SUCCESS;
-//       *size = n;
-//       return ok;
-//   }) : SettingSource());
-//   if (key) RegCloseKey(key);
+// source gives the defaults, as a missing key does. The DLL's source is the
+// settings key (shellext/win32/loadsettings.cpp).
 ExtensionSettings FillSettings(const SettingSource& source);
 
 }  // namespace shellext

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "shellext/tipfields.h"
-#include "tools/cli.h"
 #include "tools/image_file.h"
 #include "tools/output_file.h"
 #include "tools/picture.h"
+#include "tools/tiplines.h"
 
 namespace tool {
 namespace {

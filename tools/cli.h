@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include "shellext/tipfields.h"
 
 namespace tool {
 
@@ -35,16 +32,6 @@ void PrintUsage(std::ostream& out);
 
 // Runs a parsed command; failures go to err as one line each.
 int Run(const Arguments& args, std::ostream& out, std::ostream& err);
-
-// Texts come from the file: control characters become '?' (line feeds too
-// unless kept).
-std::string Printable(const std::string& text, bool keepLineFeeds);
-
-// The eight tip fields with their names, in the order they are printed.
-std::vector<std::pair<const char*, const std::string*>> TipFieldList(const shellext::TipFields& fields);
-
-// The tip text the default settings give.
-std::string DefaultTipText(const shellext::TipFields& fields);
 
 // The whole program, with every exception turned into an error line.
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -2,11 +2,10 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
-#include <vector>
+
+#include "win32/bitmapfile.h"
 
 namespace tool {
 namespace {
@@ -19,16 +18,6 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
         if (std::tolower(c) != s[i]) return false;
     }
     return true;
-}
-
-void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    PutLe16(out, v & 0xFFFF);
-    PutLe16(out, v >> 16);
 }
 
 // libpng reports fatal errors through this callback, which must not return.
@@ -89,42 +78,7 @@ bool FormatFromPath(const std::string& path, ImageFormat& format) {
 }
 
 bool WriteBmp(FILE* file, const imaging::BgrView& image) {
-    if (!imaging::IsUsable(image)) return false;
-    const uint64_t stride = imaging::RowStride(uint64_t(image.width), 3);
-    const uint64_t pixelBytes = stride * uint64_t(image.height);
-    const uint64_t headerBytes = 14 + 40;
-    if (pixelBytes + headerBytes > std::numeric_limits<uint32_t>::max()) return false;
-
-    std::vector<uint8_t> header;
-    header.reserve(headerBytes);
-    header.push_back('B');
-    header.push_back('M');
-    PutLe32(header, uint32_t(headerBytes + pixelBytes));
-    PutLe32(header, 0);  // reserved
-    PutLe32(header, uint32_t(headerBytes));
-    PutLe32(header, 40);
-    PutLe32(header, uint32_t(image.width));
-    PutLe32(header, uint32_t(image.height));  // positive: bottom-up rows
-    PutLe16(header, 1);                       // planes
-    PutLe16(header, 24);                      // bits per pixel
-    PutLe32(header, 0);                       // BI_RGB
-    PutLe32(header, uint32_t(pixelBytes));
-    PutLe32(header, 2835);  // 72 dpi in pixels per metre
-    PutLe32(header, 2835);
-    PutLe32(header, 0);  // colours used
-    PutLe32(header, 0);  // important colours
-    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) return false;
-
-    // The source row may carry non-zero padding or a wider stride; the file's
-    // padding is always zero.
-    std::vector<uint8_t> row(size_t(stride), 0);
-    const size_t used = size_t(image.width) * 3;
-    for (int32_t y = image.height - 1; y >= 0; --y) {
-        const uint8_t* src = image.pixels + uint64_t(y) * image.stride;
-        std::copy(src, src + used, row.begin());
-        if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
-    }
-    return std::ferror(file) == 0;
+    return imaging::IsUsable(image) && win32::WriteBmp24(file, image.pixels, image.width, image.height, image.stride);
 }
 
 bool WritePng(FILE* file, const imaging::BgrView& image, std::string& error) {

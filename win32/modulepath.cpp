@@ -4,12 +4,20 @@
 
 namespace win32 {
 
-HRESULT ModulePath(HMODULE module, DWORD capacity, std::string& path) {
+namespace {
+
+DWORD ReadName(HMODULE module, char* buffer, DWORD capacity) { return GetModuleFileNameA(module, buffer, capacity); }
+DWORD ReadName(HMODULE module, wchar_t* buffer, DWORD capacity) {
+    return GetModuleFileNameW(module, buffer, capacity);
+}
+
+template <class Char>
+HRESULT ReadPath(HMODULE module, DWORD capacity, std::basic_string<Char>& path) {
     path.clear();
     if (capacity == 0) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    std::vector<char> buffer(capacity, '\0');
+    std::vector<Char> buffer(capacity, Char(0));
     SetLastError(ERROR_SUCCESS);
-    const DWORD length = GetModuleFileNameA(module, buffer.data(), capacity);
+    const DWORD length = ReadName(module, buffer.data(), capacity);
     if (length == 0) {
         const DWORD error = GetLastError();
         return HRESULT_FROM_WIN32(error ? error : ERROR_INVALID_HANDLE);
@@ -19,5 +27,11 @@ HRESULT ModulePath(HMODULE module, DWORD capacity, std::string& path) {
     path.assign(buffer.data(), length);
     return S_OK;
 }
+
+}  // namespace
+
+HRESULT ModulePath(HMODULE module, DWORD capacity, std::string& path) { return ReadPath(module, capacity, path); }
+
+HRESULT ModulePath(HMODULE module, DWORD capacity, std::wstring& path) { return ReadPath(module, capacity, path); }
 
 }  // namespace win32

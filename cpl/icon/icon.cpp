@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "win32/bitmapfile.h"
+
 namespace cpl {
 
 namespace {
@@ -63,15 +65,6 @@ bool Paint(double x, double y, Rgb* out) {
     return true;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // One image as the .ico file holds it: a bitmap header of twice the height
 // (colour rows, then the mask), the palette, the colour rows and the mask
 // rows, both bottom-up.
@@ -102,17 +95,13 @@ std::vector<uint8_t> Image(int size) {
         }
     }
     std::vector<uint8_t> out;
-    Put32(out, 40);
-    Put32(out, uint32_t(size));
-    Put32(out, uint32_t(size) * 2);
-    Put16(out, 1);   // planes
-    Put16(out, 8);   // bits per pixel
-    Put32(out, 0);   // uncompressed
-    Put32(out, uint32_t(colour.size() + mask.size()));
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, 256);  // colours used
-    Put32(out, 0);
+    win32::BitmapInfo info;
+    info.width = size;
+    info.height = size * 2;  // the colour rows and the mask
+    info.bitsPerPixel = 8;
+    info.imageBytes = uint32_t(colour.size() + mask.size());
+    info.coloursUsed = 256;
+    win32::PutBitmapInfoHeader(out, info);
     for (int i = 0; i < 256; ++i) {
         const Rgb p = PaletteColour(i);
         out.push_back(uint8_t(std::lround(p.b)));
@@ -128,28 +117,9 @@ std::vector<uint8_t> Image(int size) {
 }  // namespace
 
 std::vector<uint8_t> MakeAppletIcon() {
-    constexpr size_t count = sizeof kIconSizes / sizeof kIconSizes[0];
-    std::vector<std::vector<uint8_t>> images;
-    for (int size : kIconSizes) images.push_back(Image(size));
-
-    std::vector<uint8_t> out;
-    Put16(out, 0);
-    Put16(out, 1);  // an icon, not a cursor
-    Put16(out, uint32_t(count));
-    uint32_t offset = uint32_t(6 + 16 * count);
-    for (size_t i = 0; i < count; ++i) {
-        out.push_back(uint8_t(kIconSizes[i]));
-        out.push_back(uint8_t(kIconSizes[i]));
-        out.push_back(0);  // 256 colours are written as 0
-        out.push_back(0);
-        Put16(out, 1);
-        Put16(out, 8);
-        Put32(out, uint32_t(images[i].size()));
-        Put32(out, offset);
-        offset += uint32_t(images[i].size());
-    }
-    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
-    return out;
+    std::vector<win32::IconImage> images;
+    for (int size : kIconSizes) images.push_back({size, size, Image(size)});
+    return win32::IconFile(images);
 }
 
 }  // namespace cpl

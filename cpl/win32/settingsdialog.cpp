@@ -8,6 +8,7 @@
 #include "cpl/settings.h"
 #include "shellext/settings.h"
 #include "win32/handles.h"
+#include "win32/systemmessage.h"
 
 namespace cpl {
 
@@ -71,55 +72,55 @@ private:
     win32::RegKey key_;
 };
 
-// What one open dialog holds; one dialog at a time, as a modal one gives.
+// What one open dialog holds. RunSettingsDialog owns it and hands the
+// dialog its address, which the dialog keeps in DWLP_USER.
 struct OpenSettings {
     explicit OpenSettings(HWND window) : controls(window), list(shellext::kSettingsKey, controls) {}
     WindowDialog controls;
     settingList list;
 };
-std::unique_ptr<OpenSettings> openSettings;
+using SettingsSlot = std::unique_ptr<OpenSettings>;
+
+SettingsSlot* SlotOf(HWND window) { return reinterpret_cast<SettingsSlot*>(GetWindowLongPtrA(window, DWLP_USER)); }
+
+void Release(HWND window) {
+    if (SettingsSlot* slot = SlotOf(window)) slot->reset();
+}
 
 constexpr char kDialogTitle[] = "Pixmoor Settings";
-
-std::string SystemMessage(uint32_t error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "Error " + std::to_string(error) + ".";
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return message;
-}
 
 void ReportSaveFailure(HWND window, const SaveResult& result) {
     std::string text = result.valueName.empty()
                            ? "The settings could not be saved: the settings key could not be created."
                            : "The setting \"" + result.valueName + "\" could not be saved.";
-    text += "\n\n" + SystemMessage(result.error);
+    text += "\n\n" + win32::SystemMessage(result.error);
     MessageBoxA(window, text.c_str(), kDialogTitle, MB_OK | MB_ICONERROR);
 }
 
 void Close(HWND window, WPARAM command) {
-    openSettings.reset();
+    Release(window);
     EndDialog(window, INT_PTR(command));
 }
 
-INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         switch (message) {
             case WM_INITDIALOG: {
-                openSettings = std::make_unique<OpenSettings>(window);
-                AddDialogSettings(openSettings->list);
+                SetWindowLongPtrA(window, DWLP_USER, lParam);
+                SettingsSlot* slot = SlotOf(window);
+                if (!slot) break;
+                *slot = std::make_unique<OpenSettings>(window);
+                AddDialogSettings((*slot)->list);
                 UserRegistry store;
-                openSettings->list.loadAll(store);
+                (*slot)->list.loadAll(store);
                 break;
             }
             case WM_COMMAND:
                 if (LOWORD(wParam) == IDOK) {
-                    if (openSettings) {
+                    SettingsSlot* slot = SlotOf(window);
+                    if (slot && *slot) {
                         UserRegistry store;
-                        const SaveResult saved = openSettings->list.saveAll(store);
+                        const SaveResult saved = (*slot)->list.saveAll(store);
                         // A dialog that closed here would look as if it had saved.
                         if (!saved.ok()) {
                             ReportSaveFailure(window, saved);
@@ -132,12 +133,12 @@ INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM) 
                 }
                 break;
             case WM_DESTROY:
-                openSettings.reset();
+                Release(window);
                 break;
         }
     } catch (...) {
         // Out of memory: the dialog cannot work, and nothing has been saved.
-        openSettings.reset();
+        Release(window);
         EndDialog(window, IDCANCEL);
     }
     return 0;
@@ -146,7 +147,8 @@ INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM) 
 }  // namespace
 
 void RunSettingsDialog(HINSTANCE module, HWND owner) {
-    DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsProc, 0);
+    SettingsSlot settings;
+    DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsProc, reinterpret_cast<LPARAM>(&settings));
 }
 
 }  // namespace cpl

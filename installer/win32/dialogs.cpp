@@ -10,8 +10,8 @@ namespace installer::win32edge {
 
 namespace {
 
-using ::win32::Narrow;
-using ::win32::Widen;
+using ::win32::WideToUtf8;
+using ::win32::Utf8ToWide;
 
 struct DialogState {
     std::wstring text;
@@ -29,7 +29,7 @@ std::wstring controlText(HWND dialog, int id) {
 
 void browse(HWND dialog, DialogState& state) {
     wchar_t chosen[MAX_PATH] = L"";
-    std::wstring title = Widen(text::kBrowseTitle);
+    std::wstring title = Utf8ToWide(text::kBrowseTitle);
     BROWSEINFOW info = {};
     info.hwndOwner = dialog;
     info.pszDisplayName = chosen;
@@ -86,15 +86,15 @@ std::string withCarriageReturns(const std::string& text) {
 }  // namespace
 
 INT_PTR runFolderDialog(HMODULE module, std::string& folder) {
-    DialogState state{Widen(folder), true};
+    DialogState state{Utf8ToWide(folder), true};
     INT_PTR result = DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_FOLDER), nullptr, dialogProc,
                                      reinterpret_cast<LPARAM>(&state));
-    if (result == IDOK) folder = Narrow(state.text);
+    if (result == IDOK) folder = WideToUtf8(state.text);
     return result;
 }
 
 INT_PTR runAgreementDialog(HMODULE module, const std::string& text) {
-    DialogState state{Widen(withCarriageReturns(text)), false};
+    DialogState state{Utf8ToWide(withCarriageReturns(text)), false};
     return DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_AGREEMENT), nullptr, dialogProc,
                            reinterpret_cast<LPARAM>(&state));
 }

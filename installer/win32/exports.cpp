@@ -55,7 +55,7 @@ std::string fromAnsi(const char* text) {
     std::wstring wide(size_t(n), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
     wide.resize(size_t(n - 1));
-    return win32::Narrow(wide);
+    return win32::WideToUtf8(wide);
 }
 
 int runEntryPoint(HWND window, const std::string& commandLine) {
@@ -83,7 +83,7 @@ __declspec(dllexport) int CALLBACK EntryPoint(HWND window, HINSTANCE, LPSTR comm
 }
 
 __declspec(dllexport) int CALLBACK EntryPointW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
-    return runEntryPoint(window, win32::Narrow(commandLine));
+    return runEntryPoint(window, win32::WideToUtf8(commandLine));
 }
 
 __declspec(dllexport) HRESULT CALLBACK Install(HWND window, HINSTANCE, int count, const char** names) {
@@ -101,7 +101,7 @@ __declspec(dllexport) int CALLBACK Modify(HWND window, HINSTANCE, LPSTR commandL
 }
 
 __declspec(dllexport) int CALLBACK ModifyW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
-    return runModify(window, win32::Narrow(commandLine));
+    return runModify(window, win32::WideToUtf8(commandLine));
 }
 
 __declspec(dllexport) int CALLBACK Uninstall(HWND window, HINSTANCE, LPSTR commandLine, int) {
@@ -109,7 +109,7 @@ __declspec(dllexport) int CALLBACK Uninstall(HWND window, HINSTANCE, LPSTR comma
 }
 
 __declspec(dllexport) int CALLBACK UninstallW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
-    return runUninstall(window, win32::Narrow(commandLine));
+    return runUninstall(window, win32::WideToUtf8(commandLine));
 }
 
 }  // extern "C"

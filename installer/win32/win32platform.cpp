@@ -14,28 +14,19 @@
 #include <wrl/client.h>
 
 #include "win32/widetext.h"
+#include "win32/windowsversion.h"
 
 namespace installer::win32edge {
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
-using ::win32::Narrow;
+using ::win32::WideToUtf8;
 using ::win32::RegKey;
-using ::win32::Widen;
-
-HKEY rootKey(Root root) {
-    switch (root) {
-        case Root::ClassesRoot: return HKEY_CLASSES_ROOT;
-        case Root::CurrentUser: return HKEY_CURRENT_USER;
-        case Root::LocalMachine: return HKEY_LOCAL_MACHINE;
-        case Root::Users: return HKEY_USERS;
-    }
-    return HKEY_CLASSES_ROOT;
-}
+using ::win32::Utf8ToWide;
 
 long open(Root root, const std::string& path, REGSAM access, RegKey& key) {
-    return RegOpenKeyExW(rootKey(root), Widen(path).c_str(), 0, access, key.put());
+    return RegOpenKeyExW(::win32::RootKey(root), Utf8ToWide(path).c_str(), 0, access, key.put());
 }
 
 bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -46,13 +37,13 @@ std::vector<uint8_t> insideBytes(DWORD type, std::vector<uint8_t> data) {
     if (!isText(type) || data.size() % 2) return data;
     std::wstring wide(data.size() / 2, L'\0');
     memcpy(&wide[0], data.data(), data.size());
-    std::string text = Narrow(wide);
+    std::string text = WideToUtf8(wide);
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::vector<uint8_t> registryBytes(DWORD type, const std::vector<uint8_t>& data) {
     if (!isText(type)) return data;
-    std::wstring wide = Widen(std::string(data.begin(), data.end()));
+    std::wstring wide = Utf8ToWide(std::string(data.begin(), data.end()));
     std::vector<uint8_t> bytes(wide.size() * 2);
     if (!bytes.empty()) memcpy(bytes.data(), wide.data(), bytes.size());
     return bytes;
@@ -64,7 +55,7 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 bool writeText(const std::string& path, const std::string& text, const wchar_t* mode) {
-    File file(_wfopen(Widen(path).c_str(), mode));
+    File file(_wfopen(Utf8ToWide(path).c_str(), mode));
     if (!file) return false;
     bool ok = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     return fclose(file.release()) == 0 && ok;
@@ -72,7 +63,7 @@ bool writeText(const std::string& path, const std::string& text, const wchar_t* 
 
 // A file's version block, or empty.
 std::vector<char> versionBlock(const std::string& path) {
-    std::wstring wide = Widen(path);
+    std::wstring wide = Utf8ToWide(path);
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &ignored);
     if (size == 0) return {};
@@ -116,7 +107,7 @@ long Win32Platform::openKey(Root root, const std::string& path) {
 
 bool Win32Platform::createKey(Root root, const std::string& path) {
     RegKey key;
-    return RegCreateKeyExW(rootKey(root), Widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    return RegCreateKeyExW(::win32::RootKey(root), Utf8ToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                            nullptr, key.put(), nullptr) == ERROR_SUCCESS;
 }
 
@@ -124,7 +115,7 @@ std::optional<RegValue> Win32Platform::queryValue(Root root, const std::string& 
     RegKey key;
     if (open(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
     RegValue value;
-    std::wstring wideName = Widen(name);
+    std::wstring wideName = Utf8ToWide(name);
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;
@@ -147,14 +138,14 @@ bool Win32Platform::setValue(Root root, const std::string& path, const std::stri
     RegKey key;
     if (open(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
     std::vector<uint8_t> bytes = registryBytes(value.type, value.data);
-    return RegSetValueExW(key.get(), Widen(name).c_str(), 0, value.type, bytes.data(), DWORD(bytes.size())) ==
+    return RegSetValueExW(key.get(), Utf8ToWide(name).c_str(), 0, value.type, bytes.data(), DWORD(bytes.size())) ==
            ERROR_SUCCESS;
 }
 
 bool Win32Platform::deleteValue(Root root, const std::string& path, const std::string& name) {
     RegKey key;
     if (open(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
-    return RegDeleteValueW(key.get(), Widen(name).c_str()) == ERROR_SUCCESS;
+    return RegDeleteValueW(key.get(), Utf8ToWide(name).c_str()) == ERROR_SUCCESS;
 }
 
 long Win32Platform::firstSubkey(Root root, const std::string& path, std::string& name) {
@@ -164,7 +155,7 @@ long Win32Platform::firstSubkey(Root root, const std::string& path, std::string&
     wchar_t buffer[Limits::keyNameChars];
     DWORD length = Limits::keyNameChars;
     rc = RegEnumKeyExW(key.get(), 0, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_SUCCESS) name = Narrow(std::wstring(buffer, length));
+    if (rc == ERROR_SUCCESS) name = WideToUtf8(std::wstring(buffer, length));
     return rc;
 }
 
@@ -176,7 +167,7 @@ std::vector<std::string> Win32Platform::subkeys(Root root, const std::string& pa
         wchar_t buffer[Limits::keyNameChars];
         DWORD length = Limits::keyNameChars;
         if (RegEnumKeyExW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.push_back(Narrow(std::wstring(buffer, length)));
+        names.push_back(WideToUtf8(std::wstring(buffer, length)));
     }
     return names;
 }
@@ -189,27 +180,27 @@ std::vector<std::string> Win32Platform::valueNames(Root root, const std::string&
         wchar_t buffer[Limits::valueNameChars];
         DWORD length = Limits::valueNameChars;
         if (RegEnumValueW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.push_back(Narrow(std::wstring(buffer, length)));
+        names.push_back(WideToUtf8(std::wstring(buffer, length)));
     }
     return names;
 }
 
 long Win32Platform::deleteKey(Root root, const std::string& path) {
-    return RegDeleteKeyW(rootKey(root), Widen(path).c_str());
+    return RegDeleteKeyW(::win32::RootKey(root), Utf8ToWide(path).c_str());
 }
 
 bool Win32Platform::exists(const std::string& path) {
-    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool Win32Platform::isFolder(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::optional<std::string> Win32Platform::readFile(const std::string& path, size_t maxBytes) {
     if (isFolder(path)) return std::nullopt;
-    File file(_wfopen(Widen(path).c_str(), L"rb"));
+    File file(_wfopen(Utf8ToWide(path).c_str(), L"rb"));
     if (!file) return std::nullopt;
     std::string bytes;
     char buffer[4096];
@@ -227,25 +218,25 @@ bool Win32Platform::writeFile(const std::string& path, const std::string& text) 
 bool Win32Platform::appendFile(const std::string& path, const std::string& text) { return writeText(path, text, L"a"); }
 
 bool Win32Platform::copyFile(const std::string& from, const std::string& to) {
-    return CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE) != FALSE;
+    return CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE) != FALSE;
 }
 
-bool Win32Platform::deleteFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != FALSE; }
+bool Win32Platform::deleteFile(const std::string& path) { return DeleteFileW(Utf8ToWide(path).c_str()) != FALSE; }
 
 bool Win32Platform::createFolder(const std::string& path) {
-    return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
+    return CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) != FALSE;
 }
 
-bool Win32Platform::removeFolder(const std::string& path) { return RemoveDirectoryW(Widen(path).c_str()) != FALSE; }
+bool Win32Platform::removeFolder(const std::string& path) { return RemoveDirectoryW(Utf8ToWide(path).c_str()) != FALSE; }
 
 std::vector<std::string> Win32Platform::listFolder(const std::string& path) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Widen(path + "\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW(Utf8ToWide(path + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(Narrow(name));
+        if (name != L"." && name != L"..") names.push_back(WideToUtf8(name));
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
@@ -257,38 +248,38 @@ std::string Win32Platform::currentFolder() {
     std::wstring path(n, L'\0');
     n = GetCurrentDirectoryW(n, &path[0]);
     path.resize(n < path.size() ? n : 0);
-    return Narrow(path);
+    return WideToUtf8(path);
 }
 
 bool Win32Platform::setCurrentFolder(const std::string& path) {
-    return SetCurrentDirectoryW(Widen(path).c_str()) != FALSE;
+    return SetCurrentDirectoryW(Utf8ToWide(path).c_str()) != FALSE;
 }
 
 std::string Win32Platform::windowsFolder() {
     wchar_t path[MAX_PATH];
     UINT n = GetWindowsDirectoryW(path, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? Narrow(std::wstring(path, n)) : std::string("C:\\Windows");
+    return n > 0 && n < MAX_PATH ? WideToUtf8(std::wstring(path, n)) : std::string("C:\\Windows");
 }
 
 std::string Win32Platform::fullPath(const std::string& path) {
-    std::wstring wide = Widen(path);
+    std::wstring wide = Utf8ToWide(path);
     DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (n == 0) return path;
     std::wstring full(n, L'\0');
     n = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
     if (n == 0 || n >= full.size()) return path;
     full.resize(n);
-    return Narrow(longForm(full));
+    return WideToUtf8(longForm(full));
 }
 
 bool Win32Platform::moveFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0) != FALSE;
+    return MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), 0) != FALSE;
 }
 
 bool Win32Platform::moveAtRestart(const std::string& from, const std::string& to) {
     DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (to.empty() ? 0 : MOVEFILE_REPLACE_EXISTING);
-    std::wstring target = Widen(to);
-    return MoveFileExW(Widen(from).c_str(), to.empty() ? nullptr : target.c_str(), flags) != FALSE;
+    std::wstring target = Utf8ToWide(to);
+    return MoveFileExW(Utf8ToWide(from).c_str(), to.empty() ? nullptr : target.c_str(), flags) != FALSE;
 }
 
 std::optional<uint64_t> Win32Platform::fileVersion(const std::string& path) {
@@ -306,7 +297,7 @@ bool Win32Platform::hasVersionString(const std::string& path, const std::string&
     if (block.empty()) return false;
     void* value = nullptr;
     UINT size = 0;
-    std::wstring query = L"\\StringFileInfo\\040904b0\\" + Widen(name);
+    std::wstring query = L"\\StringFileInfo\\040904b0\\" + Utf8ToWide(name);
     return VerQueryValueW(block.data(), query.c_str(), &value, &size) != FALSE;
 }
 
@@ -314,7 +305,7 @@ ExportCall Win32Platform::callExport(const std::string& library, const char* exp
     ::win32::ActivationScope scope(context_);
     ExportCall call;
     // Its own folder first, for the libraries it needs beside it.
-    HMODULE module = LoadLibraryExW(Widen(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryExW(Utf8ToWide(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
         call.lastError = GetLastError();
         return call;
@@ -336,7 +327,7 @@ std::string Win32Platform::systemMessage(unsigned long code) {
     wchar_t buffer[Limits::systemMessageChars] = L"";
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
                              Limits::systemMessageChars, nullptr);
-    std::string text = Narrow(std::wstring(buffer, n < Limits::systemMessageChars ? n : 0));
+    std::string text = WideToUtf8(std::wstring(buffer, n < Limits::systemMessageChars ? n : 0));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     if (text.empty()) {
         char number[32];
@@ -347,7 +338,7 @@ std::string Win32Platform::systemMessage(unsigned long code) {
 }
 
 bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long millis) {
-    std::wstring line = Widen(commandLine);  // CreateProcess may write into it
+    std::wstring line = Utf8ToWide(commandLine);  // CreateProcess may write into it
     line.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -364,7 +355,7 @@ std::string Win32Platform::installerPath() {
     DWORD n = GetModuleFileNameW(module_, &path[0], DWORD(path.size()));
     if (n == 0 || n >= path.size()) return std::string();
     path.resize(n);
-    return Narrow(path);
+    return WideToUtf8(path);
 }
 
 std::optional<std::string> Win32Platform::specialFolder(SpecialFolder which) {
@@ -377,7 +368,7 @@ std::optional<std::string> Win32Platform::specialFolder(SpecialFolder which) {
     BOOL ok = SHGetPathFromIDListW(list, path);
     CoTaskMemFree(list);  // the shell's allocator is the task allocator
     if (!ok || !*path) return std::nullopt;
-    return Narrow(path);
+    return WideToUtf8(path);
 }
 
 bool Win32Platform::createShellLink(const std::string& target, const std::string& link,
@@ -387,24 +378,19 @@ bool Win32Platform::createShellLink(const std::string& target, const std::string
                                 reinterpret_cast<void**>(shellLink.GetAddressOf()))))
         return false;
     std::string folder = target.substr(0, target.find_last_of('\\') + 1);
-    if (FAILED(shellLink->SetPath(Widen(target).c_str())) ||
-        FAILED(shellLink->SetWorkingDirectory(Widen(folder).c_str())) ||
-        FAILED(shellLink->SetDescription(Widen(description).c_str())))
+    if (FAILED(shellLink->SetPath(Utf8ToWide(target).c_str())) ||
+        FAILED(shellLink->SetWorkingDirectory(Utf8ToWide(folder).c_str())) ||
+        FAILED(shellLink->SetDescription(Utf8ToWide(description).c_str())))
         return false;
     ComPtr<IPersistFile> file;
     if (FAILED(shellLink.As(&file))) return false;
-    return SUCCEEDED(file->Save(Widen(link).c_str(), TRUE));
+    return SUCCEEDED(file->Save(Utf8ToWide(link).c_str(), TRUE));
 }
 
 void Win32Platform::notifyAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
 OsVersion Win32Platform::osVersion() {
-    OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    GetVersionExW(&info);
-#pragma GCC diagnostic pop
+    OSVERSIONINFOA info = ::win32::WindowsVersion();
     OsVersion os;
     os.platform = int(info.dwPlatformId);
     os.major = int(info.dwMajorVersion);
@@ -431,7 +417,7 @@ int Win32Platform::messageBox(const std::string& text, const std::string& captio
                  : kind == Box::YesNoQuestion ? MB_YESNO | MB_ICONQUESTION
                                               : MB_OK;
     ::win32::ActivationScope scope(context_);
-    return MessageBoxW(owner_, Widen(text).c_str(), Widen(caption).c_str(), flags);
+    return MessageBoxW(owner_, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), flags);
 }
 
 int Win32Platform::agreementDialog(const std::string& text) {

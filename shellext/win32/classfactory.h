@@ -1,33 +1,29 @@
-// The one class factory of the server, parameterised by the class's create
-// function. The module keeps one per class until the DLL unloads.
+// The server's classes as a table of {class id, create function}, and the
+// one generic class factory, made for each request and parameterised by the
+// create function of the class asked for.
 #pragma once
 #include <windows.h>
 #include <unknwn.h>
 
-#include "shellext/win32/module.h"
+#include <cstddef>
 
 namespace pixmoor {
 
-class ClassFactory final : public IClassFactory {
-public:
-    explicit ClassFactory(CreateFunction create) : create_(create) {}
-    ClassFactory(const ClassFactory&) = delete;
-    ClassFactory& operator=(const ClassFactory&) = delete;
+// Makes a new object: plain when outer is null, else aggregated by outer.
+using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
-
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override;
-    STDMETHODIMP LockServer(BOOL lock) override;
-
-private:
-    ~ClassFactory() = default;
-
-    // The module's own reference; every further one is a client's and keeps
-    // the DLL loaded like a living object does.
-    LONG refs_ = 1;
-    CreateFunction create_;
+struct ClassEntry {
+    const CLSID* clsid;
+    CreateFunction create;
 };
+
+// A new factory for the table's class clsid, queried for iid;
+// CLASS_E_CLASSNOTAVAILABLE for a class the table does not have.
+HRESULT GetClassObject(const ClassEntry* table, size_t count, REFCLSID clsid, REFIID iid, void** out);
+
+template <size_t N>
+HRESULT GetClassObject(const ClassEntry (&table)[N], REFCLSID clsid, REFIID iid, void** out) {
+    return GetClassObject(table, N, clsid, iid, out);
+}
 
 }  // namespace pixmoor

@@ -68,8 +68,8 @@ private:
         LONG refs_ = 0;
     };
 
-    explicit ComObject(IUnknown* outer) : inner_(this), controlling_(outer ? outer : &inner_) { TheModule().Lock(); }
-    ~ComObject() { TheModule().Unlock(); }
+    explicit ComObject(IUnknown* outer) : inner_(this), controlling_(outer ? outer : &inner_) { LockModule(); }
+    ~ComObject() { UnlockModule(); }
 
     Inner inner_;
     IUnknown* controlling_;

@@ -3,8 +3,9 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "shellext/win32/comobject.h"
 #include "pixmoor/identifiers.h"
+#include "shellext/win32/classfactory.h"
+#include "shellext/win32/comobject.h"
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/module.h"
 #include "shellext/win32/nefextractor.h"
@@ -20,69 +21,52 @@ using namespace pixmoor;
 
 namespace {
 
-ClassEntry classTable[] = {
-    {&CLSID_NefExtractor, &ComObject<CNefExtractor>::Create, IDR_PIXMOOR, nullptr},
-    {&CLSID_NefTip, &ComObject<CNefTip>::Create, IDR_PIXMOOR, nullptr},
-    {&CLSID_NefThumbnailProvider, &ComObject<CNefThumbnailProvider>::Create, IDR_PIXMOOR, nullptr},
-    {&CLSID_NefPropertyStore, &ComObject<CNefPropertyStore>::Create, IDR_PIXMOOR, nullptr},
+// Every class of the server. One registration script (IDR_PIXMOOR) covers
+// them all.
+const ClassEntry kClasses[] = {
+    {&CLSID_NefExtractor, &ComObject<CNefExtractor>::Create},
+    {&CLSID_NefTip, &ComObject<CNefTip>::Create},
+    {&CLSID_NefThumbnailProvider, &ComObject<CNefThumbnailProvider>::Create},
+    {&CLSID_NefPropertyStore, &ComObject<CNefPropertyStore>::Create},
 };
 
-}  // namespace
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        TheModule().Init(instance, classTable, sizeof classTable / sizeof classTable[0]);
-        DisableThreadLibraryCalls(instance);
-        LoadSettings();
-    } else if (reason == DLL_PROCESS_DETACH) {
-        TheModule().Term();
-    }
-    return TRUE;
-}
-
-STDAPI DllCanUnloadNow() { return TheModule().LockCount() == 0 ? S_OK : S_FALSE; }
-
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) {
-    return TheModule().GetClassObject(clsid, iid, out);
-}
-
-namespace {
-
-HRESULT RunScripts(ScriptAction action) {
-    Module& module = TheModule();
-    // Every class names the same script, so it runs once per class.
-    for (size_t i = 0; i < module.ClassCount(); ++i) {
-        HRESULT hr = RunScriptResource(module.Instance(), module.Classes()[i].registryScript, action);
-        if (FAILED(hr)) return hr;
-    }
-    return S_OK;
-}
-
-}  // namespace
-
-STDAPI DllRegisterServer() {
+// Registering and removing do the same steps in the same order: the script,
+// the type library, the Preview verb.
+HRESULT UpdateRegistration(ScriptAction action) {
+    const bool registering = action == ScriptAction::Register;
+    const HINSTANCE instance = TheModule().Instance();
     try {
-        HRESULT hr = RunScripts(ScriptAction::Register);
+        HRESULT hr = RunScriptResource(instance, IDR_PIXMOOR, action);
         if (FAILED(hr)) return hr;
-        hr = RegisterTypeLibrary(TheModule().Instance());
+        hr = registering ? RegisterTypeLibrary(instance) : UnregisterTypeLibrary(instance);
         if (FAILED(hr)) return hr;
-        RegisterPreviewVerb();
-        return S_OK;
+        if (registering) {
+            RegisterPreviewVerb();
+            return S_OK;
+        }
+        UnregisterPreviewVerb();
+        // Everything that needed the records has been put back.
+        return ForgetDllRecords();
     } catch (...) {
         return E_OUTOFMEMORY;  // the only thing that throws here
     }
 }
 
-STDAPI DllUnregisterServer() {
-    try {
-        HRESULT hr = RunScripts(ScriptAction::Unregister);
-        if (FAILED(hr)) return hr;
-        hr = UnregisterTypeLibrary(TheModule().Instance());
-        if (FAILED(hr)) return hr;
-        UnregisterPreviewVerb();
-        // Everything that needed the records has been put back.
-        return ForgetDllRecords();
-    } catch (...) {
-        return E_OUTOFMEMORY;
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        TheModule().Init(instance);
+        DisableThreadLibraryCalls(instance);
+        LoadSettings();
     }
+    return TRUE;
 }
+
+STDAPI DllCanUnloadNow() { return ModuleLocked() ? S_FALSE : S_OK; }
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) { return GetClassObject(kClasses, clsid, iid, out); }
+
+STDAPI DllRegisterServer() { return UpdateRegistration(ScriptAction::Register); }
+
+STDAPI DllUnregisterServer() { return UpdateRegistration(ScriptAction::Unregister); }

@@ -3,22 +3,13 @@
 #include <windows.h>
 
 #include "win32/handles.h"
+#include "win32/windowsversion.h"
 
 namespace pixmoor {
 
 namespace {
 
 shellext::ExtensionSettings snapshot;
-
-bool MajorVersionAbove4() {
-    OSVERSIONINFOA info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!GetVersionExA(&info)) return false;
-#pragma GCC diagnostic pop
-    return info.dwMajorVersion > 4;
-}
 
 }  // namespace
 
@@ -36,7 +27,7 @@ void LoadSettings() {
         };
     }
     snapshot = shellext::FillSettings(source);
-    snapshot.asyncCapable = MajorVersionAbove4();
+    snapshot.asyncCapable = win32::WindowsVersion().dwMajorVersion > 4;
 }
 
 const shellext::ExtensionSettings& Settings() { return snapshot; }

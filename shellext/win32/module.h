@@ -1,46 +1,23 @@
-// The server's module: the class table, the lock count that decides whether
-// the DLL may be unloaded, and the class factories made on first request.
+// The server's module: its instance handle and the lock count that decides
+// whether the DLL may be unloaded. Every living object and class factory,
+// and every LockServer(TRUE), holds one lock.
 #pragma once
 #include <windows.h>
-#include <objbase.h>
-
-#include <cstddef>
 
 namespace pixmoor {
 
-// Makes a new object: plain when outer is null, else aggregated by outer.
-using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
+void LockModule();
+void UnlockModule();
+bool ModuleLocked();
 
-struct ClassEntry {
-    const CLSID* clsid;
-    CreateFunction create;
-    UINT registryScript;     // REGISTRY resource run at (un)registration
-    IClassFactory* factory;  // made on first request, released at unload
-};
-
+// The DLL's instance handle, recorded by DllMain.
 class Module {
 public:
-    void Init(HINSTANCE instance, ClassEntry* classes, size_t count);
-    void Term();
-
+    void Init(HINSTANCE instance) { instance_ = instance; }
     HINSTANCE Instance() const { return instance_; }
-    const ClassEntry* Classes() const { return classes_; }
-    size_t ClassCount() const { return classCount_; }
-
-    void Lock();
-    void Unlock();
-    LONG LockCount();
-
-    // The factory of a class of the table, queried for iid.
-    HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out);
 
 private:
     HINSTANCE instance_ = nullptr;
-    ClassEntry* classes_ = nullptr;
-    size_t classCount_ = 0;
-    CRITICAL_SECTION section_;
-    bool initialised_ = false;
-    LONG lockCount_ = 0;
 };
 
 // The one module of the DLL.

@@ -8,7 +8,7 @@
 #include "shellext/tipfields.h"
 #include "shellext/win32/propertykeys.h"
 #include "shellext/win32/streamsource.h"
-#include "shellext/win32/widetext.h"
+#include "win32/widetext.h"
 
 namespace pixmoor {
 
@@ -21,7 +21,7 @@ bool SameKey(const PROPERTYKEY& a, const PROPERTYKEY& b) { return a.pid == b.pid
 HRESULT ToPropVariant(const shellext::PropertyValue& value, PROPVARIANT* out) {
     PropVariantInit(out);
     if (const std::string* text = std::get_if<std::string>(&value)) {
-        const std::wstring wide = AnsiToWide(*text);
+        const std::wstring wide = win32::AnsiToWide(*text);
         const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
         auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
         if (!copy) return E_OUTOFMEMORY;

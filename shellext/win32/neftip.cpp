@@ -9,7 +9,7 @@
 #include "win32/handles.h"
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/oledate.h"
-#include "shellext/win32/widetext.h"
+#include "win32/widetext.h"
 
 namespace pixmoor {
 
@@ -32,7 +32,7 @@ STDMETHODIMP CNefTip::GetInfoTip(DWORD, PWSTR* text) {
         shellext::TipFields fields;
         shellext::ExtractTipFields(fileName, fields);
         fields.dateTime = shellext::FormatTipDate(fields.dateTime, OleFormatDate);
-        wide = AnsiToWide(shellext::BuildTipText(fields, Settings()));
+        wide = win32::AnsiToWide(shellext::BuildTipText(fields, Settings()));
     } catch (...) {
         return S_FALSE;
     }

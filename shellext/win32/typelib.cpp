@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win32/handles.h"
+#include "win32/modulepath.h"
 
 namespace pixmoor {
 
@@ -12,11 +13,8 @@ namespace {
 
 // LoadTypeLib on a DLL's own path finds its TYPELIB 1 resource.
 HRESULT LoadOwnLibrary(HINSTANCE module, std::wstring& path, Microsoft::WRL::ComPtr<ITypeLib>& library) {
-    wchar_t buffer[MAX_PATH];
-    DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
-    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
-    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    path.assign(buffer, length);
+    const HRESULT named = win32::ModulePath(module, MAX_PATH, path);
+    if (FAILED(named)) return named;
     return LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
 }
 

@@ -3,6 +3,11 @@
 #include <filesystem>
 
 #include "nef_test_util.h"
+#include "support/camera_files.h"
+
+namespace testsupport {
+PM_PRINT_BY_NAME(CameraFile)
+}  // namespace testsupport
 
 namespace nef_test {
 namespace {
@@ -54,19 +59,12 @@ bool FrameSize(const uint8_t* j, size_t n, uint32_t& w, uint32_t& h) {
     return false;
 }
 
-struct CameraCase {
-    const char* name;
-    const char* file;
-    uint32_t thumbnailBytes;  // 0: the file has none
-};
-PM_PRINT_BY_NAME(CameraCase)
-
-class CameraTiff : public ::testing::TestWithParam<CameraCase> {};
+class CameraTiff : public ::testing::TestWithParam<testsupport::CameraFile> {};
 
 TEST_P(CameraTiff, ThumbnailOfTheSecondDirectory) {
-    SKIP_WITHOUT("camera-jpeg");
-    const CameraCase& c = GetParam();
-    Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((CorpusDir("camera-jpeg") / c.file).string()));
+    PM_SKIP_WITHOUT_CAMERA_FILES();
+    const testsupport::CameraFile& c = GetParam();
+    Bytes tiff = testsupport::CameraTiff(c);
     ASSERT_GE(tiff.size(), 8u) << "no Exif segment in " << c.file;
 
     Tiny t{tiff, tiff[0] == 'M'};
@@ -89,13 +87,7 @@ TEST_P(CameraTiff, ThumbnailOfTheSecondDirectory) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Nikon, CameraTiff,
-                         ::testing::Values(CameraCase{"D70", "Nikon-D70.jpg", 8741},
-                                           CameraCase{"D90", "Nikon-D90.jpg", 9056},
-                                           CameraCase{"D5000", "Nikon-D5000.jpg", 6035},
-                                           CameraCase{"D1X", "Nikon-D1X.jpg", 0},
-                                           CameraCase{"E950", "Nikon-E950.jpg", 4662}),
-                         testsupport::ByName());
+INSTANTIATE_TEST_SUITE_P(Nikon, CameraTiff, ::testing::ValuesIn(testsupport::kCameraFiles), testsupport::ByName());
 
 TEST(HostileTiff, EveryFileReturns) {
     SKIP_WITHOUT("bad-tiff");

@@ -317,7 +317,8 @@ TEST(StripsDirect, WideSamplesStayInsideTheSampleBuffer) {
 
 // --- Orientation -------------------------------------------------------------
 
-// A W x H picture whose every pixel is distinct.
+// A W x H picture whose every pixel is distinct: the stored pixel (x, y)
+// is lettered 'a' + y * W + x in its blue byte.
 imaging::DecodedImage Unique(int32_t w, int32_t h) {
     imaging::DecodedImage img;
     img.width = w;
@@ -327,70 +328,75 @@ imaging::DecodedImage Unique(int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             uint8_t* p = img.pixels.get() + y * stride + x * 3;
-            p[0] = uint8_t(x);
-            p[1] = uint8_t(y);
+            p[0] = uint8_t('a' + y * w + x);
+            p[1] = uint8_t(x);
             p[2] = uint8_t(100 + x + 10 * y);
         }
     return img;
 }
 
-// Where the stored pixel (x, y) of a W x H picture goes, read off the TIFF
-// orientation table.
-void Destination(int o, int32_t w, int32_t h, int32_t x, int32_t y, int32_t& dx, int32_t& dy) {
-    switch (o) {
-    case 2: dx = w - 1 - x; dy = y; return;
-    case 3: dx = w - 1 - x; dy = h - 1 - y; return;
-    case 4: dx = x; dy = h - 1 - y; return;
-    case 5: dx = y; dy = x; return;
-    case 6: dx = h - 1 - y; dy = x; return;
-    case 7: dx = h - 1 - y; dy = w - 1 - x; return;
-    case 8: dx = y; dy = w - 1 - x; return;
-    default: dx = x; dy = y; return;
+// The picture as its pixels' letters, rows top-down split by '/'; '?' for
+// a pixel whose other bytes do not belong to its letter.
+std::string Letters(const imaging::DecodedImage& img, int32_t storedWidth) {
+    std::string out;
+    for (int32_t y = 0; y < img.height; ++y) {
+        if (y) out += '/';
+        for (int32_t x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.pixels.get() + y * img.Stride() + x * 3;
+            const int label = p[0] - 'a', sx = label % storedWidth, sy = label / storedWidth;
+            out += p[1] == sx && p[2] == 100 + sx + 10 * sy ? char(p[0]) : '?';
+        }
     }
+    return out;
 }
 
-class Orientation : public ::testing::TestWithParam<int> {};
+// The stored picture of 3 x 2 pixels
+//     a b c
+//     d e f
+// as each orientation value shows it, from the TIFF orientation table.
+struct OrientationCase {
+    int16_t orientation;
+    const char* shown;
+};
+
+class Orientation : public ::testing::TestWithParam<OrientationCase> {};
 
 TEST_P(Orientation, MovesEveryPixel) {
-    const int o = GetParam();
-    const int32_t w = 5, h = 3;
+    const OrientationCase c = GetParam();
+    const int32_t w = 3, h = 2;
     nef::TiffPage page(true);
     page.width = w;
     page.height = h;
-    page.orientation = int16_t(o);
+    page.orientation = c.orientation;
     page.bits = Unique(w, h);
-    const imaging::DecodedImage before = Unique(w, h);
     page.ApplyOrientation();
 
-    const bool turned = o >= 5 && o <= 8;
     EXPECT_EQ(page.orientation, 1);
-    ASSERT_EQ(page.bits.width, turned ? h : w);
-    ASSERT_EQ(page.bits.height, turned ? w : h);
+    EXPECT_EQ(Letters(page.bits, w), c.shown);
     EXPECT_EQ(page.width, uint32_t(page.bits.width));
     EXPECT_EQ(page.height, uint32_t(page.bits.height));
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            int32_t dx, dy;
-            Destination(o, w, h, x, y, dx, dy);
-            Rgb want = PixelAt(before, x, y), got = PixelAt(page.bits, dx, dy);
-            ASSERT_TRUE(Near(got, want, 0)) << x << "," << y << " -> " << dx << "," << dy;
-        }
     ExpectPadding(page.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllValues, Orientation, ::testing::Values(-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300));
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << c.orientation; }
+
+INSTANTIATE_TEST_SUITE_P(AllValues, Orientation,
+                         ::testing::Values(OrientationCase{-1, "abc/def"}, OrientationCase{0, "abc/def"},
+                                           OrientationCase{1, "abc/def"}, OrientationCase{2, "cba/fed"},
+                                           OrientationCase{3, "fed/cba"}, OrientationCase{4, "def/abc"},
+                                           OrientationCase{5, "ad/be/cf"}, OrientationCase{6, "da/eb/fc"},
+                                           OrientationCase{7, "fc/eb/da"}, OrientationCase{8, "cf/be/ad"},
+                                           OrientationCase{9, "abc/def"}, OrientationCase{300, "abc/def"}));
 
 TEST(OrientationTwice, SecondCallSeesOrientationOne) {
     nef::TiffPage page(true);
-    page.width = 5;
-    page.height = 3;
+    page.width = 3;
+    page.height = 2;
     page.orientation = 3;
-    page.bits = Unique(5, 3);
+    page.bits = Unique(3, 2);
     page.ApplyOrientation();
     page.ApplyOrientation();
-    imaging::DecodedImage before = Unique(5, 3);
-    EXPECT_TRUE(Near(PixelAt(page.bits, 4, 2), PixelAt(before, 0, 0), 0));
-    EXPECT_TRUE(Near(PixelAt(page.bits, 0, 0), PixelAt(before, 4, 2), 0));
+    EXPECT_EQ(Letters(page.bits, 3), "fed/cba");
 }
 
 TEST(OrientationOnLoad, StripPageIsTurnedByItsTag) {

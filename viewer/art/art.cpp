@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "win32/bitmapfile.h"
+
 namespace viewer::art {
 
 namespace {
@@ -31,35 +33,22 @@ Colour Mix(Colour a, Colour b, int32_t step, int32_t steps) {
     return Colour{m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
-void Put16(Bytes& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kPaletteBytes = 256 * 4;
 
-uint32_t Stride(int32_t width, uint32_t bitsPerPixel) { return (uint32_t(width) * bitsPerPixel + 31) / 32 * 4; }
+uint32_t Stride(int32_t width, uint32_t bitsPerPixel) {
+    return uint32_t(win32::BitmapStride(uint64_t(width), bitsPerPixel));
+}
 
 // Info header, palette and index rows bottom-up; heightFactor 2 for icons,
 // whose header counts the mask rows too.
 void PutDib(Bytes& out, const IndexedImage& image, int32_t heightFactor, uint32_t extraImageBytes) {
     const uint32_t stride = Stride(image.width, 8);
-    Put32(out, kInfoHeaderBytes);
-    Put32(out, uint32_t(image.width));
-    Put32(out, uint32_t(image.height * heightFactor));
-    Put16(out, 1);  // planes
-    Put16(out, 8);  // bits per pixel
-    Put32(out, 0);  // BI_RGB
-    Put32(out, stride * uint32_t(image.height) + extraImageBytes);
-    Put32(out, 0);  // pixels per metre, x and y
-    Put32(out, 0);
-    Put32(out, 0);  // all 256 palette entries
-    Put32(out, 0);
+    win32::BitmapInfo info;
+    info.width = image.width;
+    info.height = image.height * heightFactor;
+    info.bitsPerPixel = 8;
+    info.imageBytes = stride * uint32_t(image.height) + extraImageBytes;
+    win32::PutBitmapInfoHeader(out, info);  // all 256 palette entries
     for (size_t i = 0; i < 256; ++i) {
         const Colour c = i < image.palette.size() ? image.palette[i] : Colour{};
         out.push_back(c.b);
@@ -178,45 +167,24 @@ IndexedImage IconImage(int32_t size) {
 }
 
 Bytes BitmapFile(const IndexedImage& image) {
-    const uint32_t offset = 14 + kInfoHeaderBytes + kPaletteBytes;
+    const uint32_t offset = win32::kBitmapFileHeaderBytes + win32::kBitmapInfoHeaderBytes + kPaletteBytes;
     const uint32_t total = offset + Stride(image.width, 8) * uint32_t(image.height);
     Bytes out;
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, total);
-    Put32(out, 0);
-    Put32(out, offset);
+    win32::PutBitmapFileHeader(out, total, offset);
     PutDib(out, image, 1, 0);
     return out;
 }
 
 Bytes IconFile(const std::vector<IndexedImage>& images) {
-    std::vector<Bytes> bodies;
+    std::vector<win32::IconImage> bodies;
     for (const IndexedImage& image : images) {
         const uint32_t maskBytes = Stride(image.width, 1) * uint32_t(image.height);
         Bytes body;
         PutDib(body, image, 2, maskBytes);
         body.insert(body.end(), maskBytes, 0);  // every pixel opaque
-        bodies.push_back(std::move(body));
+        bodies.push_back({image.width, image.height, std::move(body)});
     }
-    Bytes out;
-    Put16(out, 0);
-    Put16(out, 1);  // icon
-    Put16(out, uint32_t(images.size()));
-    uint32_t offset = 6 + 16 * uint32_t(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        out.push_back(uint8_t(images[i].width));  // 256 would be 0; ours are smaller
-        out.push_back(uint8_t(images[i].height));
-        out.push_back(0);  // 0: 256 colours
-        out.push_back(0);
-        Put16(out, 1);  // planes
-        Put16(out, 8);  // bits per pixel
-        Put32(out, uint32_t(bodies[i].size()));
-        Put32(out, offset);
-        offset += uint32_t(bodies[i].size());
-    }
-    for (const Bytes& body : bodies) out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return win32::IconFile(bodies);
 }
 
 std::vector<ArtFile> AllArt() {

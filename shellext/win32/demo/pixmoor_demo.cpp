@@ -18,6 +18,8 @@
 #include "pixmoor/identifiers.h"
 #include "shellext/win32/client/shellclient.h"
 #include "shellext/win32/propertykeys.h"
+#include "win32/bitmapfile.h"
+#include "win32/gdi_objects.h"
 
 namespace {
 
@@ -34,30 +36,24 @@ bool SaveBmp(HBITMAP bitmap, const std::string& path, int& width, int& height) {
     if (!GetObject(bitmap, sizeof info, &info)) return false;
     width = info.bmWidth;
     height = info.bmHeight;
+    if (width <= 0 || height <= 0) return false;
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof header;
     header.biWidth = width;
-    header.biHeight = height;  // bottom-up, as BMP files are usually stored
+    header.biHeight = -height;  // top-down rows, as the file writer takes them
     header.biPlanes = 1;
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
-    const DWORD stride = (DWORD(width) * 3 + 3) & ~DWORD(3);
-    header.biSizeImage = stride * DWORD(height);
-    std::vector<uint8_t> pixels(header.biSizeImage);
-    HDC dc = GetDC(nullptr);
-    int lines = GetDIBits(dc, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
-                          DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    if (lines != height) return false;
+    const uint64_t stride = win32::BitmapStride(uint64_t(width), 24);
+    std::vector<uint8_t> pixels(size_t(stride) * size_t(height));
+    win32::WindowDc screen(nullptr);
+    if (GetDIBits(screen.get(), bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+                  DIB_RGB_COLORS) != height)
+        return false;
 
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + header.biSizeImage;
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
-    bool ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
-              std::fwrite(pixels.data(), pixels.size(), 1, out) == 1;
+    const bool ok = win32::WriteBmp24(out, pixels.data(), width, height, stride);
     return std::fclose(out) == 0 && ok;
 }
 

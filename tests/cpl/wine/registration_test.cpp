@@ -4,7 +4,6 @@
 #include <string>
 
 #include "applet_support.h"
-#include "win32/modulepath.h"
 
 namespace cpltest {
 namespace {
@@ -115,21 +114,6 @@ TEST_F(Registration, APathTooLongIsNotRegistered) {
     EXPECT_FALSE(CplsKeyExists());  // nothing created for a path that is refused
     FreeLibrary(deep);
     DeleteFileW(wideCopy.c_str());
-}
-
-TEST(ModulePath, RefusesANameThatDoesNotFit) {
-    const std::string name = ModuleName(nullptr);
-    ASSERT_FALSE(name.empty());
-    const DWORD fits = DWORD(name.size() + 1);
-    std::string path = "left over";
-    EXPECT_EQ(S_OK, win32::ModulePath(nullptr, fits, path));
-    EXPECT_EQ(name, path);
-    const HRESULT tooSmall = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    for (DWORD capacity : {fits - 1, DWORD(4), DWORD(1), DWORD(0)}) {
-        path = "left over";
-        EXPECT_EQ(tooSmall, win32::ModulePath(nullptr, capacity, path)) << capacity;
-        EXPECT_EQ("", path) << capacity;
-    }
 }
 
 }  // namespace

@@ -10,14 +10,14 @@ if [ $# -ne 1 ]; then
   echo "usage: registration_test.sh PIXMOORC.cpl" >&2
   exit 2
 fi
-# shellcheck source=tests/wine/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../wine/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 private_prefix || { echo "registration_test: no Wine prefix" >&2; exit 1; }
 
 cpl=$(winpath "$1")
 cpls='HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'
-# shellcheck source=tests/wine/check.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../wine/check.sh"
+# shellcheck source=tests/support/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
 
 # The values of the Cpls key as "name type data" lines, sorted; "missing"
 # when the key does not exist.

@@ -10,8 +10,8 @@ if [ $# -lt 2 ]; then
   echo "usage: run_cpl_tests.sh PIXMOOR.DLL CPL_TESTS.exe [GTEST ARGS...]" >&2
   exit 2
 fi
-# shellcheck source=tests/wine/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../wine/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 on_display "$0" "$@"
 dll=$1 tests=$2
 shift 2

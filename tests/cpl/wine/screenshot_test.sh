@@ -10,8 +10,8 @@ if [ $# -ne 3 ]; then
   exit 2
 fi
 here=$(dirname "${BASH_SOURCE[0]}")
-# shellcheck source=tests/wine/wine-env.sh
-source "$here/../../wine/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$here/../../support/wine-env.sh"
 on_display "$0" "$@"
 private_prefix || { echo "screenshot_test: no Wine prefix" >&2; exit 1; }
 

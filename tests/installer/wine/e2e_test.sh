@@ -9,8 +9,8 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/wine/wine-env.sh
-. "$here/../../wine/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+. "$here/../../support/wine-env.sh"
 
 scenario=$1 setup=$2 driver=$3 demo=$4
 private_prefix || { echo "e2e: no Wine prefix"; exit 1; }

@@ -51,7 +51,7 @@ struct Rule {
 std::string windowText(HWND window) {
     wchar_t text[4096] = L"";
     GetWindowTextW(window, text, 4096);
-    return win32::Narrow(text);
+    return win32::WideToUtf8(text);
 }
 
 std::string className(HWND window) {
@@ -149,7 +149,7 @@ bool act(HWND dialog, const std::string& action) {
             if (_stricmp(className(child).c_str(), "Edit") != 0) continue;
             SendMessageW(child, EM_SETSEL, 0, -1);
             SendMessageW(child, WM_CHAR, VK_BACK, 0);
-            for (wchar_t c : win32::Widen(action.substr(5))) SendMessageW(child, WM_CHAR, WPARAM(c), 0);
+            for (wchar_t c : win32::Utf8ToWide(action.substr(5))) SendMessageW(child, WM_CHAR, WPARAM(c), 0);
             return true;
         }
         return false;
@@ -230,7 +230,7 @@ int drive(int argc, char** argv) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    std::wstring line = win32::Widen(command);
+    std::wstring line = win32::Utf8ToWide(command);
     line.push_back(L'\0');
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
@@ -295,15 +295,15 @@ int resolveLink(const char* path) {
     wchar_t description[MAX_PATH] = L"";
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(link.GetAddressOf()))) ||
-        FAILED(link.As(&file)) || FAILED(file->Load(win32::Widen(path).c_str(), STGM_READ)) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(win32::Utf8ToWide(path).c_str(), STGM_READ)) ||
         FAILED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
         printf("driver: cannot read %s\n", path);
         return 1;
     }
     link->GetWorkingDirectory(folder, MAX_PATH);
     link->GetDescription(description, MAX_PATH);
-    printf("target %s\nfolder %s\ndescription %s\n", win32::Narrow(target).c_str(), win32::Narrow(folder).c_str(),
-           win32::Narrow(description).c_str());
+    printf("target %s\nfolder %s\ndescription %s\n", win32::WideToUtf8(target).c_str(), win32::WideToUtf8(folder).c_str(),
+           win32::WideToUtf8(description).c_str());
     return GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }
 
@@ -376,7 +376,7 @@ int main() {
     int argc = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(win32::Narrow(wide[i]));
+    for (int i = 0; i < argc; ++i) args.push_back(win32::WideToUtf8(wide[i]));
     LocalFree(wide);
     std::vector<char*> pointers;
     for (std::string& arg : args) pointers.push_back(&arg[0]);

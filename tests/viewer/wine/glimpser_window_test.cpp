@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
-#include "win32/screen_capture.h"
+#include "support/screen_capture.h"
 
 namespace {
 
@@ -156,14 +156,14 @@ public:
     }
 
     // The 512 by 512 canvas square as the screen shows it.
-    win32::ScreenPixels Canvas() {
+    testsupport::ScreenPixels Canvas() {
         const POINT o = ToScreen(CanvasOrigin());
-        return win32::CaptureScreen(RECT{o.x, o.y, o.x + kCanvas, o.y + kCanvas});
+        return testsupport::CaptureScreen(RECT{o.x, o.y, o.x + kCanvas, o.y + kCanvas});
     }
-    win32::ScreenPixels Client() {
+    testsupport::ScreenPixels Client() {
         const SIZE s = ClientSize();
         const POINT o = ToScreen(POINT{0, 0});
-        return win32::CaptureScreen(RECT{o.x, o.y, o.x + s.cx, o.y + s.cy});
+        return testsupport::CaptureScreen(RECT{o.x, o.y, o.x + s.cx, o.y + s.cy});
     }
 
     // A click at a client point with real mouse input: the pointer moves
@@ -212,7 +212,8 @@ struct PictureArea {
 // The frame line runs round the picture area, one pixel outside it, with
 // background beyond it; the picture's quadrants, sampled at their centres,
 // have the colours given (top left, top right, bottom left, bottom right).
-void ExpectFramedPicture(const win32::ScreenPixels& canvas, const PictureArea& p, const COLORREF (&quadrants)[4]) {
+void ExpectFramedPicture(const testsupport::ScreenPixels& canvas, const PictureArea& p,
+                         const COLORREF (&quadrants)[4]) {
     ASSERT_EQ(canvas.width, kCanvas);
     ASSERT_EQ(canvas.height, kCanvas);
     const int32_t left = p.x - 1, top = p.y - 1, right = p.x + p.width, bottom = p.y + p.height;
@@ -250,7 +251,7 @@ void ExpectFramedPicture(const win32::ScreenPixels& canvas, const PictureArea& p
 }
 
 // Every pixel of the canvas is background.
-void ExpectEmptyCanvas(const win32::ScreenPixels& canvas) {
+void ExpectEmptyCanvas(const testsupport::ScreenPixels& canvas) {
     ASSERT_EQ(canvas.width, kCanvas);
     int32_t other = 0;
     for (int32_t y = 0; y < canvas.height; ++y)
@@ -287,11 +288,11 @@ POINT RotateLeftCentre(SIZE client) { return POINT{client.cx / 2 + 12, client.cy
 
 // Waits until the canvas differs from before and has stopped changing (a
 // button's own image may change first), or the time is up.
-win32::ScreenPixels NextCanvas(Glimpser& g, const win32::ScreenPixels& before) {
-    win32::ScreenPixels now = g.Canvas();
+testsupport::ScreenPixels NextCanvas(Glimpser& g, const testsupport::ScreenPixels& before) {
+    testsupport::ScreenPixels now = g.Canvas();
     for (int i = 0; i < 50; ++i) {
         Sleep(150);
-        win32::ScreenPixels again = g.Canvas();
+        testsupport::ScreenPixels again = g.Canvas();
         if (again.bgr == now.bgr && now.bgr != before.bgr) break;
         now = std::move(again);
     }
@@ -418,7 +419,7 @@ TEST_F(GlimpserWindow, EmptyCommandLineEndsAtOnceWithoutWindow) {
 TEST_F(GlimpserWindow, LandscapeFramedAndCentred) {
     Glimpser g(Quoted(Write("landscape.nef", fixtures::MakeNef(Landscape()))));
     ASSERT_NE(g.Window(), nullptr);
-    const win32::ScreenPixels client = g.Client();
+    const testsupport::ScreenPixels client = g.Client();
     const POINT o = g.CanvasOrigin();
     // The window's background round the canvas.
     EXPECT_EQ(client.At(2, 2), kBackground);
@@ -434,7 +435,7 @@ TEST_F(GlimpserWindow, LandscapeFramedAndCentred) {
     EXPECT_GT(glyph, 100) << "button glyphs";
 
     // Kept as the picture of the real window.
-    EXPECT_TRUE(win32::WriteBitmapFile(PIXMOOR_ARTIFACT_DIR "/glimpser-window.bmp", client));
+    EXPECT_TRUE(testsupport::WriteBitmapFile(PIXMOOR_ARTIFACT_DIR "/glimpser-window.bmp", client));
 }
 
 struct OrientationCase {
@@ -540,16 +541,16 @@ TEST_F(GlimpserWindow, RotateButtonsTurnTheCanvas) {
     Glimpser g(Quoted(Write("turn.nef", fixtures::MakeNef(Landscape()))));
     ASSERT_NE(g.Window(), nullptr);
     const SIZE client = g.ClientSize();
-    const win32::ScreenPixels first = g.Canvas();
+    const testsupport::ScreenPixels first = g.Canvas();
     ExpectFramedPicture(first, kLandscapeArea, kUpright);
 
     // The whole canvas turns, frame included: the landscape stands upright.
     g.Click(RotateRightCentre(client));
-    const win32::ScreenPixels once = NextCanvas(g, first);
+    const testsupport::ScreenPixels once = NextCanvas(g, first);
     ExpectFramedPicture(once, kTurnedClockwiseArea, kClockwise);
 
     // Three more turns the same way give the first canvas back exactly.
-    win32::ScreenPixels now = once;
+    testsupport::ScreenPixels now = once;
     for (int i = 0; i < 3; ++i) {
         g.Click(RotateRightCentre(client));
         now = NextCanvas(g, now);
@@ -558,7 +559,7 @@ TEST_F(GlimpserWindow, RotateButtonsTurnTheCanvas) {
 
     // The other button turns the other way; back and forth restores.
     g.Click(RotateLeftCentre(client));
-    const win32::ScreenPixels left = NextCanvas(g, now);
+    const testsupport::ScreenPixels left = NextCanvas(g, now);
     ExpectFramedPicture(left, kTurnedCounterClockwiseArea, kCounterClockwise);
     g.Click(RotateRightCentre(client));
     EXPECT_EQ(NextCanvas(g, left).bgr, first.bgr) << "counter-clockwise, then clockwise";
@@ -584,11 +585,11 @@ TEST_F(GlimpserWindow, ButtonOverTheCanvasAfterResizeTurns) {
     const POINT button = RotateRightCentre(first);
     ASSERT_LE(button.y, origin.y + kCanvas) << "the button row lies over the canvas square";
 
-    const win32::ScreenPixels before = g.Canvas();
+    const testsupport::ScreenPixels before = g.Canvas();
     // The canvas moved down with the centre, the frame with it.
     ExpectFramedPicture(before, kLandscapeArea, kUpright);
     // The buttons did not: their glyphs are still at the first place.
-    const win32::ScreenPixels client = g.Client();
+    const testsupport::ScreenPixels client = g.Client();
     int32_t glyph = 0;
     for (int32_t y = first.cy - 22; y < first.cy; ++y)
         for (int32_t x = first.cx / 2 - 24; x < first.cx / 2 + 24; ++x)
@@ -596,7 +597,7 @@ TEST_F(GlimpserWindow, ButtonOverTheCanvasAfterResizeTurns) {
     EXPECT_GT(glyph, 100) << "button glyphs at their first place";
 
     g.Click(button);
-    const win32::ScreenPixels turned = NextCanvas(g, before);
+    const testsupport::ScreenPixels turned = NextCanvas(g, before);
     DWORD code = 0;
     EXPECT_FALSE(g.Ended(1000, &code)) << "a click on a button over the canvas does not end the program";
     // The button's own pixels lie on the canvas capture; look away from them.

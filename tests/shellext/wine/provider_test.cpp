@@ -8,6 +8,7 @@
 #include <string>
 
 #include "com_support.h"
+#include "support/camera_files.h"
 #include "test_stream.h"
 
 namespace comtest {
@@ -149,17 +150,18 @@ TEST_F(Provider, FaultyStreamsGiveAFailureOrAPicture) {
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 
 TEST_F(Provider, CameraWrittenTiffsAsTheExtractorDrawsThem) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
-    for (const char* name : {"Nikon-D70.jpg", "Nikon-D90.jpg", "Nikon-D5000.jpg", "Nikon-E950.jpg"}) {
-        SCOPED_TRACE(name);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / name).string()));
+    PM_SKIP_WITHOUT_CAMERA_FILES();
+    for (const testsupport::CameraFile& c : testsupport::kCameraFiles) {
+        SCOPED_TRACE(c.file);
+        const fixtures::Bytes tiff = testsupport::CameraTiff(c);
         ASSERT_FALSE(tiff.empty());
+        if (c.thumbnailBytes == 0) {
+            // The D1X's TIFF holds no picture the reader can decode.
+            EXPECT_TRUE(FAILED(ProviderThumbnail(tiff, 96).hr));
+            continue;
+        }
         for (UINT cx : {96u, 256u}) ExpectSameAsExtractor(tiff, cx);
     }
-    // The D1X's TIFF holds no picture the reader can decode.
-    const fixtures::Bytes d1x = fixtures::ExifTiff(fixtures::ReadFile((folder / "Nikon-D1X.jpg").string()));
-    EXPECT_TRUE(FAILED(ProviderThumbnail(d1x, 96).hr));
 }
 
 TEST_F(Provider, DamagedTiffsDoNotHurt) {

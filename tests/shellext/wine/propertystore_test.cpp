@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com_support.h"
+#include "support/camera_files.h"
 #include "test_stream.h"
 
 namespace comtest {
@@ -246,41 +247,13 @@ TEST_F(PropertyStore, FaultyStreamsGiveAFailureOrFewerProperties) {
 
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 
-// The corpus table's facts, and where it is silent (manufacturer, the flash
-// value, orientation) what exiftool reads in the same files. The D5000 and
-// E950 record their ISO only in the EXIF directory; the D5000's rewritten
-// file has its Orientation in the thumbnail's directory only, which is not
-// the picture's.
+// The corpus table's facts (support/camera_files.h). The D5000 and E950
+// record their ISO only in the EXIF directory.
 TEST_F(PropertyStore, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
-    struct Row {
-        const char* file;
-        const char* make;
-        const char* model;
-        const char* taken;
-        const char* exposure;
-        const char* fNumber;
-        const char* iso;
-        const char* focal;
-        const char* flash;
-        const char* orientation;
-    };
-    const Row rows[] = {
-        {"Nikon-D70.jpg", "NIKON CORPORATION", "NIKON D70", "2004:11:21 21:29:12", "0.01666666667", "4.5", "400",
-         "70", "95", "u16 1"},
-        {"Nikon-D90.jpg", "NIKON CORPORATION", "NIKON D90", "2011:04:25 01:55:30", "0.1", "3.2", "250", "24", "0",
-         "u16 1"},
-        {"Nikon-D5000.jpg", "NIKON CORPORATION", "NIKON D5000", "2011:03:12 15:36:11", "0.005", "7.1", "200", "18",
-         "0", "empty"},
-        {"Nikon-D1X.jpg", "NIKON CORPORATION", "NIKON D1X", "2003:08:06 18:04:34", "0.0125", "4.8", "200", "17", "7",
-         "empty"},
-        {"Nikon-E950.jpg", "NIKON", "E950", "2001:04:06 11:51:40", "0.01298701299", "5.5", "80", "12.8", "0",
-         "u16 1"},
-    };
-    for (const Row& r : rows) {
+    PM_SKIP_WITHOUT_CAMERA_FILES();
+    for (const testsupport::CameraFile& r : testsupport::kCameraFiles) {
         SCOPED_TRACE(r.file);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / r.file).string()));
+        const fixtures::Bytes tiff = testsupport::CameraTiff(r);
         ASSERT_FALSE(tiff.empty());
         ComPtr<IInitializeWithStream> init;
         ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, tiff, init));
@@ -289,13 +262,13 @@ TEST_F(PropertyStore, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
         IPropertyStore* s = store.Get();
         EXPECT_EQ(Value(s, KeyNamed("CameraManufacturer")), std::string("text ") + r.make);
         EXPECT_EQ(Value(s, KeyNamed("CameraModel")), std::string("text ") + r.model);
-        EXPECT_EQ(Value(s, KeyNamed("DateTaken")), std::string("time ") + r.taken);
-        EXPECT_EQ(Value(s, KeyNamed("ExposureTime")), std::string("double ") + r.exposure);
+        EXPECT_EQ(Value(s, KeyNamed("DateTaken")), std::string("time ") + r.dateTime);
+        EXPECT_EQ(Value(s, KeyNamed("ExposureTime")), std::string("double ") + r.exposureSeconds);
         EXPECT_EQ(Value(s, KeyNamed("FNumber")), std::string("double ") + r.fNumber);
-        EXPECT_EQ(Value(s, KeyNamed("ISOSpeed")), std::string("u16 ") + r.iso);
-        EXPECT_EQ(Value(s, KeyNamed("FocalLength")), std::string("double ") + r.focal);
-        EXPECT_EQ(Value(s, KeyNamed("Flash")), std::string("byte ") + r.flash);
-        EXPECT_EQ(Value(s, KeyNamed("Orientation")), r.orientation);
+        EXPECT_EQ(Value(s, KeyNamed("ISOSpeed")), "u16 " + std::to_string(r.iso));
+        EXPECT_EQ(Value(s, KeyNamed("FocalLength")), std::string("double ") + r.focalMillimetres);
+        EXPECT_EQ(Value(s, KeyNamed("Flash")), "byte " + std::to_string(r.flashValue));
+        EXPECT_EQ(Value(s, KeyNamed("Orientation")), r.orientation ? "u16 " + std::to_string(r.orientation) : "empty");
         // Every enumerated property has a value, and nothing else does.
         for (const std::string& p : Enumerate(s)) EXPECT_EQ(std::string::npos, p.find("=empty")) << p;
     }

@@ -11,14 +11,14 @@ if [ $# -ne 1 ]; then
   echo "usage: registration_test.sh DLL" >&2
   exit 2
 fi
-# shellcheck source=tests/wine/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 private_prefix || { echo "registration_test: no Wine prefix" >&2; exit 1; }
 
 dll=$(winpath "$1")
 dir=${dll%\\*}
-# shellcheck source=tests/wine/check.sh
-source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+# shellcheck source=tests/support/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
 
 # A key (named from HKEY_CLASSES_ROOT, or in full) and everything below it as reg query
 # prints it, without blank lines or indentation; "missing" when the key does

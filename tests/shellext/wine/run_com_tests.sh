@@ -15,8 +15,8 @@ if [ $# -ne 3 ]; then
   exit 2
 fi
 mode=$1 dll=$2 tests=$3
-# shellcheck source=tests/wine/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# shellcheck source=tests/support/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 
 private_prefix || { echo "run_com_tests: no Wine prefix" >&2; exit 1; }
 if ! wine regsvr32 /s "$(winpath "$dll")"; then

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace win32 {
+namespace testsupport {
 
 struct ScreenPixels {
     int32_t width = 0;
@@ -22,7 +22,8 @@ struct ScreenPixels {
 // cannot read them.
 ScreenPixels CaptureScreen(const RECT& area);
 
-// Writes the pixels as a 24-bit bitmap file; false when it cannot.
+// Writes the pixels as a 24-bit bitmap file (win32/bitmapfile.h); false
+// when it cannot.
 bool WriteBitmapFile(const char* path, const ScreenPixels& pixels);
 
-}  // namespace win32
+}  // namespace testsupport

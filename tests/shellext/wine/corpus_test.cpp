@@ -9,6 +9,7 @@
 #include <psapi.h>
 
 #include "com_support.h"
+#include "support/camera_files.h"
 
 namespace comtest {
 namespace {
@@ -17,32 +18,12 @@ namespace fs = std::filesystem;
 
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
 
-struct CameraFile {
-    const char* name;
-    const char* date;      // as the user sees it
-    const char* exposure;  // with the focal length that ends its line
-    const char* model;
-    bool hasThumbnail;
-};
-
-// The facts of the corpus's README table, in the tip's own formats (1/10 s
-// reads 0.1s). The D5000 file has no Nikon maker note and the E950's is of
-// an older kind without an embedded header, so neither shows an ISO.
-const CameraFile kCameraFiles[] = {
-    {"Nikon-D70.jpg", "11/21/2004 9:29:12 PM", "1/60s f4.5 ISO 400 70mm", "NIKON D70", true},
-    {"Nikon-D90.jpg", "4/25/2011 1:55:30 AM", "0.1s f3.2 ISO 250 24mm", "NIKON D90", true},
-    {"Nikon-D5000.jpg", "3/12/2011 3:36:11 PM", "1/200s f7.1 18mm", "NIKON D5000", true},
-    {"Nikon-D1X.jpg", "8/6/2003 6:04:34 PM", "1/80s f4.8 ISO 200 17mm", "NIKON D1X", false},
-    {"Nikon-E950.jpg", "4/6/2001 11:51:40 AM", "1/77s f5.5 12.8mm", "E950", true},
-};
-
 TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
-    const fs::path folder = Corpus() / "camera-jpeg";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "corpus not found at " << folder.string();
+    PM_SKIP_WITHOUT_CAMERA_FILES();
     Apartment apartment;
-    for (const CameraFile& c : kCameraFiles) {
-        SCOPED_TRACE(c.name);
-        const fixtures::Bytes tiff = fixtures::ExifTiff(fixtures::ReadFile((folder / c.name).string()));
+    for (const testsupport::CameraFile& c : testsupport::kCameraFiles) {
+        SCOPED_TRACE(c.file);
+        const fixtures::Bytes tiff = testsupport::CameraTiff(c);
         ASSERT_FALSE(tiff.empty());
         fixtures::TempFile file(tiff, ".tif");
 
@@ -50,15 +31,16 @@ TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
         const std::string tip = InfoTip(file.path(), &hr);
         EXPECT_EQ(S_OK, hr);
         // Size and copyright lines depend on the file; these three do not.
-        const std::string lines = std::string(c.date) + "\n" + c.exposure + "\n";
+        // The exposure line ends with the focal length.
+        const std::string lines = std::string(c.shownDate) + "\n" + c.exposure + " " + c.focalLength + "\n";
         EXPECT_NE(std::string::npos, tip.find(lines)) << tip;
         const std::string model = std::string("\n") + c.model;
         EXPECT_EQ(model, tip.substr(tip.size() - std::min(tip.size(), model.size()))) << tip;
 
         Picture thumbnail = Thumbnail(file.path(), 96, 96, &hr);
         EXPECT_EQ(S_OK, hr);
-        EXPECT_EQ(c.hasThumbnail, thumbnail.width > 0);
-        if (c.hasThumbnail) {
+        EXPECT_EQ(c.thumbnailBytes > 0, thumbnail.width > 0);
+        if (c.thumbnailBytes > 0) {
             EXPECT_TRUE(thumbnail.width == 96 || thumbnail.height == 96);
         }
     }

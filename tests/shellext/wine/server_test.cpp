@@ -94,13 +94,25 @@ TEST_F(ComServer, ClassObjectsExistOnlyForTheServersClasses) {
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, server.getClassObject(other, IID_IClassFactory, &out));
     EXPECT_EQ(E_POINTER, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, nullptr));
 
-    // The same factory every time: it is made once and kept.
+    // A factory of its own for each request, each one making objects and
+    // keeping the server loaded while it is held.
+    ASSERT_EQ(S_OK, server.canUnloadNow()) << "an object of an earlier test is still alive";
     ComPtr<IClassFactory> first, second;
     ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, &first));
     ASSERT_EQ(S_OK, server.getClassObject(pixmoor::CLSID_NefTip, IID_IUnknown, &second));
-    EXPECT_EQ(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()));
+    EXPECT_NE(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()));
     ComPtr<IUnknown> refused;
     EXPECT_EQ(E_NOINTERFACE, first->QueryInterface(IID_IQueryInfo, &refused));
+    EXPECT_EQ(nullptr, refused.Get());
+    for (IClassFactory* factory : {first.Get(), second.Get()}) {
+        ComPtr<IQueryInfo> tip;
+        EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IQueryInfo, &tip));
+        EXPECT_TRUE(tip);
+    }
+    first.Reset();
+    EXPECT_EQ(S_FALSE, server.canUnloadNow()) << "the second factory is still held";
+    second.Reset();
+    EXPECT_EQ(S_OK, server.canUnloadNow());
 }
 
 // An outer object that counts the calls its inner object delegates to it.

@@ -1,0 +1,72 @@
+// The Win32 helpers every deliverable shares.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "win32/modulepath.h"
+#include "win32/registryroot.h"
+#include "win32/systemmessage.h"
+#include "win32/widetext.h"
+#include "win32/windowsversion.h"
+
+namespace {
+
+template <class Path>
+void ExpectNameRefusedWhenItDoesNotFit(const Path& name, const Path& leftOver, const Path& empty) {
+    ASSERT_FALSE(name.empty());
+    const DWORD fits = DWORD(name.size() + 1);
+    Path path = leftOver;
+    EXPECT_EQ(S_OK, win32::ModulePath(nullptr, fits, path));
+    EXPECT_EQ(name, path);
+    const HRESULT tooSmall = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    for (DWORD capacity : {fits - 1, DWORD(4), DWORD(1), DWORD(0)}) {
+        path = leftOver;
+        EXPECT_EQ(tooSmall, win32::ModulePath(nullptr, capacity, path)) << capacity;
+        EXPECT_EQ(empty, path) << capacity;
+    }
+}
+
+TEST(ModulePath, RefusesANameThatDoesNotFit) {
+    char narrow[MAX_PATH] = {};
+    ExpectNameRefusedWhenItDoesNotFit(std::string(narrow, GetModuleFileNameA(nullptr, narrow, MAX_PATH)),
+                                      std::string("left over"), std::string());
+    wchar_t wide[MAX_PATH] = {};
+    ExpectNameRefusedWhenItDoesNotFit(std::wstring(wide, GetModuleFileNameW(nullptr, wide, MAX_PATH)),
+                                      std::wstring(L"left over"), std::wstring());
+}
+
+TEST(ModulePath, AModuleThatIsNotLoadedIsAnError) {
+    std::string path = "left over";
+    EXPECT_TRUE(FAILED(win32::ModulePath(reinterpret_cast<HMODULE>(0x10), MAX_PATH, path)));
+    EXPECT_EQ("", path);
+}
+
+TEST(SystemMessage, TheSystemsTextWithoutItsLineBreak) {
+    const std::string text = win32::SystemMessage(ERROR_ACCESS_DENIED);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE('\n', text.back());
+    EXPECT_NE('\r', text.back());
+    EXPECT_NE(' ', text.back());
+    EXPECT_EQ("Error 4294967295.", win32::SystemMessage(0xFFFFFFFFu)) << "a code the system has no text for";
+}
+
+TEST(AnsiToWide, AsciiAndEmpty) {
+    EXPECT_EQ(L"D70 f/2.8", win32::AnsiToWide("D70 f/2.8"));
+    EXPECT_EQ(L"", win32::AnsiToWide(""));
+    EXPECT_EQ(std::wstring(L"a\0b", 3), win32::AnsiToWide(std::string("a\0b", 3))) << "the text's length counts";
+}
+
+TEST(RegistryRoot, EachRootItsKey) {
+    EXPECT_EQ(HKEY_CLASSES_ROOT, win32::RootKey(win32::RegistryRoot::ClassesRoot));
+    EXPECT_EQ(HKEY_CURRENT_USER, win32::RootKey(win32::RegistryRoot::CurrentUser));
+    EXPECT_EQ(HKEY_LOCAL_MACHINE, win32::RootKey(win32::RegistryRoot::LocalMachine));
+    EXPECT_EQ(HKEY_USERS, win32::RootKey(win32::RegistryRoot::Users));
+}
+
+TEST(WindowsVersion, AnNtVersion) {
+    const OSVERSIONINFOA v = win32::WindowsVersion();
+    EXPECT_EQ(DWORD(VER_PLATFORM_WIN32_NT), v.dwPlatformId);
+    EXPECT_GE(v.dwMajorVersion, 5u);
+}
+
+}  // namespace
