@@ -161,6 +161,7 @@ struct Removal : testing::InstallFixture {
         platform.addFile("C:\\Program Files\\brambleco\\Sibling\\data.txt", "mine");
         EXPECT_TRUE(install());
         platform.boxes.clear();
+        platform.calls.clear();
         platform.setCurrentFolder("C:\\");
     }
     bool remove(const std::string& line = "\"" + testing::kInstalled + "\"") {
@@ -239,7 +240,7 @@ TEST(Removal, WithoutAdministratorRights) {
                                                             "installed. Run the removal as an administrator."});
     EXPECT_TRUE(f.platform.exists(testing::kInstalled + "\\Pixmoor.dll"));
     EXPECT_TRUE(f.platform.hasKey(Root::LocalMachine, kOwnKey));
-    EXPECT_TRUE(f.platform.calls.empty() || f.platform.calls.back().find("DllUnregisterServer") == std::string::npos);
+    EXPECT_TRUE(f.platform.calls.empty());  // nothing unregistered either
 }
 
 TEST(Removal, FailuresAreNoSuccess) {

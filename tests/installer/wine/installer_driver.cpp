@@ -120,14 +120,15 @@ bool openNested(HWND dialog, const std::string& request) {
     if (colon == std::string::npos || !act(dialog, "click:" + request.substr(0, colon))) return false;
     DWORD process = 0;
     GetWindowThreadProcessId(dialog, &process);
-    for (int i = 0; i < 100; ++i) {
+    // A busy machine opens the folder browser slowly: up to a minute.
+    for (int i = 0; i < 600; ++i) {
         Sleep(100);
         for (HWND nested : dialogsOf(process)) {
             if (nested == dialog) continue;
             Sleep(300);
             printf("window \"%s\" \"%s\"\n", printable(windowText(nested)).c_str(), printable(staticTexts(nested)).c_str());
             if (!act(nested, request.substr(colon + 1))) return false;
-            for (int j = 0; j < 100 && IsWindow(nested); ++j) Sleep(100);
+            for (int j = 0; j < 600 && IsWindow(nested); ++j) Sleep(100);
             return !IsWindow(nested);
         }
     }
@@ -348,16 +349,17 @@ int samples(const std::string& folder) {
 int resources(const char* path, int manifestId) {
     DWORD ignored = 0, size = GetFileVersionInfoSizeA(path, &ignored);
     std::vector<char> block(size ? size : 1);
-    if (!size || !GetFileVersionInfoA(path, 0, size, block.data())) return 1;
+    // A program without a version block still has its manifest.
+    if (!size || !GetFileVersionInfoA(path, 0, size, block.data())) size = 0;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+    if (size && VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
         printf("version %lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xffff,
                fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xffff);
     for (const char* name : {"CompanyName", "FileDescription", "InternalName", "OriginalFilename", "ProductName"}) {
         char* value = nullptr;
         std::string query = std::string("\\StringFileInfo\\040904b0\\") + name;
-        if (VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value)
+        if (size && VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value)
             printf("%s %s\n", name, value);
     }
     HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
