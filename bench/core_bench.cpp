@@ -1,6 +1,6 @@
 // Speed and peak memory of the work behind one thumbnail, tip or property
 // store: loading the picture in either direction, reading the tip fields or
-// the photo properties, and scaling.
+// the photo properties, the imaging decoder's reading and frame, and scaling.
 //
 // The files come from the fixture writer; PIXMOOR_BENCH_NEF may name a real
 // NEF to measure as well.
@@ -17,6 +17,7 @@
 #include "imaging/resample.h"
 #include "nef/preview.h"
 #include "nef/thumbnail.h"
+#include "shellext/nefframe.h"
 #include "shellext/photoproperties.h"
 #include "shellext/tipfields.h"
 
@@ -121,7 +122,49 @@ void BM_Resample(benchmark::State& state, const std::string& path) {
     NotePeak(state);
 }
 
+// The imaging decoder: what Initialize reads (the values and the picture's
+// size at the smallest DCT scale), then the frame's pixels at full size
+// (box 0) or at the native size a caller asking for a box of
+// state.range(0) gets through the source transform.
+void BM_DecoderInitialize(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        std::unique_ptr<pmstd::source> bytes = pmstd::OpenFileSource(path.c_str());
+        const shellext::FrameInfo info = shellext::ReadFrameInfo(*bytes);
+        if (!info.Ours()) {
+            state.SkipWithError("not ours");
+            break;
+        }
+        benchmark::DoNotOptimize(info.width);
+    }
+    NotePeak(state);
+}
+
+void BM_DecoderFrame(benchmark::State& state, const std::string& path) {
+    const uint32_t box = uint32_t(state.range(0));
+    std::unique_ptr<pmstd::source> bytes = pmstd::OpenFileSource(path.c_str());
+    const shellext::FrameInfo info = shellext::ReadFrameInfo(*bytes);
+    const shellext::NativeSize size =
+        box == 0 ? shellext::NativeSize{info.width, info.height, {}} : shellext::ClosestSize(info, box, box);
+    for (auto _ : state) {
+        pmstd::ifstream in(*bytes);
+        imaging::DecodedImage picture;
+        if (shellext::LoadFramePicture(in, size.reduce, picture) != nef::LoadFailure::None) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        benchmark::DoNotOptimize(picture.pixels.get());
+    }
+    state.counters["width"] = size.width;
+    NotePeak(state);
+}
+
 void Register(const Sample& s) {
+    benchmark::RegisterBenchmark(("DecoderInitialize/" + s.name).c_str(), BM_DecoderInitialize, s.path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("DecoderFrame/" + s.name).c_str(), BM_DecoderFrame, s.path)
+        ->Arg(0)
+        ->Arg(256)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("LoadPreview/smallFirst/" + s.name).c_str(), BM_LoadPreview, s.path, true)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("LoadPreview/largestFirst/" + s.name).c_str(), BM_LoadPreview, s.path, false)

@@ -40,6 +40,7 @@ foreach(_pm_name _pm_version IN ZIP_LISTS _pm_names _pm_values)
   list(JOIN _pm_parts "," _pm_numbers)
   list(JOIN _pm_parts ", " _pm_text)
   set(${_pm_name}_VERSION_TEXT "${_pm_text}")
+  set(${_pm_name}_VERSION_DOTTED "${_pm_version}")
   string(APPEND _pm_version_lines
     "\n"
     "#define ${_pm_name}_VERSION_MAJOR ${CMAKE_MATCH_1}\n"
@@ -114,7 +115,7 @@ target_include_directories(pmidentity INTERFACE ${PIXMOOR_GENERATED_DIR})
 
 # pixmoor_configure_identity(IN OUT): OUT is IN with every @NAME@ of
 # identity.cmake filled in (the company, the product, each NAME_VERSION_TEXT
-# and each GUID).
+# and NAME_VERSION_DOTTED, and each GUID).
 function(pixmoor_configure_identity in out)
   configure_file(${in} ${out} @ONLY)
 endfunction()

@@ -10,39 +10,12 @@
 #include <string>
 #include <variant>
 
+#include "fuzz/faulty_source.h"
 #include "fuzz/memory_file.h"
 #include "shellext/photoproperties.h"
 #include "shellext/tipfields.h"
 
 namespace {
-
-class FaultySource final : public pmstd::source {
-public:
-    FaultySource(const uint8_t* data, size_t size, uint8_t mode)
-        : data_(data), size_(size), mode_(mode), cut_(size * (mode & 0x0F) / 16) {}
-
-    uint64_t size() const override {
-        switch (mode_ >> 6) {
-            case 1: return size_ / 2 + 1;            // claims fewer bytes than it has
-            case 2: return uint64_t(size_) * 3 + 7;  // claims more
-            default: return size_;
-        }
-    }
-    size_t readAt(uint64_t offset, void* buffer, size_t n) override {
-        if (offset >= size_) return 0;
-        size_t count = size_t(std::min<uint64_t>(n, size_ - offset));
-        // Reads that fail from the cut on, as a damaged disk gives them.
-        if ((mode_ & 0x30) == 0x30 && offset + count > cut_) count = offset < cut_ ? size_t(cut_ - offset) : 0;
-        std::memcpy(buffer, data_ + offset, count);
-        return count;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    uint8_t mode_;
-    uint64_t cut_;
-};
 
 // Latest file time of the years up to 9999.
 constexpr uint64_t kLastTicks = 2650467743990000000u;
@@ -51,7 +24,7 @@ constexpr uint64_t kLastTicks = 2650467743990000000u;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    FaultySource bytes(data, size - 1, data[size - 1]);
+    fuzzing::FaultySource bytes(data, size - 1, data[size - 1]);
     shellext::ExifValues values;
     try {
         pmstd::ifstream in(bytes);

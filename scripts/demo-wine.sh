@@ -8,7 +8,9 @@
 # control panel applet's settings dialog, opened as the control panel opens
 # it, and a screenshot of it (pixmoorc-dialog.png); the installed Glimpser.exe,
 # the quick preview, on the landscape sample, and a screenshot of its window
-# (glimpser-window.png). Last, Pixmoor removed through its entry in the list
+# (glimpser-window.png); each sample opened through the imaging component
+# alone, as picture programs open it, with a 256 pixel copy saved by its PNG
+# encoder (NAME-wic-256.png). Last, Pixmoor removed through its entry in the list
 # of installed programs, and the other program's .nef handlers shown back as
 # they were. Without a display it runs on its own Xvfb.
 #
@@ -45,8 +47,8 @@ fi
 # The same tree and options as the test command's win64 tree.
 log "configure $build"
 configure_tree win64 "$build" >/dev/null
-log "build the setup folder, pixmoor_demo.exe, cpl_show.exe and installer_driver.exe (-j$jobs)"
-cmake --build "$build" -j "$jobs" --target pixmoor_setup pixmoor_demo cpl_show installer_driver
+log "build the setup folder, pixmoor_demo.exe, wic_demo.exe, cpl_show.exe and installer_driver.exe (-j$jobs)"
+cmake --build "$build" -j "$jobs" --target pixmoor_setup pixmoor_demo wic_demo cpl_show installer_driver
 setup=$build/Pixmoor-setup
 demo=$build/shellext/win32/demo/pixmoor_demo.exe
 cpl_show=$build/cpl/win32/demo/cpl_show.exe
@@ -117,11 +119,25 @@ done
 log ".nef handlers while Pixmoor is installed (Pixmoor's)"
 nef_handlers | sed 's/^/   /'
 
+# The samples as any picture program opens them: Wine's imaging factory
+# picks the installed decoder. Sets rc to 1 when a file gave no PNG.
+wic_step() {
+  log "the samples through the imaging component (wic_demo.exe)"
+  local wic_rc=0
+  "$wine" "$build/shellext/win32/demo/wic_demo.exe" "$(winpath "$out")" "${args[@]}" | tr -d '\r' || wic_rc=$?
+  case $wic_rc in
+    0) ;;
+    1) [ "$rc" -ne 0 ] || rc=1 ;;
+    *) echo "demo-wine: wic_demo failed ($wic_rc)" >&2; exit 1 ;;
+  esac
+}
+
 log "thumbnails and info tips through the installed classes"
 args=()
 for nef in "${samples[@]}"; do args+=("$(winpath "$nef")"); done
 rc=0
 "$wine" "$demo" "$(winpath "$out")" "${args[@]}" | tr -d '\r' || rc=$?
+wic_step
 
 if [ -e "$installed/pixmoorc.cpl" ]; then
   log "the installed applet's settings dialog, as the control panel opens it"
@@ -174,7 +190,7 @@ if ! diff -q "$prefix/nef-before.txt" "$prefix/nef-after.txt" >/dev/null; then
 fi
 log "they are back as they were"
 case $rc in
-  0) log "done; the BMP files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
-  1) log "done, but some files gave no thumbnail or tip (see above)" ;;
+  0) log "done; the BMP files, the -wic-256.png files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
+  1) log "done, but some files gave no thumbnail, tip or picture through the imaging component (see above)" ;;
   *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
 esac

@@ -252,6 +252,17 @@ long TakeRecords(Registry& registry, const Script& script, const SharedKeys& sha
     return kRegOk;
 }
 
+// A script value as the registry stores it: a string, a DWORD or bytes.
+RegData ScriptData(const ScriptValue& value) {
+    switch (value.type) {
+        case shellext::ScriptValueType::Dword: return DwordData(value.number);
+        case shellext::ScriptValueType::Binary:
+            return RegData{kRegTypeBinary, std::vector<uint8_t>(value.data.begin(), value.data.end())};
+        case shellext::ScriptValueType::String: break;
+    }
+    return StringData(value.data);
+}
+
 long RegisterKey(Registry& registry, ScriptRootKey root, const std::string& parent, const ScriptKey& entry) {
     const std::string path = Join(parent, entry.name);
     long status;
@@ -260,7 +271,7 @@ long RegisterKey(Registry& registry, ScriptRootKey root, const std::string& pare
     if (entry.hasDefault && (status = registry.setValue(root, path, "", StringData(entry.defaultValue))) != kRegOk)
         return status;
     for (const ScriptValue& value : entry.values) {
-        if ((status = registry.setValue(root, path, value.name, StringData(value.data))) != kRegOk) return status;
+        if ((status = registry.setValue(root, path, value.name, ScriptData(value))) != kRegOk) return status;
     }
     for (const ScriptKey& sub : entry.subkeys) {
         if ((status = RegisterKey(registry, root, path, sub)) != kRegOk) return status;

@@ -99,13 +99,65 @@ private:
         }
     }
 
-    // The rest of: val name = s 'data'
+    // The rest of: val name = s 'data' (or d 'number', b 'hex bytes')
     bool ParseValue(ScriptValue& value) {
         Token name;
         if (!Next(name) || IsPunctuation(name)) return Error("value name expected after val");
         if (!Expand(name.text, value.name) || !CheckName(value.name)) return false;
         if (!Expect("=")) return Error("'=' expected after val " + value.name);
-        return ParseString(value.data);
+        Token type, data;
+        if (!Next(type) || type.quoted) return Error("value type expected");
+        if (!Next(data) || IsPunctuation(data)) return Error("value expected after " + type.text);
+        std::string text;
+        if (!Expand(data.text, text)) return false;
+        if (SameWord(type.text, "s")) {
+            value.data = std::move(text);
+            return true;
+        }
+        if (SameWord(type.text, "d")) {
+            value.type = ScriptValueType::Dword;
+            return ParseDword(text, value.number) || Error("bad DWORD '" + text + "'");
+        }
+        if (SameWord(type.text, "b")) {
+            value.type = ScriptValueType::Binary;
+            return ParseBinary(text, value.data) || Error("bad binary value '" + text + "'");
+        }
+        return Error("unsupported value type '" + type.text + "'");
+    }
+
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Decimal, or hex after 0x; nothing else, nothing past 32 bits.
+    static bool ParseDword(const std::string& text, uint32_t& out) {
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const unsigned base = hex ? 16 : 10;
+        uint64_t n = 0;
+        if (text.empty()) return false;
+        for (size_t i = hex ? 2 : 0; i < text.size(); ++i) {
+            const int digit = HexDigit(text[i]);
+            if (digit < 0 || unsigned(digit) >= base) return false;
+            n = n * base + unsigned(digit);
+            if (n > 0xFFFFFFFFu) return false;
+        }
+        out = uint32_t(n);
+        return true;
+    }
+
+    // Two hex digits a byte; an empty text is an empty value.
+    static bool ParseBinary(const std::string& text, std::string& out) {
+        if (text.size() % 2 != 0) return false;
+        out.clear();
+        for (size_t i = 0; i < text.size(); i += 2) {
+            const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+            if (high < 0 || low < 0) return false;
+            out += char(high * 16 + low);
+        }
+        return true;
     }
 
     // [NoRemove|ForceRemove] name [= s 'value'] [{ ... }]

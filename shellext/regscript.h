@@ -16,11 +16,15 @@
 //
 // Words are separated by white space; a name or value may be quoted in
 // single quotes, with '' standing for one quote. %NAME% is replaced from the
-// variables, %% by one percent sign. Only string values (s) occur.
+// variables, %% by one percent sign. Default values are strings (s); "val"
+// lines may also be DWORDs (d '0', decimal or 0x hex) and binary values
+// (b '49492A00', two hex digits a byte), as the imaging component's
+// registration needs.
 //
 // Reading a script needs nothing of the platform; the DLL's registrar
 // (win32/registrar.h) writes and removes what it describes.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,9 +32,13 @@
 
 namespace shellext {
 
+enum class ScriptValueType { String, Dword, Binary };
+
 struct ScriptValue {
     std::string name;
-    std::string data;
+    std::string data;  // a string's text, or a binary value's bytes
+    ScriptValueType type = ScriptValueType::String;
+    uint32_t number = 0;  // a DWORD's value
 };
 
 struct ScriptKey {

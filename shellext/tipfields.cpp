@@ -18,6 +18,7 @@ using nef::TiffDirectory;
 
 enum : uint16_t {
     kMake = 271,
+    kResolutionUnit = 296,
     kNikonIso = 2,
     kExposureTime = 33434,
     kFNumber = 33437,
@@ -94,6 +95,7 @@ struct MakerNoteInfo {
 
     TiffDirectory directory;
     uint16_t iso = 0;
+    bool named = false;  // starts with "Nikon"
 };
 
 // Nikon's newer notes start with the maker's name and embed a TIFF header
@@ -110,6 +112,9 @@ std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset
     }
     uint64_t base = uint64_t(offset) + 10;
     if (base > uint64_t(std::numeric_limits<int32_t>::max())) return nullptr;
+    uint8_t name[6] = {};
+    in.seek(offset);
+    in.read(name, sizeof name);
     in.seek(base);
     uint8_t bytes[8] = {};
     in.read(bytes, sizeof bytes);
@@ -117,6 +122,7 @@ std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset
     if (!header.valid) return nullptr;
     auto note = std::make_unique<MakerNoteInfo>(header.bigEndian);
     note->Read(in, header.firstOffset, int32_t(base));
+    note->named = std::memcmp(name, "Nikon", 5) == 0;
     return note;
 }
 
@@ -193,6 +199,9 @@ bool ReadExifValues(pmstd::istream& in, ExifValues& values) {
     if (first.directory.FindTag(nef::kOrientation)) out.orientation = uint16_t(first.orientation);
     out.size = SizeOf(*pages.back());
     out.dateTime = Text(first.dateTime);
+    if (first.directory.FindTag(nef::kXResolution)) out.xResolution = first.xResolution;
+    if (first.directory.FindTag(nef::kYResolution)) out.yResolution = first.yResolution;
+    out.resolutionUnit = first.directory.GetShort(kResolutionUnit, 2, pos);
     if (exif) {
         out.hasExif = true;
         if (exif->dateTimeOriginal) out.dateTime = Text(exif->dateTimeOriginal);
@@ -203,7 +212,10 @@ bool ReadExifValues(pmstd::istream& in, ExifValues& values) {
         out.exifIso = exif->iso;
         out.comment = exif->Comment();
     }
-    if (note) out.makerNoteIso = note->iso;
+    if (note) {
+        out.makerNoteIso = note->iso;
+        out.nikonMakerNote = note->named;
+    }
     values = std::move(out);
     return true;
 }

@@ -30,6 +30,11 @@ struct ExifValues {
     // DateTimeOriginal of the EXIF directory, else DateTime of the first
     // directory, as stored (2005:06:15 14:03:27).
     std::string dateTime;
+    // XResolution and YResolution as stored, when present; ResolutionUnit
+    // (2 inch, 3 centimetre), TIFF's 2 when absent.
+    std::optional<nef::Rational> xResolution;
+    std::optional<nef::Rational> yResolution;
+    uint16_t resolutionUnit = 2;
 
     // The EXIF directory. The rationals are set when their numerator is not
     // 0 (a denominator of 0 is kept as stored).
@@ -41,8 +46,10 @@ struct ExifValues {
     uint16_t exifIso = 0;           // ISOSpeedRatings (34855), 0 when absent
     std::string comment;            // UserComment after its character code
 
-    // Nikon's maker note: the ISO setting, 0 when absent.
+    // Nikon's maker note: the ISO setting, 0 when absent; whether the note
+    // starts with the maker's name, as Nikon's newer notes do.
     uint16_t makerNoteIso = 0;
+    bool nikonMakerNote = false;
 
     // The maker note's ISO first, then the EXIF directory's; 0 for none.
     uint16_t Iso() const { return makerNoteIso != 0 ? makerNoteIso : exifIso; }

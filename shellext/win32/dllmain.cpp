@@ -16,6 +16,7 @@
 #include "shellext/win32/resource.h"
 #include "shellext/win32/typelib.h"
 #include "shellext/win32/verb.h"
+#include "shellext/win32/wic/nefbitmapdecoder.h"
 
 using namespace pixmoor;
 
@@ -28,6 +29,7 @@ const ClassEntry kClasses[] = {
     {&CLSID_NefTip, &ComObject<CNefTip>::Create},
     {&CLSID_NefThumbnailProvider, &ComObject<CNefThumbnailProvider>::Create},
     {&CLSID_NefPropertyStore, &ComObject<CNefPropertyStore>::Create},
+    {&CLSID_NefBitmapDecoder, &ComObject<CNefBitmapDecoder>::Create},
 };
 
 // Registering and removing do the same steps in the same order: the script,

@@ -18,6 +18,24 @@ using shellext::ParseScript;
 using shellext::ScriptKey;
 using shellext::ScriptRootKey;
 
+// A value as text: a string as it is, a DWORD as d:N, bytes as b:HEX.
+std::string Shown(const shellext::ScriptValue& value) {
+    switch (value.type) {
+        case shellext::ScriptValueType::Dword: return "d:" + std::to_string(value.number);
+        case shellext::ScriptValueType::Binary: {
+            std::string hex = "b:";
+            for (unsigned char c : value.data) {
+                static const char kDigits[] = "0123456789ABCDEF";
+                hex += kDigits[c >> 4];
+                hex += kDigits[c & 15];
+            }
+            return hex;
+        }
+        case shellext::ScriptValueType::String: break;
+    }
+    return value.data;
+}
+
 // One line per key, parents first: its path, its marker, its default value
 // and its "val" values, so a whole tree compares as one list.
 void Flatten(const std::string& parent, const ScriptKey& key, std::vector<std::string>& lines) {
@@ -26,7 +44,7 @@ void Flatten(const std::string& parent, const ScriptKey& key, std::vector<std::s
     if (key.noRemove) line += " NoRemove";
     if (key.forceRemove) line += " ForceRemove";
     if (key.hasDefault) line += " = " + key.defaultValue;
-    for (const auto& value : key.values) line += " | " + value.name + " = " + value.data;
+    for (const auto& value : key.values) line += " | " + value.name + " = " + Shown(value);
     lines.push_back(line);
     for (const ScriptKey& sub : key.subkeys) Flatten(path, sub, lines);
 }
@@ -99,6 +117,18 @@ TEST(RegistryScript, KeysDefaultsValuesAndNesting) {
     EXPECT_EQ(expected, Flatten(parsed));
 }
 
+// The imaging component's registration needs DWORD and binary values.
+TEST(RegistryScript, DwordAndBinaryValues) {
+    ParseResult parsed = ParseScript(
+        "HKCR { K { val A = d '0' val B = d '4294967295' val C = D '0x2A' val P = b '49492a00' val E = b '' "
+        "val S = s '%N%' val H = b '%N%' } }",
+        {{"N", "FF"}});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(std::vector<std::string>{"HKCR\\K | A = d:0 | B = d:4294967295 | C = d:42 | P = b:49492A00 | E = b: | "
+                                       "S = FF | H = b:FF"},
+              Flatten(parsed));
+}
+
 TEST(RegistryScript, RootsByShortAndLongNameInAnyCase) {
     const struct {
         const char* name;
@@ -145,7 +175,13 @@ TEST(RegistryScript, BrokenScriptsAreRefusedWithAReason) {
     } cases[] = {
         {"Broken = s 'unterminated", "unterminated quoted string"},
         {"Broken = s", "string value expected"},
-        {"Broken = d '5'", "unsupported value type 'd'"},
+        {"Broken = d '5'", "unsupported value type 'd'"},  // defaults are strings
+        {"K { val V = d '12x' }", "bad DWORD '12x'"},
+        {"K { val V = d '4294967296' }", "bad DWORD"},
+        {"K { val V = d '0x' }", "bad DWORD"},
+        {"K { val V = b 'ABC' }", "bad binary value 'ABC'"},
+        {"K { val V = b 'GG' }", "bad binary value"},
+        {"K { val V = q 'x' }", "unsupported value type 'q'"},
         {"Broken = 'x'", "value type expected"},
         {"Broken = s 'x' { Inner = s 'y'", "'}' missing at the end"},
         {"NoRemove ForceRemove Both", "NoRemove and ForceRemove on one key"},
@@ -195,6 +231,8 @@ TEST(RegistryScript, TheShippedScript) {
     const std::string tip = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D61F}";
     const std::string provider = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D620}";
     const std::string store = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D621}";
+    const std::string decoder = "{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D622}";
+    const std::string pattern = "HKCR\\CLSID\\" + decoder + "\\Patterns";
     const std::string handlers = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem";
     // The Properties dialog's groups and the Details pane's few.
     const std::string fullDetails =
@@ -230,6 +268,22 @@ TEST(RegistryScript, TheShippedScript) {
         "HKCR\\CLSID\\" + provider + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
         "HKCR\\CLSID\\" + store + " ForceRemove = NEFPropertyStore Class",
         "HKCR\\CLSID\\" + store + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
+        // A decoder of the imaging component, as its registration asks.
+        "HKCR\\CLSID\\" + decoder + " ForceRemove = Pixmoor NEF Decoder | FriendlyName = Pixmoor NEF Decoder | "
+            "Author = Brambleco | Vendor = {73308CD8-F52A-4931-9433-0E37EDAF42B0} | Version = 2.0.0.6 | "
+            "ContainerFormat = {76E29D4B-F5B4-4804-9DA6-F9A458A843D8} | FileExtensions = .nef | "
+            "MimeTypes = image/x-nikon-nef | SupportAnimation = d:0 | SupportChromakey = d:0 | "
+            "SupportLossless = d:0 | SupportMultiframe = d:0",
+        "HKCR\\CLSID\\" + decoder + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Both",
+        "HKCR\\CLSID\\" + decoder + "\\Formats",
+        "HKCR\\CLSID\\" + decoder + "\\Formats\\{6FDDC324-4E03-4BFE-B185-3D77768DC90C}",
+        pattern,
+        pattern + "\\0 | Position = d:0 | Length = d:4 | Pattern = b:49492A00 | Mask = b:FFFFFFFF",
+        pattern + "\\1 | Position = d:0 | Length = d:4 | Pattern = b:4D4D002A | Mask = b:FFFFFFFF",
+        "HKCR\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3} NoRemove",
+        "HKCR\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance NoRemove",
+        "HKCR\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\" + decoder + " ForceRemove | CLSID = " +
+            decoder + " | FriendlyName = Pixmoor NEF Decoder",
         "HKCR\\.nef NoRemove | Content Type = image/tiff | PerceivedType = image",
         "HKCR\\.nef\\shellex NoRemove",
         "HKCR\\.nef\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1} ForceRemove = " + extractor,

@@ -47,6 +47,9 @@ expected() {
   text=${text//@CLSID_NefTip@/$CLSID_NefTip}
   text=${text//@CLSID_NefThumbnailProvider@/$CLSID_NefThumbnailProvider}
   text=${text//@CLSID_NefPropertyStore@/$CLSID_NefPropertyStore}
+  text=${text//@CLSID_NefBitmapDecoder@/$CLSID_NefBitmapDecoder}
+  text=${text//@GUID_ContainerFormatNef@/$GUID_ContainerFormatNef}
+  text=${text//@GUID_VendorBrambleco@/$GUID_VendorBrambleco}
   text=${text//@LIBID_PIXMOORLib@/$LIBID_PIXMOORLib}
   echo "${text//@DIR@/$dir}"
 }
@@ -131,6 +134,45 @@ HKEY_CLASSES_ROOT\CLSID\@CLSID_NefPropertyStore@\InprocServer32
 ThreadingModel    REG_SZ    Apartment
 EOF2
 )
+decoder_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@
+(Default)    REG_SZ    Pixmoor NEF Decoder
+Author    REG_SZ    Brambleco
+ContainerFormat    REG_SZ    @GUID_ContainerFormatNef@
+FileExtensions    REG_SZ    .nef
+FriendlyName    REG_SZ    Pixmoor NEF Decoder
+MimeTypes    REG_SZ    image/x-nikon-nef
+SupportAnimation    REG_DWORD    0x0
+SupportChromakey    REG_DWORD    0x0
+SupportLossless    REG_DWORD    0x0
+SupportMultiframe    REG_DWORD    0x0
+Vendor    REG_SZ    @GUID_VendorBrambleco@
+Version    REG_SZ    2.0.0.6
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@\Formats
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@\Formats\{6FDDC324-4E03-4BFE-B185-3D77768DC90C}
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@\InprocServer32
+(Default)    REG_SZ    @DLL@
+ThreadingModel    REG_SZ    Both
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@\Patterns
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@\Patterns\0
+Length    REG_DWORD    0x4
+Mask    REG_BINARY    FFFFFFFF
+Pattern    REG_BINARY    49492A00
+Position    REG_DWORD    0x0
+HKEY_CLASSES_ROOT\CLSID\@CLSID_NefBitmapDecoder@\Patterns\1
+Length    REG_DWORD    0x4
+Mask    REG_BINARY    FFFFFFFF
+Pattern    REG_BINARY    4D4D002A
+Position    REG_DWORD    0x0
+EOF2
+)
+decoders='CLSID\{7ED96837-96F0-4812-B211-F13C24117ED3}\Instance'
+decoder_entry=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\CLSID\{7ED96837-96F0-4812-B211-F13C24117ED3}\Instance\@CLSID_NefBitmapDecoder@
+CLSID    REG_SZ    @CLSID_NefBitmapDecoder@
+FriendlyName    REG_SZ    Pixmoor NEF Decoder
+EOF2
+)
 handlers='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem'
 handler_keys=$(expected <<'EOF2'
 HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem
@@ -159,6 +201,8 @@ check ".nef with handlers and verb" "$(tree '.nef')" "$nef_keys"
 check "thumbnail provider class keys" "$(tree "CLSID\\$CLSID_NefThumbnailProvider")" "$provider_keys"
 check "property store class keys" "$(tree "CLSID\\$CLSID_NefPropertyStore")" "$store_keys"
 check "property handler of .nef" "$(tree "$handlers")" "$handler_keys"
+check "decoder class keys" "$(tree "CLSID\\$CLSID_NefBitmapDecoder")" "$decoder_keys"
+check "decoder in the decoders' category" "$(tree "$decoders\\$CLSID_NefBitmapDecoder")" "$decoder_entry"
 check "details lists of .nef" "$(tree 'SystemFileAssociations')" "$details_keys"
 check "type library" "$(wine reg query "$typelib\\1.0" /ve | tr -d '\r' | grep -o 'Pixmoor 1.0 Type Library')" \
   "Pixmoor 1.0 Type Library"
@@ -174,12 +218,14 @@ echo "== unregistering"
 regsvr "regsvr32 /u" /u
 for key in "HKCR\\CLSID\\$CLSID_NefExtractor" "HKCR\\CLSID\\$CLSID_NefTip" \
            "HKCR\\CLSID\\$CLSID_NefThumbnailProvider" "HKCR\\CLSID\\$CLSID_NefPropertyStore" "$handlers" 'HKCR\SystemFileAssociations' \
+           "HKCR\\CLSID\\$CLSID_NefBitmapDecoder" "HKCR\\$decoders\\$CLSID_NefBitmapDecoder" \
            'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface"; do
   check "$key removed" "$(exists "$key")" no
 done
 check ".nef, its shellex key and the verb's Shell key stay, emptied" "$(tree '.nef')" \
   "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\.nef\Shell' 'HKEY_CLASSES_ROOT\.nef\shellex')"
 check "CLSID stays" "$(exists 'HKCR\CLSID')" yes
+check "the system's decoders stay" "$(exists "HKCR\\$decoders\\{B54E85D9-FE23-499F-8B88-6ACEA713752B}")" yes
 
 echo "== a shared key keeps what another program put there"
 regsvr "regsvr32 before the other program's values"

@@ -88,8 +88,8 @@ TEST_F(ComServer, CannotUnloadWhileObjectsLiveOrTheServerIsLocked) {
 TEST_F(ComServer, ClassObjectsExistOnlyForTheServersClasses) {
     Server server = LoadedServer();
     ASSERT_TRUE(server.getClassObject);
-    // {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D622}: one past the property store.
-    const CLSID other = {0x6E0D93B1, 0x4C27, 0x4A8E, {0xB5, 0x1D, 0x0C, 0x7F, 0x2A, 0x98, 0xD6, 0x22}};
+    // {6E0D93B1-4C27-4A8E-B51D-0C7F2A98D623}: one past the decoder.
+    const CLSID other = {0x6E0D93B1, 0x4C27, 0x4A8E, {0xB5, 0x1D, 0x0C, 0x7F, 0x2A, 0x98, 0xD6, 0x23}};
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, server.getClassObject(other, IID_IClassFactory, &out));
     EXPECT_EQ(E_POINTER, server.getClassObject(pixmoor::CLSID_NefTip, IID_IClassFactory, nullptr));

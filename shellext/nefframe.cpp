@@ -1,0 +1,257 @@
+#include "shellext/nefframe.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "imaging/fit.h"
+#include "nef/tiff.h"
+#include "shellext/photoproperties.h"
+
+namespace shellext {
+
+namespace {
+
+constexpr double kScreenDpi = 96;
+// Past this a resolution says more about the writer than the picture.
+constexpr double kMaxDpi = 65535;
+
+double Dpi(const std::optional<nef::Rational>& r, uint16_t unit) {
+    if (!r || r->denominator == 0 || r->numerator == 0) return kScreenDpi;
+    double dpi = double(r->numerator) / double(r->denominator);
+    if (unit == 3)
+        dpi *= 2.54;
+    else if (unit != 2)
+        return kScreenDpi;  // no unit, or one TIFF does not know
+    return dpi >= 1 && dpi <= kMaxDpi ? dpi : kScreenDpi;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+int64_t Reduced(int32_t side, int32_t denominator) { return (int64_t(side) + denominator - 1) / denominator; }
+
+// The box that makes the reduced decode use denominator: half the reduced
+// size is a fit it still covers twice, and the next scale does not.
+std::optional<nef::ReduceFor> BoxFor(const FrameInfo& info, int32_t denominator) {
+    const nef::ReduceFor box{int32_t(Reduced(info.width, denominator) / 2), int32_t(Reduced(info.height, denominator) / 2)};
+    if (box.boxWidth < 1 || box.boxHeight < 1) return std::nullopt;
+    if (imaging::DctDenominatorFor(info.width, info.height, box.boxWidth, box.boxHeight) != denominator)
+        return std::nullopt;
+    return box;
+}
+
+NativeSize FullSize(const FrameInfo& info) { return {info.width, info.height, nef::ReduceFor()}; }
+
+}  // namespace
+
+Resolution ResolutionOf(const ExifValues& values) {
+    return {Dpi(values.xResolution, values.resolutionUnit), Dpi(values.yResolution, values.resolutionUnit)};
+}
+
+FrameInfo ReadFrameInfo(pmstd::source& bytes) {
+    FrameInfo info;
+    try {
+        {
+            pmstd::ifstream in(bytes);
+            info.tiff = ReadExifValues(in, info.values);
+        }
+        if (!info.tiff) {
+            info.failure = nef::LoadFailure::NotTiff;
+            return info;
+        }
+        info.nikon = StartsWithNoCase(info.values.make, "NIKON") || info.values.nikonMakerNote;
+        info.resolution = ResolutionOf(info.values);
+        if (!info.nikon) return info;
+        // The smallest DCT scale measures the picture at a sixty-fourth of
+        // the work of decoding it.
+        imaging::DecodedImage probe;
+        nef::CropRect crop;
+        int32_t fullWidth = 0, fullHeight = 0;
+        pmstd::ifstream in(bytes);
+        info.failure = nef::LoadPreviewReduced(in, false, nef::ReduceFor{1, 1}, probe, crop, fullWidth, fullHeight);
+        if (info.failure != nef::LoadFailure::None) return info;
+        if (fullWidth <= 0 || fullHeight <= 0 || probe.width <= 0 || probe.height <= 0) {
+            info.failure = nef::LoadFailure::NoPicture;
+            return info;
+        }
+        info.width = fullWidth;
+        info.height = fullHeight;
+        info.reducible = probe.width < fullWidth || probe.height < fullHeight;
+    } catch (const std::bad_alloc&) {
+        info.failure = nef::LoadFailure::OutOfMemory;
+    }
+    return info;
+}
+
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const nef::ReduceFor& reduce, imaging::DecodedImage& image) {
+    nef::CropRect crop;
+    int32_t fullWidth = 0, fullHeight = 0;
+    return nef::LoadPreviewReduced(in, false, reduce, image, crop, fullWidth, fullHeight);
+}
+
+nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image) {
+    nef::CropRect crop;
+    return nef::LoadPreviewWhy(in, true, image, crop);
+}
+
+NativeSize ClosestSize(const FrameInfo& info, uint32_t width, uint32_t height) {
+    if (!info.reducible || width == 0 || height == 0 || width >= uint32_t(info.width) ||
+        height >= uint32_t(info.height))
+        return FullSize(info);
+    const int32_t denominator = imaging::DctDenominatorFor(info.width, info.height, int32_t(width), int32_t(height));
+    if (denominator == 1) return FullSize(info);
+    // A scale no box reaches exactly is not offered.
+    const std::optional<nef::ReduceFor> box = BoxFor(info, denominator);
+    if (!box) return FullSize(info);
+    return {int32_t(Reduced(info.width, denominator)), int32_t(Reduced(info.height, denominator)), *box};
+}
+
+std::optional<NativeSize> NativeSizeOf(const FrameInfo& info, uint32_t width, uint32_t height) {
+    if (width == uint32_t(info.width) && height == uint32_t(info.height)) return FullSize(info);
+    if (!info.reducible) return std::nullopt;
+    for (int32_t denominator : {2, 4, 8}) {
+        if (Reduced(info.width, denominator) != width || Reduced(info.height, denominator) != height) continue;
+        if (std::optional<nef::ReduceFor> box = BoxFor(info, denominator))
+            return NativeSize{int32_t(width), int32_t(height), *box};
+    }
+    return std::nullopt;
+}
+
+std::optional<int> OrientationForTransform(uint32_t options) {
+    switch (options) {
+        case 0: return 1;
+        case 1: return 6;     // a quarter turn clockwise
+        case 2: return 3;     // a half turn
+        case 3: return 8;     // three quarters
+        case 8: return 2;     // mirrored left to right
+        case 0x10: return 4;  // upside down
+        default: return std::nullopt;
+    }
+}
+
+std::optional<imaging::Rect> CheckCopy(const imaging::Rect* rect, int32_t width, int32_t height, uint64_t stride,
+                                       uint64_t bufferSize) {
+    const imaging::Rect area = rect ? *rect : imaging::Rect{0, 0, width, height};
+    if (area.x < 0 || area.y < 0 || area.width < 0 || area.height < 0 ||
+        int64_t(area.x) + area.width > width || int64_t(area.y) + area.height > height)
+        return std::nullopt;
+    if (area.width == 0 || area.height == 0) return area;
+    const uint64_t rowBytes = uint64_t(area.width) * 3;
+    if (stride < rowBytes) return std::nullopt;
+    // 64 bits: a stride and a height of 32 bits each cannot overflow it.
+    if (stride * uint64_t(area.height - 1) + rowBytes > bufferSize) return std::nullopt;
+    return area;
+}
+
+void CopyArea(const imaging::BgrView& picture, const imaging::Rect& area, uint8_t* out, uint64_t stride) {
+    const size_t rowBytes = size_t(area.width) * 3;
+    for (int32_t y = 0; y < area.height; ++y) {
+        const uint8_t* from = picture.pixels + uint64_t(area.y + y) * picture.stride + uint64_t(area.x) * 3;
+        std::memcpy(out + uint64_t(y) * stride, from, rowBytes);
+    }
+}
+
+imaging::Rect TurnedSize(const imaging::Rect& area, int orientation) {
+    if (orientation >= 5) return {0, 0, area.height, area.width};
+    return {0, 0, area.width, area.height};
+}
+
+bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int orientation, uint8_t* out,
+                uint64_t stride) {
+    if (orientation == 1 || area.width == 0 || area.height == 0) {
+        CopyArea(picture, area, out, stride);
+        return true;
+    }
+    try {
+        nef::TiffPage piece(false);
+        const uint64_t pieceStride = imaging::RowStride(uint64_t(area.width), 3);
+        piece.bits.pixels.reset(static_cast<uint8_t*>(std::calloc(pieceStride * uint64_t(area.height), 1)));
+        if (!piece.bits.pixels) return false;
+        piece.bits.width = area.width;
+        piece.bits.height = area.height;
+        CopyArea(picture, area, piece.bits.pixels.get(), pieceStride);
+        piece.orientation = int16_t(orientation);
+        piece.ApplyOrientation();
+        const imaging::Rect turned = TurnedSize(area, orientation);
+        CopyArea(piece.bits.View(), turned, out, stride);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+namespace {
+
+struct PathRow {
+    PhotoProperty property;
+    const char* path;
+    MetadataType type;
+};
+
+// The paths of the photo metadata policy for TIFF-structured files.
+const PathRow kPaths[] = {
+    {PhotoProperty::CameraManufacturer, "/ifd/{ushort=271}", MetadataType::Ascii},
+    {PhotoProperty::CameraModel, "/ifd/{ushort=272}", MetadataType::Ascii},
+    {PhotoProperty::DateTaken, "/ifd/exif/{ushort=36867}", MetadataType::Ascii},
+    {PhotoProperty::ExposureTime, "/ifd/exif/{ushort=33434}", MetadataType::URational},
+    {PhotoProperty::FNumber, "/ifd/exif/{ushort=33437}", MetadataType::URational},
+    {PhotoProperty::ISOSpeed, "/ifd/exif/{ushort=34855}", MetadataType::UShort},
+    {PhotoProperty::FocalLength, "/ifd/exif/{ushort=37386}", MetadataType::URational},
+    {PhotoProperty::Flash, "/ifd/exif/{ushort=37385}", MetadataType::UShort},
+    {PhotoProperty::Orientation, "/ifd/{ushort=274}", MetadataType::UShort},
+    {PhotoProperty::Copyright, "/ifd/{ushort=33432}", MetadataType::Ascii},
+    {PhotoProperty::Comment, "/ifd/{ushort=40092}", MetadataType::Unicode},
+};
+
+bool SameNoCase(std::string_view a, const char* b) {
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<MetadataItem> MetadataItems(const ExifValues& values) {
+    std::vector<MetadataItem> items;
+    // Which values exist is the store's rule; the raw values keep the types
+    // TIFF stores them in.
+    for (const PhotoValue& value : PhotoProperties(values)) {
+        const PathRow* row = std::find_if(std::begin(kPaths), std::end(kPaths),
+                                          [&](const PathRow& r) { return r.property == value.property; });
+        if (row == std::end(kPaths)) continue;
+        MetadataItem item{row->path, row->type, {}, 0, {}};
+        switch (value.property) {
+            case PhotoProperty::DateTaken: item.text = values.dateTime; break;
+            case PhotoProperty::ExposureTime: item.rational = *values.exposureTime; break;
+            case PhotoProperty::FNumber: item.rational = *values.fNumber; break;
+            case PhotoProperty::FocalLength: item.rational = *values.focalLength; break;
+            case PhotoProperty::ISOSpeed: item.number = values.Iso(); break;
+            case PhotoProperty::Flash: item.number = *values.flash; break;
+            case PhotoProperty::Orientation: item.number = *values.orientation; break;
+            default:
+                if (const std::string* text = std::get_if<std::string>(&value.value)) item.text = *text;
+                break;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+const MetadataItem* FindMetadata(const std::vector<MetadataItem>& items, std::string_view path) {
+    for (const MetadataItem& item : items)
+        if (SameNoCase(path, item.path)) return &item;
+    return nullptr;
+}
+
+}  // namespace shellext

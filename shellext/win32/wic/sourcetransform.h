@@ -1,0 +1,21 @@
+// IWICBitmapSourceTransform, which mingw-w64's wincodec.h does not declare:
+// the interface as the platform documents it, method for method.
+#pragma once
+#include <windows.h>
+#include <wincodec.h>
+
+MIDL_INTERFACE("3B16811B-6A43-4EC9-B713-3D5A0C13B940")
+IWICBitmapSourceTransform : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* prc, UINT uiWidth, UINT uiHeight,
+                                                 WICPixelFormatGUID* pguidDstFormat,
+                                                 WICBitmapTransformOptions dstTransform, UINT nStride,
+                                                 UINT cbBufferSize, BYTE* pbBuffer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* puiWidth, UINT* puiHeight) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* pguidDstFormat) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions dstTransform,
+                                                           BOOL* pfIsSupported) = 0;
+};
+#ifdef __CRT_UUID_DECL
+__CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40)
+#endif
