@@ -18,6 +18,12 @@ set(PIXMOOR_VERSIONS
 set(PIXMOOR_COMPANY "Brambleco")
 set(PIXMOOR_PRODUCT "Pixmoor")
 
+# The file type Pixmoor gives .nef when no other program owns it: its
+# program identifier, and the name Explorer shows for such files. Systems
+# where Pixmoor was registered know .nef by it: never change a shipped one.
+set(PIXMOOR_FILE_TYPE "Pixmoor.NEF")
+set(PIXMOOR_FILE_TYPE_NAME "Nikon raw picture")
+
 # COM identifiers: NAME GUID pairs. Each is a constant NAME (a GUID) in the
 # generated "pixmoor/identifiers.h", @NAME@ ({GUID} in braces) and
 # @NAME_UUID@ (without) in the .in files. Installed systems know the classes

@@ -62,6 +62,8 @@ file(CONFIGURE OUTPUT ${PIXMOOR_GENERATED_DIR}/pixmoor/version.h CONTENT
 
 #define PIXMOOR_COMPANY \"${PIXMOOR_COMPANY}\"
 #define PIXMOOR_PRODUCT \"${PIXMOOR_PRODUCT}\"
+#define PIXMOOR_FILE_TYPE \"${PIXMOOR_FILE_TYPE}\"
+#define PIXMOOR_FILE_TYPE_NAME \"${PIXMOOR_FILE_TYPE_NAME}\"
 ${_pm_version_lines}
 #endif
 " @ONLY)
@@ -108,6 +110,8 @@ ${_pm_guid_constants}}  // namespace pixmoor
 file(CONFIGURE OUTPUT ${PIXMOOR_IDENTITY_SCRIPT} CONTENT
 "# shellcheck shell=bash disable=SC2034
 # ${_pm_note}
+PIXMOOR_FILE_TYPE='${PIXMOOR_FILE_TYPE}'
+PIXMOOR_FILE_TYPE_NAME='${PIXMOOR_FILE_TYPE_NAME}'
 ${_pm_guid_shell}" @ONLY)
 
 add_library(pmidentity INTERFACE)

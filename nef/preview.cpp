@@ -4,6 +4,7 @@
 #include <set>
 
 #include "imaging/jpeg.h"
+#include "nef/jpegfile.h"
 #include "nef/limits.h"
 
 namespace nef {
@@ -176,10 +177,12 @@ LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, const ReduceFor& re
                         CropRect& crop, int32_t& fullWidth, int32_t& fullHeight) {
     if (!in.is_open()) return LoadFailure::NoPicture;
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
-    if (!header.valid) return LoadFailure::NotTiff;
-
     PageList pages;
-    bool pastLimit = ReadPageList(in, header, pages);
+    bool pastLimit = false;
+    if (header.valid)
+        pastLimit = ReadPageList(in, header, pages);
+    else if (!ReadJpegFilePage(in, pages))
+        return LoadFailure::NotTiff;
     SortPagesBySize(pages);
 
     TiffPage* chosen = FirstDecodable(pages, in, smallFirst, reduce, pastLimit);

@@ -7,10 +7,11 @@
 # and 256 pixel thumbnails as BMP files, and its info tip. Then the installed
 # control panel applet's settings dialog, opened as the control panel opens
 # it, and a screenshot of it (pixmoorc-dialog.png); the installed Glimpser.exe,
-# the quick preview, on the landscape sample, and a screenshot of its window
-# (glimpser-window.png); each sample opened through the imaging component
-# alone, as picture programs open it, with a 256 pixel copy saved by its PNG
-# encoder (NAME-wic-256.png). Last, Pixmoor removed through its entry in the list
+# the quick preview, opened on the landscape sample through the shell's
+# "Preview" verb, and a screenshot of its window (glimpser-window.png); each
+# sample opened through the imaging component alone, as picture programs
+# open it, with a 256 pixel copy saved by its PNG encoder
+# (NAME-wic-256.png). Last, Pixmoor removed through its entry in the list
 # of installed programs, and the other program's .nef handlers shown back as
 # they were. Without a display it runs on its own Xvfb.
 #
@@ -60,9 +61,7 @@ log "setup folder $setup (zipped beside it)"
 find "$setup" -type f -printf '   %f (%s bytes)\n' | sort
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-demo-wine.XXXXXX")
-glimpser_pid=""
 cleanup() {
-  [ -n "$glimpser_pid" ] && kill "$glimpser_pid" 2>/dev/null
   WINEPREFIX=$prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
   rm -rf "$prefix"
 }
@@ -144,31 +143,36 @@ if [ -e "$installed/pixmoorc.cpl" ]; then
   bash "$root/cpl/win32/demo/show-dialog.sh" "$cpl_show" "$installed/pixmoorc.cpl" "$out/pixmoorc-dialog.png" | sed 's/^/   /'
 fi
 
-if [ -e "$installed/Glimpser.exe" ]; then
-  # Glimpser as the "Preview" verb starts it, the pointer where Xvfb put it.
-  # Wine draws the window's frame and caption (Xvfb has no window manager).
-  sample=$out/landscape.nef
-  [ -f "$sample" ] || sample=${samples[0]}
-  log "the installed Glimpser.exe \"$(winpath "$sample")\""
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  "$wine" "$installed/Glimpser.exe" "$(winpath "$sample")" </dev/null >/dev/null 2>&1 &
-  glimpser_pid=$!
-  window=""
+# The shell opens a file with a verb (ShellExecuteEx, as the context menu
+# does); the window that comes is found by its title and shot into PNG.
+open_with_verb() {  # open_with_verb VERB FILE PNG
+  local window="" pid
+  "$wine" "$demo" --verb "$1" "$(winpath "$2")" </dev/null | tr -d '\r' || return 1
   for _ in $(seq 150); do
     window=$(xwininfo -root -tree 2>/dev/null | awk '/"NEF Preview"/ { print $1; exit }')
     [ -n "$window" ] && break
     sleep 0.2
   done
-  if [ -z "$window" ]; then
-    echo "demo-wine: Glimpser's window did not appear" >&2
-    exit 1
-  fi
+  [ -n "$window" ] || { echo "demo-wine: Glimpser's window did not appear" >&2; return 1; }
   sleep 1  # its first paint
-  import -window "$window" "$out/glimpser-window.png"
-  log "Glimpser's window: $out/glimpser-window.png ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
-  kill "$glimpser_pid" 2>/dev/null || true
-  wait "$glimpser_pid" 2>/dev/null || true
-  glimpser_pid=""
+  import -window "$window" "$3"
+  log "Glimpser's window: $3 ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
+  # The shell started it: its process is the one Wine names on the window.
+  pid=$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  for _ in $(seq 50); do
+    xwininfo -id "$window" >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+}
+
+if [ -e "$installed/Glimpser.exe" ]; then
+  # Wine draws the window's frame and caption (Xvfb has no window manager).
+  sample=$out/landscape.nef
+  [ -f "$sample" ] || sample=${samples[0]}
+  log "the installed Glimpser through the shell's \"Preview\" verb on \"$(winpath "$sample")\""
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  open_with_verb Preview "$sample" "$out/glimpser-window.png" || exit 1
 fi
 
 command=$("$wine" reg query "$uninstall_key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')

@@ -12,4 +12,7 @@ constexpr char kViewerFileName[] = "Glimpser.exe";
 // everything before the last backslash or slash (nothing without one).
 std::string PreviewCommand(const std::string& modulePath);
 
+// <folder>\Glimpser.exe,0: the viewer's icon, for the file type's DefaultIcon.
+std::string ViewerIcon(const std::string& modulePath);
+
 }  // namespace shellext

@@ -252,13 +252,11 @@ long TakeRecords(Registry& registry, const Script& script, const SharedKeys& sha
     return kRegOk;
 }
 
-// A script value as the registry stores it: a string, a DWORD or bytes.
-RegData ScriptData(const ScriptValue& value) {
+RegData ValueData(const ScriptValue& value) {
     switch (value.type) {
-        case shellext::ScriptValueType::Dword: return DwordData(value.number);
-        case shellext::ScriptValueType::Binary:
-            return RegData{kRegTypeBinary, std::vector<uint8_t>(value.data.begin(), value.data.end())};
-        case shellext::ScriptValueType::String: break;
+        case ScriptValueType::Dword: return DwordData(value.number);
+        case ScriptValueType::Binary: return RegData{kRegTypeBinary, std::vector<uint8_t>(value.data.begin(), value.data.end())};
+        case ScriptValueType::String: break;
     }
     return StringData(value.data);
 }
@@ -271,7 +269,7 @@ long RegisterKey(Registry& registry, ScriptRootKey root, const std::string& pare
     if (entry.hasDefault && (status = registry.setValue(root, path, "", StringData(entry.defaultValue))) != kRegOk)
         return status;
     for (const ScriptValue& value : entry.values) {
-        if ((status = registry.setValue(root, path, value.name, ScriptData(value))) != kRegOk) return status;
+        if ((status = registry.setValue(root, path, value.name, ValueData(value))) != kRegOk) return status;
     }
     for (const ScriptKey& sub : entry.subkeys) {
         if ((status = RegisterKey(registry, root, path, sub)) != kRegOk) return status;
@@ -475,7 +473,7 @@ std::optional<std::string> RecordedString(Registry& registry, const RegistryPlac
 }
 
 long RecordString(Registry& registry, const RegistryPlace& records, const std::string& name, const std::string& text) {
-    const long status = registry.createKey(records.root, records.path);
+    const long status = MakeStore(registry, records);
     return status != kRegOk ? status : registry.setValue(records.root, records.path, name, StringData(text));
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "nef/jpegfile.h"
 #include "nef/preview.h"
 
 namespace shellext {
@@ -168,14 +169,13 @@ bool ExtractTipFields(pmstd::istream& in, TipFields& fields) {
     return true;
 }
 
-bool ReadExifValues(pmstd::istream& in, ExifValues& values) {
-    in.seek(0);
-    pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
-    if (!header.valid) return false;
+namespace {
 
+// The walk of a TIFF structure, a NEF's own or a JPEG's EXIF segment.
+void ReadTiffValues(pmstd::istream& in, const pmstd::TiffHeader& header, ExifValues& values) {
     nef::PageList pages;
     nef::ReadPageList(in, header, pages);
-    if (pages.empty()) return true;
+    if (pages.empty()) return;
     // Pages are owned through pointers, so this stays the first directory
     // after the sort below.
     const nef::TiffPage& first = *pages.front();
@@ -217,6 +217,31 @@ bool ReadExifValues(pmstd::istream& in, ExifValues& values) {
         out.nikonMakerNote = note->named;
     }
     values = std::move(out);
+}
+
+// A JPEG named .nef: the values of its EXIF segment, and the size of its
+// picture from the frame header (the segment's own sizes are a thumbnail's).
+bool ReadJpegFileValues(pmstd::istream& in, ExifValues& values) {
+    if (!nef::IsJpegFile(in)) return false;
+    ExifValues out;
+    if (const auto block = nef::FindExifBlock(in)) {
+        pmstd::ifstream exif(std::make_unique<nef::windowsource>(*in.bytes(), block->offset, block->size));
+        const pmstd::TiffHeader header = pmstd::ReadTiffHeader(exif);
+        if (header.valid) ReadTiffValues(exif, header, out);
+    }
+    out.size.reset();
+    if (const auto frame = nef::FindJpegFrameSize(in)) out.size = PictureSize{frame->width, frame->height, std::nullopt};
+    values = std::move(out);
+    return true;
+}
+
+}  // namespace
+
+bool ReadExifValues(pmstd::istream& in, ExifValues& values) {
+    in.seek(0);
+    pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
+    if (!header.valid) return ReadJpegFileValues(in, values);
+    ReadTiffValues(in, header, values);
     return true;
 }
 

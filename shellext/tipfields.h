@@ -55,8 +55,10 @@ struct ExifValues {
     uint16_t Iso() const { return makerNoteIso != 0 ? makerNoteIso : exifIso; }
 };
 
-// True when the stream starts with a valid TIFF header; the values then hold
-// whatever the file supplied. False leaves values as they were. Allocation
+// True when the stream starts with a valid TIFF header, or is a JPEG file
+// (nef/jpegfile.h: its EXIF segment read the same way, its size from the
+// JPEG); the values then hold whatever the file supplied. False leaves
+// values as they were. Allocation
 // failure leaves by exception after everything read has been released.
 bool ReadExifValues(pmstd::istream& in, ExifValues& values);
 
@@ -72,7 +74,8 @@ struct TipFields {
     std::string copyright;
 };
 
-// True when the file opened and starts with a valid TIFF header; the fields
+// True when the file opened and starts with a valid TIFF header or is a JPEG
+// file; the fields
 // then hold whatever the file supplied. False leaves the fields as they were
 // (empty, for a fresh TipFields). Allocation failure leaves by exception
 // after everything read has been released.

@@ -94,6 +94,24 @@ void WriteNefSeeds(Output& out) {
         put("cmyk-preview", o);
     }
 
+    // JPEG files named .nef: with an EXIF segment in either order, without
+    // one, and with its directory outside the segment.
+    for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+        fixtures::JpegFileOptions j;
+        j.jpeg.width = 32;
+        j.jpeg.height = 24;
+        j.jpeg.quality = 50;
+        j.tags.order = order;
+        j.tags.makerNote = true;
+        j.tags.makerNoteOrder = order;
+        out.Write(std::string(order == ByteOrder::Big ? "mm" : "ii") + "-jpeg-exif.nef", fixtures::MakeJpegFile(j));
+        if (order == ByteOrder::Big) continue;
+        j.damage = fixtures::JpegFileOptions::Damage::IfdOutside;
+        out.Write("ii-jpeg-directory-outside.nef", fixtures::MakeJpegFile(j));
+        j.exif = false;
+        out.Write("jpeg-plain.nef", fixtures::MakeJpegFile(j));
+    }
+
     // Shapes a reader must walk away from: a chain that loops, a sub-image
     // list pointing back at the first directory, an entry count past the file.
     fixtures::TiffBuilder loop(ByteOrder::Little);

@@ -43,10 +43,12 @@ HRESULT UpdateRegistration(ScriptAction action) {
         hr = registering ? RegisterTypeLibrary(instance) : UnregisterTypeLibrary(instance);
         if (FAILED(hr)) return hr;
         if (registering) {
+            // A verb that cannot be written leaves the handlers working.
             RegisterPreviewVerb();
             return S_OK;
         }
-        UnregisterPreviewVerb();
+        hr = UnregisterPreviewVerb();
+        if (FAILED(hr)) return hr;  // the records stay for another try
         // Everything that needed the records has been put back.
         return ForgetDllRecords();
     } catch (...) {

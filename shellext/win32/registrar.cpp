@@ -41,16 +41,6 @@ std::string Utf8(const wchar_t* wide, size_t count) {
     return text;
 }
 
-// The module's name comes in the code page; the registry interface speaks UTF-8.
-std::string AnsiToUtf8(const std::string& text) {
-    if (text.empty()) return text;
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) return std::string();
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], length);
-    return Utf8(wide.data(), wide.size());
-}
-
 // Names longest the registry allows: keys 255 characters, values 16383.
 constexpr DWORD kNameRoom = 16384;
 
@@ -104,35 +94,33 @@ public:
         return status != ERROR_SUCCESS ? status : RegDeleteValueW(key.get(), Wide(name).c_str());
     }
     std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) override {
-        std::vector<std::string> names;
-        win32::RegKey key;
-        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
-        std::vector<wchar_t> name(kNameRoom);
-        for (DWORD i = 0;; ++i) {
-            DWORD length = kNameRoom;
-            if (RegEnumKeyExW(key.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            names.push_back(Utf8(name.data(), length));
-        }
-        return names;
+        return Names(root, path, [](HKEY key, DWORD i, wchar_t* name, DWORD* length) {
+            return RegEnumKeyExW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
     }
     std::vector<std::string> valueNames(ScriptRootKey root, const std::string& path) override {
-        std::vector<std::string> names;
-        win32::RegKey key;
-        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
-        std::vector<wchar_t> name(kNameRoom);
-        for (DWORD i = 0;; ++i) {
-            DWORD length = kNameRoom;
-            if (RegEnumValueW(key.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            names.push_back(Utf8(name.data(), length));
-        }
-        return names;
+        return Names(root, path, [](HKEY key, DWORD i, wchar_t* name, DWORD* length) {
+            return RegEnumValueW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 
 private:
     static LONG Open(ScriptRootKey root, const std::string& path, REGSAM access, win32::RegKey& key) {
         return RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, access, key.put());
+    }
+    // The names that enumerate gives for index 0, 1, ... until it fails.
+    template <class Enumerate>
+    static std::vector<std::string> Names(ScriptRootKey root, const std::string& path, Enumerate enumerate) {
+        std::vector<std::string> names;
+        win32::RegKey key;
+        if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return names;
+        std::vector<wchar_t> name(kNameRoom);
+        for (DWORD i = 0;; ++i) {
+            DWORD length = kNameRoom;
+            if (enumerate(key.get(), i, name.data(), &length) != ERROR_SUCCESS) break;
+            names.push_back(Utf8(name.data(), length));
+        }
+        return names;
     }
 };
 
@@ -155,9 +143,16 @@ HRESULT RunScript(std::string_view text, const ScriptVariables& variables, Scrip
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
+HRESULT ModuleNameUtf8(HINSTANCE module, std::string& name) {
+    std::wstring path;
+    const HRESULT named = win32::ModulePath(module, MAX_PATH, path);
+    name = SUCCEEDED(named) ? Utf8(path.data(), path.size()) : std::string();
+    return named;
+}
+
 HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
     std::string path;
-    const HRESULT named = win32::ModulePath(module, MAX_PATH, path);
+    const HRESULT named = ModuleNameUtf8(module, path);
     if (FAILED(named)) return named;
 
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), "REGISTRY");
@@ -167,7 +162,7 @@ HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
     const DWORD size = SizeofResource(module, found);
     if (!data) return HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND);
 
-    const ScriptVariables variables = {{"MODULE", AnsiToUtf8(path)}};
+    const ScriptVariables variables = {{"MODULE", path}};
     return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action,
                      shellext::DllSharedKeys(DllRecords()));
 }

@@ -33,6 +33,10 @@ HRESULT RunScript(std::string_view text, const ScriptVariables& variables, Scrip
 // written.
 HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action);
 
+// The module's full file name in UTF-8, refused (as win32::ModulePath does)
+// when it does not fit MAX_PATH.
+HRESULT ModuleNameUtf8(HINSTANCE module, std::string& name);
+
 // The records of the DLL's registration, once everything is removed.
 HRESULT ForgetDllRecords();
 

@@ -1,17 +1,14 @@
-// Writing and removing the "Preview" verb on .nef files; its command text
-// is shellext/previewverb.h's.
+// The file type of .nef and its "Preview" verb (shellext/filetype.h), in
+// the registry, with Glimpser beside the DLL.
 #pragma once
-
-#include "win32/handles.h"
+#include <windows.h>
 
 namespace pixmoor {
 
-// HKEY_CLASSES_ROOT\.nef, or the file type its default value names when
-// another application owns .nef. Both are created when missing.
-bool OpenFileTypeKey(win32::RegKey& key);
-
-// Failures are silent: a missing verb never fails registration.
-void RegisterPreviewVerb();
-void UnregisterPreviewVerb();
+// A missing verb never fails registration: the result is for the caller
+// to ignore.
+HRESULT RegisterPreviewVerb();
+// Fails when something could not be put back; the records then stay.
+HRESULT UnregisterPreviewVerb();
 
 }  // namespace pixmoor

@@ -359,7 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NoPictureCase{"MagicNot42", BadMagic(), nef::LoadFailure::NotTiff},
                       NoPictureCase{"HeaderOnly", {'I', 'I', 42, 0, 8, 0, 0}, nef::LoadFailure::NoPicture},
                       NoPictureCase{"Empty", {}, nef::LoadFailure::NotTiff},
-                      NoPictureCase{"AJpegFile", fixtures::EncodeJpeg(fixtures::JpegOptions{}), nef::LoadFailure::NotTiff}),
+                      // A JPEG file is a picture (jpegfile_test.cpp); other formats are not.
+                      NoPictureCase{"APngFile", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},
+                                    nef::LoadFailure::NotTiff}),
     testsupport::ByName());
 
 TEST(NoPictureFile, MissingPath) {

@@ -138,7 +138,7 @@ TEST(Thumbnail, FailuresGiveNoPictureAndTheReason) {
     tall.preview = false;
     tall.raw = false;
     const Case cases[] = {
-        {"not TIFF", fixtures::EncodeJpeg(fixtures::JpegOptions{}), 96, LoadFailure::NotTiff, false},
+        {"not TIFF", fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 96, LoadFailure::NotTiff, false},
         {"no picture", fixtures::MakeNef(RawOnly()), 96, LoadFailure::NoPicture, false},
         {"box of 0", fixtures::MakeNef(GreyThumbnail()), 0, LoadFailure::NoPicture, false},
         {"fit without area", fixtures::MakeNef(tall), 16, LoadFailure::NoPicture, true},

@@ -57,9 +57,7 @@ std::string String(MemoryRegistry& registry, Root root, const std::string& path,
 
 // The system as a machine with the usual keys looks before Pixmoor arrives.
 void Usual(MemoryRegistry& registry) {
-    registry.createKey(Root::ClassesRoot, "CLSID");
-    // The imaging component's category of decoders, which Windows has.
-    registry.createKey(Root::ClassesRoot, "CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance");
+    registry.createKey(Root::ClassesRoot, "CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance");  // the decoders
     registry.createKey(Root::ClassesRoot, "SystemFileAssociations\\.jpg");
     registry.Set(Root::LocalMachine,
                  "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.jpg", "",

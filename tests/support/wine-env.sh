@@ -48,7 +48,8 @@ private_prefix() {
                "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefThumbnailProvider" "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefPropertyStore" \
                "HKEY_CLASSES_ROOT\\CLSID\\$CLSID_NefBitmapDecoder" \
                "HKEY_CLASSES_ROOT\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\$CLSID_NefBitmapDecoder" \
-               'HKEY_CLASSES_ROOT\SystemFileAssociations' \
+               'HKEY_CLASSES_ROOT\SystemFileAssociations' "HKEY_CLASSES_ROOT\\$PIXMOOR_FILE_TYPE" \
+               'HKEY_CLASSES_ROOT\OtherRaw.File' 'HKEY_LOCAL_MACHINE\SOFTWARE\Brambleco' \
                'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem' \
                "HKEY_CLASSES_ROOT\\TypeLib\\$LIBID_PIXMOORLib"; do
       printf '[-%s]\r\n\r\n' "$key"

@@ -404,3 +404,28 @@ TEST_F(ToolTest, HelpGoesToStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG file named .nef, held upright by its EXIF orientation.
+TEST_F(ToolTest, AJpegNamedNefHasItsPictureAndTip) {
+    const std::string jpeg = (dir / "jpeg.nef").string();
+    ASSERT_TRUE(fixtures::WriteFile(jpeg, fixtures::MakeJpegFile(fixtures::JpegFileOptions())));
+
+    const Result tip = Run({"tip", jpeg, jpeg});
+    EXPECT_EQ(tip.exitCode, 0) << tip.err;
+    const std::string line = jpeg + ": 640 X 424; 2006/05/04 10:20:30; 1/125s f8 50mm; NIKON D70s\n";
+    EXPECT_EQ(tip.out, line + line);
+
+    for (const char* size : {"96", "256"}) {
+        const std::string output = Out(std::string("jpeg-") + size + ".png");
+        const Result thumb = Run({"thumb", jpeg, "--size", size, "-o", output});
+        ASSERT_EQ(thumb.exitCode, 0) << thumb.err;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(PngSize(output, w, h));
+        EXPECT_EQ(std::to_string(h), size);
+        EXPECT_EQ(w, h * 424 / 640) << "turned upright";
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "viewer/canvas_geometry.h"
 #include "viewer/command_line.h"
+#include "viewer/keys.h"
 #include "viewer/layout.h"
 #include "viewer/placement.h"
 #include "viewer/win32/bitmap_button.h"
@@ -76,6 +77,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 case kTurnCounterClockwise: TurnCanvas(window, Turn::CounterClockwise); return 0;
                 case kClose: DestroyWindow(window); return 0;
                 default: break;
+            }
+            break;
+        case WM_KEYDOWN:
+            switch (ActionForKey(uint32_t(wParam))) {
+                case KeyAction::Close: PostQuitMessage(0); return 0;  // as a click on the picture
+                case KeyAction::TurnClockwise: TurnCanvas(window, Turn::Clockwise); return 0;
+                case KeyAction::TurnCounterClockwise: TurnCanvas(window, Turn::CounterClockwise); return 0;
+                case KeyAction::None: break;
             }
             break;
         case WM_MOUSEMOVE:
@@ -163,6 +172,9 @@ int RunGlimpser(HINSTANCE instance, const char* commandLine, int show) {
                         IDB_ROTATE_LEFT_NORMAL, IDB_ROTATE_LEFT_HOVER, IDB_ROTATE_LEFT_PRESSED, window,
                         kTurnCounterClockwise);
     ShowWindow(window, show);
+    // Started by a verb, the window must answer the keys at once.
+    SetForegroundWindow(window);
+    SetFocus(window);
     UpdateWindow(window);
 
     MSG message{};

@@ -10,6 +10,7 @@
 // some did not, 2 for a usage or set-up error.
 #include <windows.h>
 #include <propsys.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -169,11 +170,28 @@ bool PrintProperties(const std::string& nef) {
     return count > 0;
 }
 
+// Opens the file as the shell's context menu does with a verb; 0 when the
+// shell started the verb's program.
+int OpenByVerb(const char* verb, const char* file) {
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = verb;
+    info.lpFile = file;
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExA(&info)) return 0;
+    std::fprintf(stderr, "pixmoor_demo: the shell could not open %s with \"%s\" (error %lu)\n", file, verb,
+                 GetLastError());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--verb") return OpenByVerb(argv[2], argv[3]);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: pixmoor_demo OUTPUT_FOLDER FILE.nef...\n");
+        std::fprintf(stderr, "usage: pixmoor_demo OUTPUT_FOLDER FILE.nef...\n"
+                             "       pixmoor_demo --verb VERB FILE.nef\n");
         return 2;
     }
     shellclient::Apartment apartment;

@@ -108,6 +108,25 @@ TEST_F(Extractor, ThumbnailsHaveTheFittedSizeOfTheCroppedPicture) {
     }
 }
 
+// A JPEG file named .nef: its one picture, stood upright by its EXIF
+// segment's orientation 6, for small and large boxes alike.
+TEST_F(Extractor, AJpegNamedNefGivesItsPictureUpright) {
+    fixtures::TempFile file(fixtures::MakeJpegFile(fixtures::JpegFileOptions()));
+    for (int box : {96, 256}) {
+        SCOPED_TRACE(box);
+        HRESULT hr = E_FAIL;
+        const Picture picture = Thumbnail(file.path(), box, box, &hr);
+        EXPECT_EQ(S_OK, hr);
+        ASSERT_EQ(box, picture.height);
+        ASSERT_EQ(box * 424 / 640, picture.width);
+        const Quadrant order[] = {Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomRight, Quadrant::BottomLeft};
+        for (int i = 0; i < 4; ++i) {
+            const fixtures::Rgb expected = fixtures::QuadrantColour(order[(i + 3) % 4]);
+            EXPECT_TRUE(Near(picture.Centre(order[i]), expected, 24)) << "quadrant " << i;
+        }
+    }
+}
+
 TEST_F(Extractor, UpTo160PixelsWideComesFromTheSmallestPicture) {
     // A grey thumbnail and a colour preview tell which one was drawn.
     fixtures::NefOptions options = SampleNef();

@@ -187,6 +187,32 @@ TEST_F(PropertyStore, AFileWithoutExifGivesOnlyWhatItHas) {
     EXPECT_EQ(S_OK, hr);
 }
 
+TEST_F(PropertyStore, AJpegNamedNefGivesItsExifValues) {
+    const std::vector<std::string> expected = {
+        "CameraManufacturer=text NIKON CORPORATION",
+        "CameraModel=text NIKON D70s",
+        "DateTaken=time 2006:05:04 10:20:30",
+        "ExposureTime=double 0.008",
+        "ExposureTimeNumerator=u32 1",
+        "ExposureTimeDenominator=u32 125",
+        "FNumber=double 8",
+        "FNumberNumerator=u32 80",
+        "FNumberDenominator=u32 10",
+        "ISOSpeed=u16 200",
+        "FocalLength=double 50",
+        "Flash=byte 0",
+        "Orientation=u16 6",
+        "HorizontalSize=u32 640",
+        "VerticalSize=u32 424",
+        "Dimensions=text 640 x 424",
+    };
+    EXPECT_EQ(Properties(fixtures::MakeJpegFile(fixtures::JpegFileOptions())), expected);
+    fixtures::JpegFileOptions plain;
+    plain.exif = false;
+    EXPECT_EQ(Properties(fixtures::MakeJpegFile(plain)),
+              (std::vector<std::string>{"HorizontalSize=u32 640", "VerticalSize=u32 424", "Dimensions=text 640 x 424"}));
+}
+
 TEST_F(PropertyStore, ReadOnlyInitialisedOnceAndEmptyForAbsentKeys) {
     ComPtr<IInitializeWithStream> init;
     fixtures::NefOptions o = SampleNef();

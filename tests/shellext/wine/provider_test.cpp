@@ -92,6 +92,11 @@ TEST_F(Provider, SamePictureAsTheExtractor) {
             }
 }
 
+TEST_F(Provider, AJpegNamedNefAsTheExtractorDrawsIt) {
+    const fixtures::Bytes file = fixtures::MakeJpegFile(fixtures::JpegFileOptions());
+    for (UINT cx : {96u, 256u}) ExpectSameAsExtractor(file, cx);
+}
+
 TEST_F(Provider, InitialisedOnceAndOnlyThen) {
     ComPtr<IThumbnailProvider> provider;
     ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefThumbnailProvider, nullptr, CLSCTX_INPROC_SERVER,

@@ -51,6 +51,8 @@ expected() {
   text=${text//@GUID_ContainerFormatNef@/$GUID_ContainerFormatNef}
   text=${text//@GUID_VendorBrambleco@/$GUID_VendorBrambleco}
   text=${text//@LIBID_PIXMOORLib@/$LIBID_PIXMOORLib}
+  text=${text//@FILE_TYPE@/$PIXMOOR_FILE_TYPE}
+  text=${text//@FILE_TYPE_NAME@/$PIXMOOR_FILE_TYPE_NAME}
   echo "${text//@DIR@/$dir}"
 }
 
@@ -102,13 +104,9 @@ EOF2
 )
 nef_keys=$(expected <<'EOF2'
 HKEY_CLASSES_ROOT\.nef
+(Default)    REG_SZ    @FILE_TYPE@
 Content Type    REG_SZ    image/tiff
 PerceivedType    REG_SZ    image
-HKEY_CLASSES_ROOT\.nef\Shell
-HKEY_CLASSES_ROOT\.nef\Shell\Preview
-(Default)    REG_SZ    Preview
-HKEY_CLASSES_ROOT\.nef\Shell\Preview\command
-(Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
 HKEY_CLASSES_ROOT\.nef\shellex
 HKEY_CLASSES_ROOT\.nef\shellex\{00021500-0000-0000-C000-000000000046}
 (Default)    REG_SZ    @CLSID_NefTip@
@@ -181,11 +179,33 @@ HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem\Prop
 (Default)    REG_SZ    @CLSID_NefPropertyStore@
 EOF2
 )
-details_keys=$(cat <<'EOF2'
+details_keys=$(expected <<'EOF2'
 HKEY_CLASSES_ROOT\SystemFileAssociations
 HKEY_CLASSES_ROOT\SystemFileAssociations\.nef
 FullDetails    REG_SZ    prop:System.PropGroup.Image;System.Image.Dimensions;System.Image.HorizontalSize;System.Image.VerticalSize;System.PropGroup.Camera;System.Photo.CameraManufacturer;System.Photo.CameraModel;System.Photo.FNumber;System.Photo.ExposureTime;System.Photo.ISOSpeed;System.Photo.FocalLength;System.Photo.Flash;System.Photo.Orientation;System.PropGroup.Origin;System.Photo.DateTaken;System.Copyright;System.PropGroup.Description;System.Comment;System.PropGroup.FileSystem;System.ItemNameDisplay;System.ItemTypeText;System.ItemFolderPathDisplay;System.Size;System.DateCreated;System.DateModified;System.FileAttributes
 PreviewDetails    REG_SZ    prop:System.Photo.DateTaken;System.Photo.CameraModel;System.Image.Dimensions;System.Photo.ExposureTime;System.Photo.FNumber;System.Photo.ISOSpeed;System.Photo.FocalLength;System.Photo.Flash;System.Size
+HKEY_CLASSES_ROOT\SystemFileAssociations\.nef\shell
+HKEY_CLASSES_ROOT\SystemFileAssociations\.nef\shell\Preview
+(Default)    REG_SZ    Preview
+HKEY_CLASSES_ROOT\SystemFileAssociations\.nef\shell\Preview\command
+(Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
+EOF2
+)
+# The product's own file type, where nothing else owns .nef.
+file_type_keys=$(expected <<'EOF2'
+HKEY_CLASSES_ROOT\@FILE_TYPE@
+(Default)    REG_SZ    @FILE_TYPE_NAME@
+HKEY_CLASSES_ROOT\@FILE_TYPE@\DefaultIcon
+(Default)    REG_SZ    @DIR@\Glimpser.exe,0
+HKEY_CLASSES_ROOT\@FILE_TYPE@\shell
+HKEY_CLASSES_ROOT\@FILE_TYPE@\shell\open
+(Default)    REG_SZ    Open
+HKEY_CLASSES_ROOT\@FILE_TYPE@\shell\open\command
+(Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
+HKEY_CLASSES_ROOT\@FILE_TYPE@\shell\Preview
+(Default)    REG_SZ    Preview
+HKEY_CLASSES_ROOT\@FILE_TYPE@\shell\Preview\command
+(Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
 EOF2
 )
 typelib="HKCR\\TypeLib\\$LIBID_PIXMOORLib"
@@ -197,13 +217,14 @@ regsvr "regsvr32"
 check "extractor class keys" "$(tree "CLSID\\$CLSID_NefExtractor")" "$extractor_keys"
 check "info tip class keys" "$(tree "CLSID\\$CLSID_NefTip")" "$tip_keys"
 check "program identifiers" "$(tree 'Pixmoor.NEFExtractor.1'; tree 'Pixmoor.NEFExtractor')" "$progid_keys"
-check ".nef with handlers and verb" "$(tree '.nef')" "$nef_keys"
+check ".nef with handlers, naming the product's file type" "$(tree '.nef')" "$nef_keys"
+check "the product's file type with its verbs" "$(tree "$PIXMOOR_FILE_TYPE")" "$file_type_keys"
 check "thumbnail provider class keys" "$(tree "CLSID\\$CLSID_NefThumbnailProvider")" "$provider_keys"
 check "property store class keys" "$(tree "CLSID\\$CLSID_NefPropertyStore")" "$store_keys"
 check "property handler of .nef" "$(tree "$handlers")" "$handler_keys"
 check "decoder class keys" "$(tree "CLSID\\$CLSID_NefBitmapDecoder")" "$decoder_keys"
 check "decoder in the decoders' category" "$(tree "$decoders\\$CLSID_NefBitmapDecoder")" "$decoder_entry"
-check "details lists of .nef" "$(tree 'SystemFileAssociations')" "$details_keys"
+check "details lists and verb of .nef" "$(tree 'SystemFileAssociations')" "$details_keys"
 check "type library" "$(wine reg query "$typelib\\1.0" /ve | tr -d '\r' | grep -o 'Pixmoor 1.0 Type Library')" \
   "Pixmoor 1.0 Type Library"
 check "type library interface" "$(exists "$interface")" yes
@@ -219,11 +240,12 @@ regsvr "regsvr32 /u" /u
 for key in "HKCR\\CLSID\\$CLSID_NefExtractor" "HKCR\\CLSID\\$CLSID_NefTip" \
            "HKCR\\CLSID\\$CLSID_NefThumbnailProvider" "HKCR\\CLSID\\$CLSID_NefPropertyStore" "$handlers" 'HKCR\SystemFileAssociations' \
            "HKCR\\CLSID\\$CLSID_NefBitmapDecoder" "HKCR\\$decoders\\$CLSID_NefBitmapDecoder" \
-           'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface"; do
+           'HKCR\Pixmoor.NEFExtractor.1' 'HKCR\Pixmoor.NEFExtractor' "$typelib" "$interface" \
+           "HKCR\\$PIXMOOR_FILE_TYPE" 'HKLM\SOFTWARE\Brambleco'; do
   check "$key removed" "$(exists "$key")" no
 done
-check ".nef, its shellex key and the verb's Shell key stay, emptied" "$(tree '.nef')" \
-  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\.nef\Shell' 'HKEY_CLASSES_ROOT\.nef\shellex')"
+check ".nef and its shellex key stay, emptied, without a default" "$(tree '.nef')" \
+  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' 'HKEY_CLASSES_ROOT\.nef\shellex')"
 check "CLSID stays" "$(exists 'HKCR\CLSID')" yes
 check "the system's decoders stay" "$(exists "HKCR\\$decoders\\{B54E85D9-FE23-499F-8B88-6ACEA713752B}")" yes
 
@@ -256,17 +278,16 @@ wine reg add 'HKCR\.nef' /ve /d NEF.Document /f >/dev/null
 regsvr "regsvr32 with NEF.Document"
 check "verb under NEF.Document" "$(tree 'NEF.Document')" "$(expected <<'EOF2'
 HKEY_CLASSES_ROOT\NEF.Document
-HKEY_CLASSES_ROOT\NEF.Document\Shell
-HKEY_CLASSES_ROOT\NEF.Document\Shell\Preview
+HKEY_CLASSES_ROOT\NEF.Document\shell
+HKEY_CLASSES_ROOT\NEF.Document\shell\Preview
 (Default)    REG_SZ    Preview
-HKEY_CLASSES_ROOT\NEF.Document\Shell\Preview\command
+HKEY_CLASSES_ROOT\NEF.Document\shell\Preview\command
 (Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
 EOF2
 )"
-check "no verb under .nef" "$(exists 'HKCR\.nef\Shell')" no
+check "no verb under .nef, no file type of the product's" "$(exists 'HKCR\.nef\shell')/$(exists "HKCR\\$PIXMOOR_FILE_TYPE")" no/no
 regsvr "regsvr32 /u with NEF.Document" /u
-check "NEF.Document keeps its Shell key" "$(tree 'NEF.Document')" \
-  "$(printf '%s\n' 'HKEY_CLASSES_ROOT\NEF.Document' 'HKEY_CLASSES_ROOT\NEF.Document\Shell')"
+check "NEF.Document, made by registration, is gone again" "$(tree 'NEF.Document')" missing
 check ".nef keeps its default" "$(tree '.nef')" \
   "$(printf '%s\n' 'HKEY_CLASSES_ROOT\.nef' '(Default)    REG_SZ    NEF.Document' 'HKEY_CLASSES_ROOT\.nef\shellex')"
 
@@ -274,7 +295,11 @@ echo "== a default of .nef that is not a string names no file type"
 wine reg delete 'HKCR\.nef' /f >/dev/null
 wine reg add 'HKCR\.nef' /ve /t REG_EXPAND_SZ /d NEF.Document /f >/dev/null
 regsvr "regsvr32 with an expandable default"
-check "verb under .nef" "$(exists 'HKCR\.nef\Shell\Preview\command')" yes
+check "the product's file type is .nef's default" "$(wine reg query 'HKCR\.nef' /ve | tr -d '\r' | sed -n 's/^ *(Default) *//p')" \
+  "REG_SZ    $PIXMOOR_FILE_TYPE"
+regsvr "regsvr32 /u with an expandable default" /u
+check "the expandable default is back" "$(wine reg query 'HKCR\.nef' /ve | tr -d '\r' | sed -n 's/^ *(Default) *//p')" \
+  'REG_EXPAND_SZ    NEF.Document'
 
 echo "== another program's handlers before Pixmoor: removal gives them back byte for byte"
 other='{0C0FFEE0-0000-4000-8000-000000000001}'
@@ -329,6 +354,9 @@ done
 check "the record of the thumbnail handler keeps its tree" "$(tree "$record")" \
   "$(printf '%s\n' "$record" 'Found    REG_DWORD    0x1' "Key    REG_SZ    $thumbnail_handler" 'Root    REG_SZ    HKCR' \
       "$record\\Saved" "(Default)    REG_SZ    $other" "$record\\Saved\\Deeper" 'Flags    REG_BINARY    010203')"
+check "the verb under the other program's file type" \
+  "$(wine reg query 'HKCR\OtherRaw.File\shell\Preview\command' /ve | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')" \
+  "\"$dir\\Glimpser.exe\" \"%1\""
 regsvr "regsvr32 again over its own registration"
 regsvr "regsvr32 /u over the other program" /u
 snapshot "$private_dir/after"

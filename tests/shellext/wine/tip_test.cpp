@@ -36,6 +36,22 @@ TEST_F(InfoTipDefaults, ShowsSizeDateExposureWithFocalLengthCopyrightAndModel) {
     }
 }
 
+TEST_F(InfoTipDefaults, AJpegNamedNefTellsItsExifFacts) {
+    fixtures::TempFile file(fixtures::MakeJpegFile(fixtures::JpegFileOptions()));
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(
+        "640 X 424\n"
+        "5/4/2006 10:20:30 AM\n"
+        "1/125s f8 50mm\n"
+        "NIKON D70s",
+        InfoTip(file.path(), &hr));
+    EXPECT_EQ(S_OK, hr);
+    fixtures::JpegFileOptions plain;
+    plain.exif = false;
+    fixtures::TempFile bare(fixtures::MakeJpegFile(plain));
+    EXPECT_EQ("640 X 424 ", InfoTip(bare.path(), &hr)) << "the size alone, as the tip text joins it";
+}
+
 TEST_F(InfoTipDefaults, FocalLengthEndsTheExposureLineEvenWhenMissing) {
     fixtures::NefOptions options = SampleNef();
     options.focalLength = fixtures::Ratio{0, 1};

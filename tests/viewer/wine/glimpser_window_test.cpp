@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "support/glimpser_window.h"
 #include "support/screen_capture.h"
 
 namespace {
@@ -68,24 +69,6 @@ void PressAndRelease() {
     SendInput(2, clicks, sizeof clicks[0]);
 }
 
-struct FindContext {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM context) {
-    auto* c = reinterpret_cast<FindContext*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == c->process && std::string(className) == "GLIMPSER" && IsWindowVisible(window)) {
-        c->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // One run of Glimpser.exe; a process still running at the end is stopped.
 class Glimpser {
 public:
@@ -121,10 +104,8 @@ public:
     HWND Window(DWORD waitMs = 20000) {
         if (window_) return window_;
         for (DWORD waited = 0; started_ && waited < waitMs; waited += 50) {
-            FindContext context{process_.dwProcessId, nullptr};
-            EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&context));
-            if (context.found) {
-                window_ = context.found;
+            if (HWND found = testsupport::FindGlimpserWindow(process_.dwProcessId)) {
+                window_ = found;
                 // Let the first paint reach the screen.
                 Sleep(300);
                 return window_;
@@ -602,6 +583,52 @@ TEST_F(GlimpserWindow, ButtonOverTheCanvasAfterResizeTurns) {
     EXPECT_FALSE(g.Ended(1000, &code)) << "a click on a button over the canvas does not end the program";
     // The button's own pixels lie on the canvas capture; look away from them.
     ExpectFramedPicture(turned, kTurnedClockwiseArea, kClockwise);
+}
+
+// ---- keys ---------------------------------------------------------------------------
+
+// A key pressed and released with real keyboard input, to whichever window
+// has the focus.
+void PressKey(WORD key) {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = key;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+}
+
+// Without a click first: the window takes the focus when it opens.
+TEST_F(GlimpserWindow, ArrowKeysTurnAndEscapeCloses) {
+    Glimpser g(Quoted(Write("keys.nef", fixtures::MakeNef(Landscape()))));
+    ASSERT_NE(g.Window(), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), g.Window());
+    const testsupport::ScreenPixels first = g.Canvas();
+    ExpectFramedPicture(first, kLandscapeArea, kUpright);
+
+    PressKey(VK_RIGHT);
+    const testsupport::ScreenPixels right = NextCanvas(g, first);
+    ExpectFramedPicture(right, kTurnedClockwiseArea, kClockwise);
+    PressKey(VK_LEFT);
+    EXPECT_EQ(NextCanvas(g, right).bgr, first.bgr) << "right, then left";
+    PressKey(VK_LEFT);
+    ExpectFramedPicture(NextCanvas(g, first), kTurnedCounterClockwiseArea, kCounterClockwise);
+
+    PressKey(VK_UP);  // answers nothing
+    DWORD code = 1;
+    EXPECT_FALSE(g.Ended(300, &code));
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(g.Ended(20000, &code)) << "Escape closes";
+    EXPECT_EQ(code, 0u);
+}
+
+// ---- a JPEG file named .nef ----------------------------------------------------------
+
+// Its EXIF segment's orientation 6 stands the 640 by 424 picture upright;
+// the crop is the whole picture, fitted 337 by 510.
+TEST_F(GlimpserWindow, AJpegNamedNefStandsUpright) {
+    Glimpser g(Quoted(Write("jpeg.nef", fixtures::MakeJpegFile(fixtures::JpegFileOptions()))));
+    ASSERT_NE(g.Window(), nullptr);
+    ExpectFramedPicture(g.Canvas(), PictureArea{87, 1, 337, 510}, kClockwise);
 }
 
 // ---- ending -------------------------------------------------------------------------
