@@ -2,6 +2,7 @@
 
 #include "installer/limits.h"
 #include "installer/messages.h"
+#include "installer/paths.h"
 
 namespace installer {
 
@@ -31,6 +32,24 @@ bool Context::readInstallData() {
     std::optional<InstallData> read = parseInstallData(*bytes);
     if (!read) return false;
     data = *read;
+    return true;
+}
+
+bool Context::loadInstallData() {
+    if (!readInstallData()) {
+        showError(text::kNoInstallData);
+        return false;
+    }
+    // The names become folders and the Start-menu folder: one that is not a
+    // single plain name would lead somewhere else.
+    for (const std::string& name : {data.companyName, data.productName}) {
+        if (usableName(name)) continue;
+        std::string shown = name;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        showError(text::kUnusableName, shown);
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,9 @@ struct Context {
     // "install.dat" from the current folder; false when missing, unreadable
     // or of fewer than two lines (the record then keeps its defaults).
     bool readInstallData();
+    // The same, and when it fails the error box that says why: no data, or
+    // a maker or product name that cannot be a folder name.
+    bool loadInstallData();
 
     // The error box: the message in a 1024-character buffer, titled
     // "%s - %s Install" with maker and product in a 64-character one.

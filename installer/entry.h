@@ -13,6 +13,7 @@ int entryPoint(Context& context, const std::string& commandLine);
 // true for S_OK, false for E_UNEXPECTED.
 bool install(Context& context, const std::vector<std::string>& files);
 int modify(Context& context, const std::string& commandLine);
-void uninstall(Context& context, const std::string& commandLine);
+// false when anything stays that should have gone (the boxes said what).
+bool uninstall(Context& context, const std::string& commandLine);
 
 }  // namespace installer

@@ -1,6 +1,7 @@
 #include "installer/install.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "installer/dialogids.h"
 #include "installer/limits.h"
@@ -23,15 +24,12 @@ std::string withSlash(const std::string& folder) {
 // The longest name that will be placed in the installation folder.
 size_t longestName(const std::vector<std::string>& files) {
     size_t longest = std::max(sizeof kUninstallListName, sizeof kBackupName) - 1;
-    for (const std::string& name : files) longest = std::max(longest, name.size());
+    // A file of the user's may have to be kept beside one of ours.
+    for (const std::string& name : files) longest = std::max(longest, name.size() + strlen(kKeptSuffix));
     return longest;
 }
 
-bool containsLine(const std::string& list, const std::string& line) {
-    for (const std::string& listed : splitLines(list, SIZE_MAX))
-        if (equalNoCase(listed, line)) return true;
-    return false;
-}
+bool startsWith(const std::string& text, const char* prefix) { return text.compare(0, strlen(prefix), prefix) == 0; }
 
 bool agreed(Context& context, const std::string& source) {
     std::optional<std::string> license = context.platform.readFile(source + kLicenseName, Limits::textFileBytes);
@@ -40,7 +38,80 @@ bool agreed(Context& context, const std::string& source) {
         return false;
     }
     if (license->empty()) return true;
-    return context.platform.agreementDialog(*license) == IDC_AGREE;
+    int answer = context.platform.agreementDialog(*license);
+    if (answer != IDC_AGREE && answer != kIdOk && answer != kIdCancel) {
+        context.showError(text::kDialogFailed, "License Agreement");
+        return false;
+    }
+    return answer == IDC_AGREE;
+}
+
+// Files that go to the Windows folder, outside the folder removal deletes.
+bool goesToWindowsFolder(Platform& platform, const std::string& from, const std::string& name) {
+    return equalNoCase(from, platform.installerPath()) || equalNoCase(name, kRemovalProgram);
+}
+
+// What an earlier installation into the folder listed, inside the folder
+// (and its links): the files that are ours to overwrite, and the lines the
+// new list carries on.
+struct EarlierList {
+    std::vector<std::string> lines;
+    std::vector<std::string> files;
+
+    bool holds(const std::string& path) const {
+        for (const std::string& file : files)
+            if (equalNoCase(file, path)) return true;
+        return false;
+    }
+};
+
+EarlierList readEarlierList(Platform& platform, const std::string& folder) {
+    EarlierList earlier;
+    std::optional<std::string> text = platform.readFile(folder + kUninstallListName, Limits::textFileBytes);
+    if (!text) return earlier;
+    for (const std::string& line : splitLines(*text, SIZE_MAX)) {
+        if (line.empty()) continue;
+        if (startsWith(line, kLinkLine)) {
+            earlier.lines.push_back(line);
+            continue;
+        }
+        bool kept = startsWith(line, kKeptLine);
+        std::string path = platform.fullPath(kept ? line.substr(strlen(kKeptLine)) : line);
+        // Lines that lead out of the folder are not carried into a new list.
+        if (!isInside(path, folder)) continue;
+        if (equalNoCase(fileName(path), kBackupName) || equalNoCase(fileName(path), kUninstallListName)) continue;
+        earlier.lines.push_back(kept ? kKeptLine + path : path);
+        if (!kept) earlier.files.push_back(path);
+    }
+    return earlier;
+}
+
+bool listed(const std::string& list, const std::string& line) {
+    for (const std::string& l : splitLines(list, SIZE_MAX))
+        if (equalNoCase(l, line)) return true;
+    return false;
+}
+
+// The files of the list that would overwrite one that is not ours: each is
+// asked about; Yes keeps the user's beside, No stops before anything changed.
+bool askAboutForeignFiles(Context& context, const std::vector<std::string>& files, const std::string& source,
+                          const std::string& folder, const EarlierList& earlier, std::vector<std::string>& toKeep) {
+    Platform& platform = context.platform;
+    for (const std::string& name : files) {
+        const std::string from = source + name, to = folder + name;
+        if (equalNoCase(extension(name), "reg") || equalNoCase(name, kGreetingName)) continue;
+        if (goesToWindowsFolder(platform, from, name) || platform.isFolder(from)) continue;
+        if (!platform.exists(to) || platform.isFolder(to) || earlier.holds(platform.fullPath(to))) continue;
+        std::string keptName = name + kKeptSuffix;
+        std::string question = formatMessage(text::kOverwriteQuestion, name, keptName);
+        if (platform.messageBox(question, context.data.productName, Box::YesNoQuestion) != kIdYes) return false;
+        if (platform.exists(to + kKeptSuffix)) {
+            context.showError(text::kBackupNotMade, name, keptName);
+            return false;
+        }
+        toKeep.push_back(to);
+    }
+    return true;
 }
 
 bool copyPhase(Context& context, const std::vector<std::string>& files, const std::string& source,
@@ -50,16 +121,25 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
     const std::string listPath = folder + kUninstallListName;
     // An earlier installation into this folder keeps its entries listed,
     // also when this one stops half-way; appending only tests the file.
-    std::optional<std::string> previous = platform.readFile(listPath, Limits::textFileBytes);
+    EarlierList earlier = readEarlierList(platform, folder);
+    std::vector<std::string> toKeep;
+    if (!askAboutForeignFiles(context, files, source, folder, earlier, toKeep)) return false;
     if (!platform.appendFile(listPath, "")) {
         context.showError(text::kUninstallListNotWritten, listPath);
         return false;
     }
     platform.setCurrentFolder(withoutTrailingSlash(folder));
-    const std::string own = platform.installerPath();
     std::string list;
     bool copyFailed = false;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (const std::string& path : toKeep) {
+        if (!platform.moveFile(path, path + kKeptSuffix)) {
+            context.showError(text::kBackupNotMade, fileName(path), fileName(path) + kKeptSuffix);
+            copyFailed = true;
+            break;
+        }
+        list += kKeptLine + path + "\n";
+    }
+    for (size_t i = 0; i < files.size() && !copyFailed; ++i) {
         const std::string& name = files[i];
         const std::string from = source + name, to = folder + name;
         if (equalNoCase(extension(name), "reg")) {
@@ -67,11 +147,10 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
             list += to + "\n";
             continue;
         }
-        if (equalNoCase(from, own)) {
-            // Removal runs from this copy, outside the folder it removes.
+        if (goesToWindowsFolder(platform, from, name)) {
             std::string copy = withSlash(platform.windowsFolder()) + name;
             if (!fitsPath(copy) || !copyEntry(context, state, from, copy)) {
-                context.showError(text::kErrorMoving, name);
+                if (!state.reported) context.showError(text::kErrorMoving, name);
                 copyFailed = true;
                 break;
             }
@@ -79,28 +158,26 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
         }
         if (equalNoCase(name, kGreetingName)) continue;
         if (!fitsPath(from) || !copyEntry(context, state, from, to)) {
-            context.showError(text::kErrorMoving, name);
+            if (!state.reported) context.showError(text::kErrorMoving, name);
             copyFailed = true;
             break;
         }
+        list += to + "\n";
+        std::vector<std::string> links;
         std::string ext = extension(name);
         if (equalNoCase(ext, "dll") || equalNoCase(ext, "cpl")) {
             if (!registerServer(context, to)) state.stepFailed = true;
         } else if (equalNoCase(ext, "exe")) {
             if (hasSelfRegister(platform, to) && !runWithSwitch(platform, to, "/register"))
                 state.registrationFailed = true;
-            createShortcuts(context, context.data.productName, to, i == 0);
+            links = createShortcuts(context, context.data.productName, to, i == 0);
         } else if (getsShortcuts(name)) {
-            createShortcuts(context, context.data.productName, to, i == 0);
+            links = createShortcuts(context, context.data.productName, to, i == 0);
         }
-        list += to + "\n";
+        for (const std::string& link : links) list += kLinkLine + link + "\n";
     }
-    if (previous) {
-        for (const std::string& line : splitLines(*previous, SIZE_MAX)) {
-            if (line.empty() || equalNoCase(line, folder + kBackupName) || equalNoCase(line, listPath)) continue;
-            if (!containsLine(list, line)) list += line + "\n";
-        }
-    }
+    for (const std::string& line : earlier.lines)
+        if (!listed(list, line)) list += line + "\n";
     list += folder + kBackupName + "\n" + listPath + "\n";
     if (!platform.writeFile(listPath, list)) {
         context.showError(text::kUninstallListNotWritten, listPath);
@@ -148,7 +225,12 @@ bool runInstall(Context& context, const std::vector<std::string>& files) {
 
     std::string windows = platform.windowsFolder();
     std::string chosen = windows.substr(0, windows.find_last_of('\\') + 1) + "Program Files";
-    if (platform.folderDialog(chosen) != kIdOk) return true;
+    int answer = platform.folderDialog(chosen);
+    if (answer == kIdCancel) return true;
+    if (answer != kIdOk) {
+        context.showError(text::kDialogFailed, "Installation Folder");
+        return false;
+    }
 
     std::string folder = withoutTrailingSlash(chosen) + "\\" + data.companyName + "\\" + data.productName;
     // A folder relative to wherever the installer happens to run is no place
@@ -165,6 +247,9 @@ bool runInstall(Context& context, const std::vector<std::string>& files) {
         context.showError(text::kFolderNotCreated, folder);
         return false;
     }
+    // The folder as the system means it (long names, its own case), so that
+    // the list and the removal compare like with like.
+    folder = withoutTrailingSlash(platform.fullPath(folder));
     return copyPhase(context, files, source, folder + "\\");
 }
 
@@ -184,25 +269,23 @@ bool copyEntry(Context& context, InstallState& state, const std::string& from, c
     if (platform.copyFile(from, to)) return true;
     std::optional<uint64_t> have = platform.fileVersion(to), offered = platform.fileVersion(from);
     if (have && offered && *have >= *offered) return false;
-    if (!replaceAtRestart(context, from, to)) return false;
+    if (!replaceAtRestart(context, state, from, to)) return false;
     state.restartNeeded = true;
     return true;
 }
 
-bool appendWininit(Platform& platform, const std::string& line) {
-    std::string ini = withSlash(platform.windowsFolder()) + "WININIT.INI";
-    std::optional<std::string> existing = platform.readFile(ini, 1);
-    std::string text = !existing || existing->empty() ? "[rename]\n" : "";
-    return platform.appendFile(ini, text + line + "\n");
-}
-
-bool replaceAtRestart(Context& context, const std::string& from, const std::string& to) {
+bool replaceAtRestart(Context& context, InstallState& state, const std::string& from, const std::string& to) {
     Platform& platform = context.platform;
     if (to.empty()) return false;
     std::string temporary = to.substr(0, to.size() - 1) + "_";
     if (!platform.copyFile(from, temporary)) return false;
-    if (platform.moveAtRestart(to, "") && platform.moveAtRestart(temporary, to)) return true;
-    return appendWininit(platform, platform.shortPath(to) + "=" + platform.shortPath(temporary));
+    // One delayed move that replaces the file: either it is scheduled, or
+    // nothing is and the old file stays.
+    if (platform.moveAtRestart(temporary, to)) return true;
+    platform.deleteFile(temporary);
+    context.showError(text::kNotReplaced, to);
+    state.reported = true;
+    return false;
 }
 
 bool registerServer(Context& context, const std::string& library) {
@@ -247,21 +330,26 @@ bool getsShortcuts(const std::string& path) {
     return equalNoCase(ext, "exe") || equalNoCase(ext, "bat") || equalNoCase(fileName(path), "help.html");
 }
 
-void createShortcuts(Context& context, const std::string& product, const std::string& target, bool first) {
+std::vector<std::string> createShortcuts(Context& context, const std::string& product, const std::string& target,
+                                         bool first) {
     Platform& platform = context.platform;
+    std::vector<std::string> made;
     std::string description = product;
     if (!equalNoCase(extension(target), "exe")) description += " " + cutAtLastDot(fileName(target));
     if (description.size() > Limits::descriptionChars - 1) description.resize(Limits::descriptionChars - 1);
+    // A link of the user's that stands where ours would go is left alone.
+    auto make = [&](const std::string& link, const std::string& text) {
+        if (!fitsPath(link) || platform.exists(link)) return;
+        if (platform.createShellLink(target, link, text)) made.push_back(platform.fullPath(link));
+    };
     if (std::optional<std::string> menu = menuFolder(platform, product)) {
         if (first) platform.createFolder(*menu);
-        std::string link = shortcutPath(*menu, target);
-        if (fitsPath(link)) platform.createShellLink(target, link, description);
+        make(shortcutPath(*menu, target), description);
     }
-    if (!first) return;
-    if (std::optional<std::string> desktop = platform.specialFolder(SpecialFolder::Desktop)) {
-        std::string link = shortcutPath(*desktop, target);
-        if (fitsPath(link)) platform.createShellLink(target, link, product);
-    }
+    if (!first) return made;
+    if (std::optional<std::string> desktop = platform.specialFolder(SpecialFolder::Desktop))
+        make(shortcutPath(*desktop, target), product);
+    return made;
 }
 
 }  // namespace installer

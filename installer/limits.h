@@ -31,6 +31,8 @@ struct Limits {
     // The names of one subkey while a tree is deleted (the registry's own
     // limit of a key name).
     static constexpr size_t keyNameChars = 256;
+    // A value's name while a key's values are listed (the registry's limit).
+    static constexpr size_t valueNameChars = 16384;
 
     // Files the installer reads whole (the agreement, registry files, the
     // uninstall list): a bound against runaway memory, far above any real one.

@@ -1,6 +1,8 @@
 #include "installer/paths.h"
 
 #include <cctype>
+#include <cstring>
+#include <vector>
 
 #include "installer/limits.h"
 
@@ -47,9 +49,58 @@ bool isFullPath(const std::string& path) {
 
 bool fitsPath(const std::string& path) { return path.size() < Limits::pathChars; }
 
+std::string foldPath(const std::string& raw) {
+    std::string path = raw;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    // The part ".." cannot climb above: "C:" or "\\server\share".
+    std::string root;
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        root = path.substr(0, 2);
+        start = 2;
+    } else if (path.compare(0, 2, "\\\\") == 0) {
+        size_t server = path.find('\\', 2);
+        size_t share = server == std::string::npos ? std::string::npos : path.find('\\', server + 1);
+        root = path.substr(0, share);
+        start = share == std::string::npos ? path.size() : share;
+    }
+    bool absolute = !root.empty() ? start < path.size() && path[start] == '\\' : !path.empty() && path[0] == '\\';
+    if (root.size() > 2) absolute = true;
+    std::vector<std::string> parts;
+    while (start <= path.size()) {
+        size_t slash = path.find('\\', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(start, slash - start);
+        if (part != "." && part != "..") {
+            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+        }
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!absolute) parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string out = root;
+    if (absolute) out += "\\";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+    if (root.size() > 2 && parts.empty()) out.pop_back();
+    return out;
+}
+
 bool isInside(const std::string& path, const std::string& folder) {
-    std::string prefix = withoutTrailingSlash(folder) + "\\";
-    return path.size() > prefix.size() && equalNoCase(path.substr(0, prefix.size()), prefix);
+    std::string inner = foldPath(path);
+    std::string prefix = withoutTrailingSlash(foldPath(folder)) + "\\";
+    return inner.size() > prefix.size() && equalNoCase(inner.substr(0, prefix.size()), prefix);
+}
+
+bool usableName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || strchr("\\/:*?\"<>|", c)) return false;
+    return name.back() != '.' && name.back() != ' ';
 }
 
 std::string folderArgument(const std::string& commandLine) {

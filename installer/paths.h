@@ -24,8 +24,21 @@ bool isFullPath(const std::string& path);
 // Whether a path fits the installer's path buffers with its terminator.
 bool fitsPath(const std::string& path);
 
-// Whether path lies inside folder (folder itself excluded).
+// The path as the system folds it, text only: forward slashes turned,
+// repeated backslashes joined, "." and ".." levels resolved (".." never
+// climbs above the drive or share), trailing dots and blanks of each level
+// dropped. Short names and case stay: comparisons ignore case, and
+// Platform::fullPath makes names long.
+std::string foldPath(const std::string& path);
+
+// Whether path lies inside folder (folder itself excluded); both are folded
+// first, so "..\" and "." cannot lead out.
 bool isInside(const std::string& path, const std::string& folder);
+
+// Whether a name from the installation data can be one level of a folder:
+// not empty, "." or "..", no control characters, separators or characters
+// Windows refuses in names, no trailing dot or blank (Windows drops them).
+bool usableName(const std::string& name);
 
 // The installation folder as rundll32 passes it: the rest of its command
 // line, without surrounding blanks and one pair of double quotes.

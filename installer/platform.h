@@ -1,17 +1,21 @@
 // What the installer needs of Windows, as one interface the procedures are
 // written against: the Win32 edge implements it with the real registry,
 // files, dialogs and shell; the tests with an in-memory registry and file
-// system. Paths are ANSI texts with backslashes, as the "A" functions take.
+// system. Paths and texts are UTF-8 with backslashes; the Win32 edge turns
+// them into UTF-16 for the wide functions. String values (REG_SZ,
+// REG_EXPAND_SZ, REG_MULTI_SZ) are UTF-8 bytes here too.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "win32/registryroot.h"
+
 namespace installer {
 
 // The four predefined keys a registry file may name.
-enum class Root { ClassesRoot, CurrentUser, LocalMachine, Users };
+using Root = ::win32::RegistryRoot;
 
 // Registry value types, with the registry's own numbers.
 enum : uint32_t {
@@ -34,12 +38,13 @@ struct RegValue {
 enum : long {
     kErrorSuccess = 0,
     kErrorFileNotFound = 2,
+    kErrorAccessDenied = 5,
     kErrorNoMoreItems = 259,
 };
 
 // Message box kinds, and the results the procedures compare with.
 enum class Box { Error, Ok, OkCancel, YesNoQuestion };
-enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7, kDialogFailed = -1 };
 
 enum class SpecialFolder { CommonPrograms, Programs, Desktop };
 
@@ -70,6 +75,10 @@ public:
     virtual bool deleteValue(Root root, const std::string& path, const std::string& name) = 0;
     // The name of the subkey at index 0, or kErrorNoMoreItems.
     virtual long firstSubkey(Root root, const std::string& path, std::string& name) = 0;
+    // The names of all subkeys and of all values ("" for the default
+    // value); none when the key cannot be opened.
+    virtual std::vector<std::string> subkeys(Root root, const std::string& path) = 0;
+    virtual std::vector<std::string> valueNames(Root root, const std::string& path) = 0;
     // Deletes a key that has no subkeys.
     virtual long deleteKey(Root root, const std::string& path) = 0;
 
@@ -89,8 +98,14 @@ public:
     virtual std::string currentFolder() = 0;
     virtual bool setCurrentFolder(const std::string& path) = 0;
     virtual std::string windowsFolder() = 0;
-    virtual std::string shortPath(const std::string& path) = 0;
-    // MoveFileEx with the delay-until-reboot option; an empty target deletes.
+    // The full path the system means by a path: relative to the current
+    // folder, "." and ".." resolved, forward slashes turned, short (8.3)
+    // names of existing levels made long. Unchanged when it cannot tell.
+    virtual std::string fullPath(const std::string& path) = 0;
+    // Renames a file now; fails when the target exists.
+    virtual bool moveFile(const std::string& from, const std::string& to) = 0;
+    // MoveFileEx with the delay-until-reboot option (replacing the target);
+    // an empty target deletes.
     virtual bool moveAtRestart(const std::string& from, const std::string& to) = 0;
 
     // Version blocks: the fixed file version, and whether the U.S. English
@@ -115,6 +130,7 @@ public:
     virtual void restartWindows() = 0;
 
     // The user: message boxes and the two dialogs (agreement 102, folder 101).
+    // A dialog that cannot be created answers kDialogFailed.
     virtual int messageBox(const std::string& text, const std::string& caption, Box kind) = 0;
     virtual int agreementDialog(const std::string& text) = 0;
     // The folder dialog with its browse button; folder in and out.

@@ -111,12 +111,13 @@ std::optional<RegValue> parseData(const std::string& rawData) {
 }
 
 // A string value writes back as "text" only when reading that text gives the
-// same bytes: one terminator at the end, none inside, no line breaks.
+// same bytes: one terminator at the end, none inside, no line breaks, and
+// plain ASCII, which every code page reads alike (the rest goes as hex(1)).
 bool plainString(const RegValue& value) {
     if (value.type != kRegSz || value.data.empty() || value.data.back() != 0) return false;
     for (size_t i = 0; i + 1 < value.data.size(); ++i) {
         uint8_t c = value.data[i];
-        if (c == 0 || c == '\r' || c == '\n') return false;
+        if (c == 0 || c == '\r' || c == '\n' || c >= 0x80) return false;
     }
     return true;
 }
@@ -251,7 +252,9 @@ std::vector<std::string> registryLines(const std::string& text) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every carriage return at the end: a line reads the same again
+        // from the installed copy, which ends it with a line feed alone.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         physical.push_back(std::move(line));
         start = end + 1;
     }

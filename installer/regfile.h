@@ -61,8 +61,8 @@ std::string replacePlaceholder(const std::string& line, const std::string& repla
 // lists joined into one line.
 std::vector<std::string> registryLines(const std::string& text);
 
-// One value line as the backup writes it, with its line feed: strings that
-// read back unchanged as "text", DWORDs as dword:, all else as hex(N): with
+// One value line as the backup writes it, with its line feed: ASCII strings
+// that read back unchanged as "text", DWORDs as dword:, all else as hex(N): with
 // its exact bytes. name "" writes the default value.
 std::string formatValueLine(const std::string& name, const RegValue& value);
 // The line that deletes a value at restore.

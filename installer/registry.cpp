@@ -1,5 +1,6 @@
 #include "installer/registry.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -29,51 +30,134 @@ const KeyPath* coveringKey(const std::vector<KeyPath>& tops, const KeyPath& key)
     return nullptr;
 }
 
+// Whether a named key lies at or below the key: the key is on its way.
+bool leadsTo(const KeyPath& key, const std::vector<KeyPath>& named) {
+    for (const KeyPath& n : named)
+        if (isUnder(n, key)) return true;
+    return false;
+}
+
+bool isNamed(const KeyPath& key, const std::vector<KeyPath>& named) {
+    for (const KeyPath& n : named)
+        if (n.root == key.root && equalNoCase(n.path, key.path)) return true;
+    return false;
+}
+
+// Whether every key below `key` is named or on the way to a named one: a
+// key the installation created holds nothing of anyone else's.
+bool onlyNamedBelow(Platform& platform, const KeyPath& key, const std::vector<KeyPath>& named) {
+    for (const std::string& sub : platform.subkeys(key.root, key.path)) {
+        KeyPath child{key.root, key.path + "\\" + sub};
+        if (!leadsTo(child, named) || !onlyNamedBelow(platform, child, named)) return false;
+    }
+    return true;
+}
+
+// A created key may go when a named key lies at or below it and nothing
+// else does.
+bool mayDelete(Platform& platform, const KeyPath& key, const std::vector<KeyPath>& named) {
+    return leadsTo(key, named) && onlyNamedBelow(platform, key, named);
+}
+
+std::string recordId(const KeyPath& key, const std::string& name) { return lower(keyText(key)) + '\n' + lower(name); }
+
 // The backup being written while an installation applies its file.
 class Backup {
 public:
-    Backup(Context& context, std::string path) : context_(context), path_(std::move(path)) {}
+    Backup(Context& context, std::string path, std::string folder)
+        : context_(context), path_(std::move(path)), folder_(std::move(folder)) {}
 
     bool create() { return active_ = context_.platform.writeFile(path_, "REGEDIT4\n"); }
+    // An earlier installation's backup: what it records stays the first
+    // state; this run adds what it changes beyond that.
+    void resume(const std::string& text) {
+        active_ = true;
+        std::optional<KeyPath> key;
+        for (const std::string& line : registryLines(text)) {
+            LineKind kind = lineKind(line);
+            if (kind == LineKind::DeletedKey) {
+                key.reset();
+                if (std::optional<KeyPath> top = parseKeyText(keyOfLine(line))) created_.push_back(*top);
+            } else if (kind == LineKind::Key) {
+                key = parseKeyText(keyOfLine(line));
+            } else if (key && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue)) {
+                if (std::optional<ValueLine> value = parseValueLine(line)) recorded_.insert(recordId(*key, value->name));
+            }
+        }
+    }
     bool active() const { return active_; }
     bool failed() const { return failed_; }
 
     // Before a key line outside HKEY_CURRENT_USER is opened: records the
-    // topmost level the opening will create.
-    void beforeKey(const KeyPath& key) {
-        if (coveringKey(created_, key)) return;
-        std::string prefix;
+    // topmost level the opening will create. A key that exists but holds
+    // nothing but values the file writes, no subkeys, and a string naming
+    // this very folder, is the leftover of an earlier installation here whose
+    // folder was deleted by hand: it counts as created, so that removal can
+    // take it away. False when the record could not be
+    // written: the key must then not be created.
+    bool beforeKey(const KeyPath& key, const std::set<std::string>& fileNames) {
+        if (coveringKey(created_, key)) return true;
+        if (!recordedIn(key) && isLeftover(key, fileNames)) {
+            if (!write("\n[-" + keyText(key) + "]\n")) return false;
+            created_.push_back(key);
+            return true;
+        }
         size_t start = 0;
         while (start <= key.path.size()) {
             size_t slash = key.path.find('\\', start);
             if (slash == std::string::npos) slash = key.path.size();
-            prefix = key.path.substr(0, slash);
+            std::string prefix = key.path.substr(0, slash);
             if (context_.platform.openKey(key.root, prefix) == kErrorFileNotFound) {
                 KeyPath top{key.root, prefix};
-                if (write("\n[-" + keyText(top) + "]\n")) created_.push_back(top);
-                return;
+                if (!write("\n[-" + keyText(top) + "]\n")) return false;
+                created_.push_back(top);
+                return true;
             }
             start = slash + 1;
         }
+        return true;
     }
 
     // Before a value of the current key changes. False when the old state
     // could not be recorded: the value must then stay as it is.
     bool beforeValue(const KeyPath& key, const std::string& keyLine, bool& headerWritten, const ValueLine& line) {
         if (coveringKey(created_, key)) return true;  // the whole key goes at removal
-        std::string id = lower(keyText(key)) + '\n' + lower(line.name);
+        std::string id = recordId(key, line.name);
         if (recorded_.count(id)) return true;  // the first old state counts
         std::optional<RegValue> old = context_.platform.queryValue(key.root, key.path, line.name);
         if (!old && line.remove) return true;  // nothing changes
-        recorded_.insert(id);
         std::string text = headerWritten ? "" : "\n" + keyLine + "\n";
         text += old ? formatValueLine(line.name, *old) : formatRemovedValueLine(line.name);
         if (!write(text)) return false;
+        recorded_.insert(id);
         headerWritten = true;
         return true;
     }
 
 private:
+    // Whether this backup already records values of the key.
+    bool recordedIn(const KeyPath& key) const {
+        std::string prefix = lower(keyText(key)) + '\n';
+        auto it = recorded_.lower_bound(prefix);
+        return it != recorded_.end() && it->compare(0, prefix.size(), prefix) == 0;
+    }
+
+    bool isLeftover(const KeyPath& key, const std::set<std::string>& fileNames) const {
+        Platform& platform = context_.platform;
+        if (platform.openKey(key.root, key.path) != kErrorSuccess || !platform.subkeys(key.root, key.path).empty())
+            return false;
+        std::vector<std::string> names = platform.valueNames(key.root, key.path);
+        bool namesFolder = false;
+        for (const std::string& name : names) {
+            if (!fileNames.count(lower(name))) return false;
+            std::optional<RegValue> value = platform.queryValue(key.root, key.path, name);
+            if (value && !folder_.empty() && (value->type == kRegSz || value->type == kRegExpandSz) &&
+                lower(std::string(value->data.begin(), value->data.end())).find(lower(folder_)) != std::string::npos)
+                namesFolder = true;
+        }
+        return namesFolder;
+    }
+
     bool write(const std::string& text) {
         if (context_.platform.appendFile(path_, text)) return true;
         failed_ = true;
@@ -82,6 +166,7 @@ private:
 
     Context& context_;
     std::string path_;
+    std::string folder_;
     bool active_ = false;
     bool failed_ = false;
     std::vector<KeyPath> created_;
@@ -95,17 +180,20 @@ struct CurrentKey {
     bool headerWritten = false;
 };
 
-void applyValue(Platform& platform, const KeyPath& key, bool outside, const ValueLine& line) {
+// False when the registry refused the change.
+bool applyValue(Platform& platform, const KeyPath& key, bool outside, const ValueLine& line) {
     if (line.remove) {
         // Per-user data is never taken away.
-        if (outside) platform.deleteValue(key.root, key.path, line.name);
-        return;
+        if (!outside || !platform.queryValue(key.root, key.path, line.name)) return true;
+        return platform.deleteValue(key.root, key.path, line.name);
     }
     // Named per-user values that exist are the user's: only missing ones
     // are added. Default values are written everywhere.
-    if (!outside && !line.name.empty() && platform.queryValue(key.root, key.path, line.name)) return;
-    platform.setValue(key.root, key.path, line.name, line.value);
+    if (!outside && !line.name.empty() && platform.queryValue(key.root, key.path, line.name)) return true;
+    return platform.setValue(key.root, key.path, line.name, line.value);
 }
+
+std::string valueName(const ValueLine& line) { return line.name.empty() ? "@" : line.name; }
 
 }  // namespace
 
@@ -120,12 +208,22 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
     std::optional<std::string> text = platform.readFile(file, Limits::textFileBytes);
     std::string copy;
     std::string folder = copyPath ? parentFolder(*copyPath) : std::string();
-    Backup backup(context, folder + "\\" + kBackupName);
-    // Nothing changes that could not be undone: without a backup, nothing is applied.
-    if (copyPath && !platform.exists(folder + "\\" + kBackupName) && !backup.create()) {
-        platform.writeFile(*copyPath, "");
-        context.showError(text::kCantWrite, folder + "\\" + kBackupName);
-        return false;
+    const std::string backupPath = folder + "\\" + kBackupName;
+    Backup backup(context, backupPath, folder);
+    if (copyPath) {
+        // Nothing changes that could not be undone: without a backup, nothing is applied.
+        bool ready = false;
+        if (!platform.exists(backupPath)) {
+            ready = backup.create();
+        } else if (std::optional<std::string> earlier = platform.readFile(backupPath, Limits::textFileBytes)) {
+            backup.resume(*earlier);
+            ready = true;
+        }
+        if (!ready) {
+            platform.writeFile(*copyPath, "");
+            context.showError(text::kCantWrite, backupPath);
+            return false;
+        }
     }
     if (!text) {
         if (copyPath) platform.writeFile(*copyPath, "");
@@ -133,11 +231,34 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
         return false;
     }
     const std::string replacement = copyPath ? placeholderText(folder) : std::string();
+    // The value names the file gives each key.
+    std::map<std::string, std::set<std::string>> fileNames;
+    {
+        std::string key;
+        for (const std::string& line : registryLines(*text)) {
+            LineKind kind = lineKind(line);
+            if (kind == LineKind::Key) key = lower(keyOfLine(line));
+            else if (kind == LineKind::DeletedKey) key.clear();
+            else if (!key.empty() && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue))
+                if (std::optional<ValueLine> value = parseValueLine(line)) fileNames[key].insert(lower(value->name));
+        }
+    }
 
-    CurrentKey current;
+    std::vector<std::string> lines;
     for (const std::string& rawLine : registryLines(*text)) {
-        std::string line = replacePlaceholder(rawLine, replacement);
-        if (copyPath) copy += line + "\n";
+        lines.push_back(replacePlaceholder(rawLine, replacement));
+        copy += lines.back() + "\n";
+    }
+    // The copy first: removal finds the keys through it, so nothing is
+    // applied that it would not name.
+    if (copyPath && !platform.writeFile(*copyPath, copy)) {
+        context.showError(text::kCantWrite, *copyPath);
+        return false;
+    }
+
+    bool ok = true;
+    CurrentKey current;
+    for (const std::string& line : lines) {
         switch (lineKind(line)) {
             case LineKind::Key: {
                 current = CurrentKey();
@@ -145,18 +266,22 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
                 std::string keyText = keyOfLine(line);
                 current.outside = outsideCurrentUser(keyText);
                 std::optional<KeyPath> parsed = parseKeyText(keyText);
-                if (parsed && backup.active() && current.outside) backup.beforeKey(*parsed);
+                if (parsed && backup.active() && current.outside &&
+                    !backup.beforeKey(*parsed, fileNames[lower(keyText)]))
+                    break;
                 current.key = openRegistryPath(platform, keyText);
+                // An unknown root is a line for someone else; a key that
+                // cannot be made loses its values, and that is said.
+                if (parsed && !current.key) {
+                    context.showError(text::kKeyNotCreated, keyText);
+                    ok = false;
+                }
                 break;
             }
-            case LineKind::DeletedKey: {
-                // Only a backup deletes keys: an installation's own file
-                // never takes away what it did not make.
+            case LineKind::DeletedKey:
+                // An installation's own file never takes away what it did not make.
                 current = CurrentKey();
-                std::string keyText = keyOfLine(line);
-                if (!copyPath && outsideCurrentUser(keyText)) deleteKeyPath(platform, keyText);
                 break;
-            }
             case LineKind::NamedValue:
             case LineKind::DefaultValue: {
                 // Values under a line that named no key belong to no key.
@@ -166,23 +291,32 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
                 if (backup.active() && current.outside &&
                     !backup.beforeValue(*current.key, current.line, current.headerWritten, *value))
                     break;
-                applyValue(platform, *current.key, current.outside, *value);
+                if (!applyValue(platform, *current.key, current.outside, *value)) {
+                    context.showError(text::kValueNotWritten, valueName(*value), keyText(*current.key));
+                    ok = false;
+                }
                 break;
             }
             case LineKind::Other:
                 break;
         }
     }
-    bool ok = true;
     if (backup.failed()) {
-        context.showError(text::kCantWrite, folder + "\\" + kBackupName);
-        ok = false;
-    }
-    if (copyPath && !platform.writeFile(*copyPath, copy)) {
-        context.showError(text::kCantWrite, *copyPath);
+        context.showError(text::kCantWrite, backupPath);
         ok = false;
     }
     return ok;
+}
+
+std::vector<KeyPath> keysOfFile(const std::string& text) {
+    std::vector<KeyPath> keys;
+    for (const std::string& line : registryLines(text)) {
+        if (lineKind(line) != LineKind::Key) continue;
+        std::string keyText = keyOfLine(line);
+        if (!outsideCurrentUser(keyText)) continue;
+        if (std::optional<KeyPath> key = parseKeyText(keyText)) keys.push_back(*key);
+    }
+    return keys;
 }
 
 bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std::string& backupPath) {
@@ -204,17 +338,68 @@ bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std
         std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
         if (key) created.push_back(*key);
     }
+    const std::vector<KeyPath> named = keysOfFile(*copy);
     bool ok = true;
     std::vector<KeyPath> deleted;
-    for (const std::string& line : registryLines(*copy)) {
-        if (lineKind(line) != LineKind::Key) continue;
-        std::string text = keyOfLine(line);
-        if (!outsideCurrentUser(text)) continue;
-        std::optional<KeyPath> key = parseKeyText(text);
-        const KeyPath* top = key ? coveringKey(created, *key) : nullptr;
+    for (const KeyPath& key : named) {
+        // The narrowest record that covers the key: a broader one (never
+        // written by an installation) cannot widen what goes.
+        const KeyPath* top = nullptr;
+        for (const KeyPath& record : created)
+            if (isUnder(key, record) && (!top || record.path.size() > top->path.size())) top = &record;
         if (!top || coveringKey(deleted, *top)) continue;
-        if (!deleteKeyPath(platform, keyText(*top))) ok = false;
         deleted.push_back(*top);
+        // A tree that now holds another program's keys stays; the restore names it.
+        if (!mayDelete(platform, *top, named)) continue;
+        if (!deleteKeyPath(platform, keyText(*top))) {
+            context.showError(text::kKeyNotDeleted, keyText(*top));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool restoreRegistryFile(Context& context, const std::string& backupPath, const std::vector<KeyPath>& keys,
+                         std::vector<std::string>& skipped) {
+    Platform& platform = context.platform;
+    std::optional<std::string> text = platform.readFile(backupPath, Limits::textFileBytes);
+    if (!text) {
+        context.showError(text::kCantOpen, backupPath);
+        return false;
+    }
+    bool ok = true;
+    std::optional<KeyPath> current;
+    bool allowed = false;
+    for (const std::string& line : registryLines(*text)) {
+        switch (lineKind(line)) {
+            case LineKind::Key: {
+                current = parseKeyText(keyOfLine(line));
+                allowed = current && isNamed(*current, keys) && outsideCurrentUser(keyOfLine(line));
+                if (current && !allowed) skipped.push_back(line);
+                break;
+            }
+            case LineKind::DeletedKey: {
+                // Created keys went with deleteRegistryKeys, which said so
+                // when one stayed; one still here that may not go is named.
+                current.reset();
+                std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
+                if (!key || platform.openKey(key->root, key->path) == kErrorFileNotFound) break;
+                if (!outsideCurrentUser(keyOfLine(line)) || !mayDelete(platform, *key, keys)) skipped.push_back(line);
+                break;
+            }
+            case LineKind::NamedValue:
+            case LineKind::DefaultValue: {
+                if (!current || !allowed) break;
+                std::optional<ValueLine> value = parseValueLine(line);
+                if (!value) break;
+                // The key may have gone with a tree; it comes back for its old values.
+                if (!platform.createKey(current->root, current->path) || !applyValue(platform, *current, true, *value))
+                    ok = false;
+                break;
+            }
+            case LineKind::Other:
+                break;
+        }
     }
     return ok;
 }
@@ -223,7 +408,9 @@ bool deleteKeyPath(Platform& platform, const std::string& text) {
     std::optional<KeyPath> key = parseKeyText(text);
     if (!key) return false;
     long rc = deleteKeyTree(platform, key->root, key->path);
-    return rc == kErrorSuccess || rc == kErrorFileNotFound;
+    if (rc != kErrorSuccess && rc != kErrorFileNotFound) return false;
+    // A deletion the registry reports and did not do is no deletion.
+    return platform.openKey(key->root, key->path) == kErrorFileNotFound;
 }
 
 long deleteKeyTree(Platform& platform, Root root, const std::string& path) {
@@ -231,8 +418,11 @@ long deleteKeyTree(Platform& platform, Root root, const std::string& path) {
     if (rc != kErrorSuccess) return rc;
     std::string child;
     while ((rc = platform.firstSubkey(root, path, child)) == kErrorSuccess) {
-        rc = deleteKeyTree(platform, root, path + "\\" + child);
+        std::string sub = path + "\\" + child;
+        rc = deleteKeyTree(platform, root, sub);
         if (rc != kErrorSuccess) return rc;
+        // A subkey reported deleted that is still there would be found again forever.
+        if (platform.openKey(root, sub) != kErrorFileNotFound) return kErrorAccessDenied;
     }
     if (rc != kErrorNoMoreItems) return rc;
     return platform.deleteKey(root, path);

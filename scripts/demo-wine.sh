@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows part of the demo: the Pixmoor setup folder installed in a
-# private Wine prefix with setup.exe, its dialogs answered as a user would;
+# private Wine prefix where another program already handles .nef, with
+# setup.exe, its dialogs answered as a user would;
 # then each sample NEF that scripts/demo.sh wrote to the output folder run
 # through the installed, registered COM classes as Explorer runs them: its 96
 # and 256 pixel thumbnails as BMP files, and its info tip. Then the installed
@@ -11,7 +12,8 @@
 # sample opened through the imaging component alone, as picture programs
 # open it, with a 256 pixel copy saved by its PNG encoder
 # (NAME-wic-256.png). Last, Pixmoor removed through its entry in the list
-# of installed programs. Without a display it runs on its own Xvfb.
+# of installed programs, and the other program's .nef handlers shown back as
+# they were. Without a display it runs on its own Xvfb.
 #
 #   bash scripts/demo-wine.sh OUTPUT_FOLDER
 #
@@ -72,8 +74,6 @@ wine=$wine_loader
 for desktop in "$prefix"/drive_c/users/*/Desktop; do
   if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
 done
-# Windows has the Cpls key, where the applet registers; a fresh Wine prefix does not.
-"$wine" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' /f >/dev/null
 
 # Runs a command while installer_driver answers its windows; prints them.
 answer() {
@@ -81,6 +81,28 @@ answer() {
   return "${PIPESTATUS[0]}"
 }
 company=$(head -1 "$setup/install.dat" | tr -d '\r')
+
+# Another program owns .nef before Pixmoor comes, as on many photographers'
+# machines: its handlers must come back byte for byte when Pixmoor goes.
+nef_keys=('HKCR\.nef' 'HKCR\SystemFileAssociations\.nef'
+          'HKLM\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef')
+install_other_nef_handlers() {
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CLASSES_ROOT\.nef]' '@="OtherRaw.nef"' '"Content Type"="image/x-nikon-nef"' \
+    '"PerceivedType"="image"' '' '[HKEY_CLASSES_ROOT\SystemFileAssociations\.nef]' '"PreviewDetails"="prop:System.Size"' \
+    '' '[HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}]' '@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"' \
+    '' '[HKEY_CLASSES_ROOT\.nef\shellex\{E357FCCD-A995-4576-B01F-234630154E96}]' '@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}"' \
+    '' '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef]' \
+    '@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F3}"' >"$prefix/other-raw.reg"
+  "$wine" regedit /s "$(winpath "$prefix/other-raw.reg")"
+}
+nef_handlers() {  # the .nef handler keys as reg query lists them
+  local key
+  for key in "${nef_keys[@]}"; do { "$wine" reg query "$key" /s 2>/dev/null || true; } | tr -d '\r' | sed '/^$/d'; done
+}
+log "another program's .nef handlers, installed first"
+install_other_nef_handlers
+nef_handlers >"$prefix/nef-before.txt"
+sed 's/^/   /' "$prefix/nef-before.txt"
 
 log "setup.exe: Agree, the offered folder, OK"
 answer 'License Agreement=click:Agree' 'Installation Folder=click:OK' "$company=click:OK" -- \
@@ -93,6 +115,8 @@ for key in "$uninstall_key" "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32" \
            'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'; do
   "$wine" reg query "$key" | tr -d '\r' | sed '/^$/d; s/^/   /'
 done
+log ".nef handlers while Pixmoor is installed (Pixmoor's)"
+nef_handlers | sed 's/^/   /'
 
 # The samples as any picture program opens them: Wine's imaging factory
 # picks the installed decoder. Sets rc to 1 when a file gave no PNG.
@@ -161,6 +185,14 @@ if [ -e "$installed" ] || "$wine" reg query "$uninstall_key" >/dev/null 2>&1 ||
   exit 1
 fi
 log "installation folder, COM registration and installed-programs entry gone"
+log "the other program's .nef handlers after the removal"
+nef_handlers >"$prefix/nef-after.txt"
+sed 's/^/   /' "$prefix/nef-after.txt"
+if ! diff -q "$prefix/nef-before.txt" "$prefix/nef-after.txt" >/dev/null; then
+  echo "demo-wine: the other program's .nef handlers did not come back as they were" >&2
+  exit 1
+fi
+log "they are back as they were"
 case $rc in
   0) log "done; the BMP files, the -wic-256.png files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
   1) log "done, but some files gave no thumbnail, tip or picture through the imaging component (see above)" ;;

@@ -9,11 +9,12 @@ namespace cpl {
 
 constexpr char kCplsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls";
 constexpr char kCplsValue[] = "Pixmoor";
+constexpr wchar_t kCplsValueW[] = L"Pixmoor";
 // Characters of the module path, the terminating zero included. A longer
 // path is not registered at all: a cut one would name another file.
 constexpr DWORD kModulePathCapacity = MAX_PATH + 1;
 
-// Opens the existing Cpls key (it is never created) and writes the value.
+// Opens the Cpls key, creating it when it is missing, and writes the value.
 HRESULT RegisterApplet(HMODULE module);
 // Deletes the value; when it is absent, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
 HRESULT UnregisterApplet();

@@ -4,36 +4,41 @@
 
 #include "installer/dialogids.h"
 #include "installer/messages.h"
+#include "win32/widetext.h"
 
 namespace installer::win32edge {
 
 namespace {
 
+using ::win32::WideToUtf8;
+using ::win32::Utf8ToWide;
+
 struct DialogState {
-    std::string text;
+    std::wstring text;
     bool folder;  // dialog 101
 };
 
-std::string controlText(HWND dialog, int id) {
+std::wstring controlText(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
-    int length = GetWindowTextLengthA(control);
-    std::string text(size_t(length > 0 ? length : 0) + 1, '\0');
-    int got = GetWindowTextA(control, &text[0], int(text.size()));
+    int length = GetWindowTextLengthW(control);
+    std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
+    int got = GetWindowTextW(control, &text[0], int(text.size()));
     text.resize(size_t(got > 0 ? got : 0));
     return text;
 }
 
 void browse(HWND dialog, DialogState& state) {
-    char chosen[MAX_PATH] = "";
-    BROWSEINFOA info = {};
+    wchar_t chosen[MAX_PATH] = L"";
+    std::wstring title = Utf8ToWide(text::kBrowseTitle);
+    BROWSEINFOW info = {};
     info.hwndOwner = dialog;
     info.pszDisplayName = chosen;
-    info.lpszTitle = text::kBrowseTitle;
-    LPITEMIDLIST list = SHBrowseForFolderA(&info);
+    info.lpszTitle = title.c_str();
+    LPITEMIDLIST list = SHBrowseForFolderW(&info);
     if (!list) return;
-    if (SHGetPathFromIDListA(list, chosen)) {
+    if (SHGetPathFromIDListW(list, chosen)) {
         state.text = chosen;
-        SetDlgItemTextA(dialog, IDC_TEXT, chosen);
+        SetDlgItemTextW(dialog, IDC_TEXT, chosen);
     }
     CoTaskMemFree(list);
 }
@@ -41,13 +46,13 @@ void browse(HWND dialog, DialogState& state) {
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* state = reinterpret_cast<DialogState*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        SendDlgItemMessageA(dialog, IDC_TEXT, EM_SETLIMITTEXT, 0, 0);
-        SetDlgItemTextA(dialog, IDC_TEXT, state->text.c_str());
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SendDlgItemMessageW(dialog, IDC_TEXT, EM_SETLIMITTEXT, 0, 0);
+        SetDlgItemTextW(dialog, IDC_TEXT, state->text.c_str());
         return 0;
     }
     if (message != WM_COMMAND) return 0;
-    auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!state) return 0;
     switch (LOWORD(wParam)) {
         case IDOK:
@@ -81,16 +86,16 @@ std::string withCarriageReturns(const std::string& text) {
 }  // namespace
 
 INT_PTR runFolderDialog(HMODULE module, std::string& folder) {
-    DialogState state{folder, true};
-    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_FOLDER), nullptr, dialogProc,
+    DialogState state{Utf8ToWide(folder), true};
+    INT_PTR result = DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_FOLDER), nullptr, dialogProc,
                                      reinterpret_cast<LPARAM>(&state));
-    if (result == IDOK) folder = state.text;
+    if (result == IDOK) folder = WideToUtf8(state.text);
     return result;
 }
 
 INT_PTR runAgreementDialog(HMODULE module, const std::string& text) {
-    DialogState state{withCarriageReturns(text), false};
-    return DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_AGREEMENT), nullptr, dialogProc,
+    DialogState state{Utf8ToWide(withCarriageReturns(text)), false};
+    return DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_AGREEMENT), nullptr, dialogProc,
                            reinterpret_cast<LPARAM>(&state));
 }
 

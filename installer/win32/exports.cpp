@@ -1,7 +1,9 @@
 // Nestlow.dll's exports. EntryPoint, Modify and Uninstall have rundll32's
-// form (window, instance, rest of the command line, show flag); Install is
-// called by a setup program that loaded the library. The instance a caller
-// passes is never trusted for resources: the DLL uses its own module.
+// form (window, instance, rest of the command line, show flag), each also as
+// a W export that rundll32 prefers, so that a folder outside the ANSI code
+// page reaches the procedures whole; Install is called by a setup program
+// that loaded the library. The instance a caller passes is never trusted
+// for resources: the DLL uses its own module.
 #include <windows.h>
 #include <objbase.h>
 
@@ -12,6 +14,7 @@
 #include "installer/entry.h"
 #include "installer/win32/win32platform.h"
 #include "win32/thismodule.h"
+#include "win32/widetext.h"
 
 using installer::Context;
 using installer::win32edge::Win32Platform;
@@ -44,7 +47,30 @@ auto withContext(HWND window, decltype(std::declval<F>()(std::declval<Context&>(
     }
 }
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+// rundll32's ANSI command line, in the code page it was written in.
+std::string fromAnsi(const char* text) {
+    if (!text || !*text) return std::string();
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1) return std::string();
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    wide.resize(size_t(n - 1));
+    return win32::WideToUtf8(wide);
+}
+
+int runEntryPoint(HWND window, const std::string& commandLine) {
+    return withContext(window, 0, [&](Context& context) { return installer::entryPoint(context, commandLine); });
+}
+
+int runModify(HWND window, const std::string& commandLine) {
+    return withContext(window, 0, [&](Context& context) { return installer::modify(context, commandLine); });
+}
+
+// 0 when the product is gone, 1 when something stays (the boxes said what).
+int runUninstall(HWND window, const std::string& commandLine) {
+    ComScope com;
+    return withContext(window, 1, [&](Context& context) { return installer::uninstall(context, commandLine) ? 0 : 1; });
+}
 
 }  // namespace
 
@@ -53,7 +79,11 @@ extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 __declspec(dllexport) int CALLBACK EntryPoint(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return withContext(window, 0, [&](Context& context) { return installer::entryPoint(context, orEmpty(commandLine)); });
+    return runEntryPoint(window, fromAnsi(commandLine));
+}
+
+__declspec(dllexport) int CALLBACK EntryPointW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
+    return runEntryPoint(window, win32::WideToUtf8(commandLine));
 }
 
 __declspec(dllexport) HRESULT CALLBACK Install(HWND window, HINSTANCE, int count, const char** names) {
@@ -61,21 +91,25 @@ __declspec(dllexport) HRESULT CALLBACK Install(HWND window, HINSTANCE, int count
     return withContext(window, E_UNEXPECTED, [&](Context& context) {
         std::vector<std::string> files;
         for (int i = 0; names && i < count; ++i)
-            if (names[i]) files.emplace_back(names[i]);
+            if (names[i]) files.push_back(fromAnsi(names[i]));
         return installer::install(context, files) ? S_OK : E_UNEXPECTED;
     });
 }
 
 __declspec(dllexport) int CALLBACK Modify(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    return withContext(window, 0, [&](Context& context) { return installer::modify(context, orEmpty(commandLine)); });
+    return runModify(window, fromAnsi(commandLine));
+}
+
+__declspec(dllexport) int CALLBACK ModifyW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
+    return runModify(window, win32::WideToUtf8(commandLine));
 }
 
 __declspec(dllexport) int CALLBACK Uninstall(HWND window, HINSTANCE, LPSTR commandLine, int) {
-    ComScope com;
-    return withContext(window, 0, [&](Context& context) {
-        installer::uninstall(context, orEmpty(commandLine));
-        return 0;
-    });
+    return runUninstall(window, fromAnsi(commandLine));
+}
+
+__declspec(dllexport) int CALLBACK UninstallW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
+    return runUninstall(window, win32::WideToUtf8(commandLine));
 }
 
 }  // extern "C"

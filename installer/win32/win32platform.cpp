@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "installer/dialogids.h"
@@ -12,28 +13,40 @@
 #include "win32/handles.h"
 #include <wrl/client.h>
 
-#include "win32/modulepath.h"
-#include "win32/thismodule.h"
+#include "win32/widetext.h"
+#include "win32/windowsversion.h"
 
 namespace installer::win32edge {
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
+using ::win32::WideToUtf8;
 using ::win32::RegKey;
-
-HKEY rootKey(Root root) {
-    switch (root) {
-        case Root::ClassesRoot: return HKEY_CLASSES_ROOT;
-        case Root::CurrentUser: return HKEY_CURRENT_USER;
-        case Root::LocalMachine: return HKEY_LOCAL_MACHINE;
-        case Root::Users: return HKEY_USERS;
-    }
-    return HKEY_CLASSES_ROOT;
-}
+using ::win32::Utf8ToWide;
 
 long open(Root root, const std::string& path, REGSAM access, RegKey& key) {
-    return RegOpenKeyExA(rootKey(root), path.c_str(), 0, access, key.put());
+    return RegOpenKeyExW(::win32::RootKey(root), Utf8ToWide(path).c_str(), 0, access, key.put());
+}
+
+bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// String values are UTF-16 in the registry and UTF-8 inside, terminators
+// and the zeros between the strings of a multi-string included.
+std::vector<uint8_t> insideBytes(DWORD type, std::vector<uint8_t> data) {
+    if (!isText(type) || data.size() % 2) return data;
+    std::wstring wide(data.size() / 2, L'\0');
+    memcpy(&wide[0], data.data(), data.size());
+    std::string text = WideToUtf8(wide);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> registryBytes(DWORD type, const std::vector<uint8_t>& data) {
+    if (!isText(type)) return data;
+    std::wstring wide = Utf8ToWide(std::string(data.begin(), data.end()));
+    std::vector<uint8_t> bytes(wide.size() * 2);
+    if (!bytes.empty()) memcpy(bytes.data(), wide.data(), bytes.size());
+    return bytes;
 }
 
 struct FileCloser {
@@ -41,30 +54,45 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-bool writeText(const std::string& path, const std::string& text, const char* mode) {
-    File file(fopen(path.c_str(), mode));
+bool writeText(const std::string& path, const std::string& text, const wchar_t* mode) {
+    File file(_wfopen(Utf8ToWide(path).c_str(), mode));
     if (!file) return false;
     bool ok = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     return fclose(file.release()) == 0 && ok;
 }
 
-std::wstring widen(const std::string& text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
-    wide.resize(size_t(n - 1));
-    return wide;
-}
-
 // A file's version block, or empty.
 std::vector<char> versionBlock(const std::string& path) {
+    std::wstring wide = Utf8ToWide(path);
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &ignored);
     if (size == 0) return {};
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return {};
+    if (!GetFileVersionInfoW(wide.c_str(), 0, size, block.data())) return {};
     return block;
+}
+
+// The long form of a path whose last levels may not exist yet: the longest
+// existing start made long, the rest as it stands.
+std::wstring longForm(const std::wstring& path) {
+    std::wstring head = path, tail;
+    while (!head.empty()) {
+        DWORD n = GetLongPathNameW(head.c_str(), nullptr, 0);
+        if (n > 0) {
+            std::wstring out(n, L'\0');
+            n = GetLongPathNameW(head.c_str(), &out[0], n);
+            if (n > 0 && n < out.size()) {
+                out.resize(n);
+                return out + tail;
+            }
+        }
+        size_t slash = head.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash + 1 == head.size()) break;
+        tail = head.substr(slash) + tail;
+        head.resize(slash);
+        if (head.size() == 2 && head[1] == L':') head += L'\\', tail.erase(0, 1);
+    }
+    return path;
 }
 
 }  // namespace
@@ -79,22 +107,25 @@ long Win32Platform::openKey(Root root, const std::string& path) {
 
 bool Win32Platform::createKey(Root root, const std::string& path) {
     RegKey key;
-    return RegCreateKeyExA(rootKey(root), path.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
-                           KEY_ALL_ACCESS, nullptr, key.put(), nullptr) == ERROR_SUCCESS;
+    return RegCreateKeyExW(::win32::RootKey(root), Utf8ToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, key.put(), nullptr) == ERROR_SUCCESS;
 }
 
 std::optional<RegValue> Win32Platform::queryValue(Root root, const std::string& path, const std::string& name) {
     RegKey key;
     if (open(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
     RegValue value;
+    std::wstring wideName = Utf8ToWide(name);
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
     // The value may grow between the two calls: ask again until it fits.
     for (int attempt = 0; attempt < 4; ++attempt) {
         value.data.resize(size);
-        LONG rc = RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, value.data.data(), &size);
+        LONG rc = RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, value.data.data(), &size);
         if (rc == ERROR_SUCCESS) {
             value.data.resize(size);
+            value.data = insideBytes(type, std::move(value.data));
             value.type = type;
             return value;
         }
@@ -106,39 +137,70 @@ std::optional<RegValue> Win32Platform::queryValue(Root root, const std::string& 
 bool Win32Platform::setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) {
     RegKey key;
     if (open(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
-    return RegSetValueExA(key.get(), name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size())) ==
+    std::vector<uint8_t> bytes = registryBytes(value.type, value.data);
+    return RegSetValueExW(key.get(), Utf8ToWide(name).c_str(), 0, value.type, bytes.data(), DWORD(bytes.size())) ==
            ERROR_SUCCESS;
 }
 
 bool Win32Platform::deleteValue(Root root, const std::string& path, const std::string& name) {
     RegKey key;
     if (open(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
-    return RegDeleteValueA(key.get(), name.c_str()) == ERROR_SUCCESS;
+    return RegDeleteValueW(key.get(), Utf8ToWide(name).c_str()) == ERROR_SUCCESS;
 }
 
 long Win32Platform::firstSubkey(Root root, const std::string& path, std::string& name) {
     RegKey key;
     long rc = open(root, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (rc != ERROR_SUCCESS) return rc;
-    char buffer[Limits::keyNameChars];
-    DWORD length = sizeof buffer;
-    rc = RegEnumKeyExA(key.get(), 0, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_SUCCESS) name.assign(buffer, length);
+    wchar_t buffer[Limits::keyNameChars];
+    DWORD length = Limits::keyNameChars;
+    rc = RegEnumKeyExW(key.get(), 0, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_SUCCESS) name = WideToUtf8(std::wstring(buffer, length));
     return rc;
 }
 
-long Win32Platform::deleteKey(Root root, const std::string& path) { return RegDeleteKeyA(rootKey(root), path.c_str()); }
+std::vector<std::string> Win32Platform::subkeys(Root root, const std::string& path) {
+    std::vector<std::string> names;
+    RegKey key;
+    if (open(root, path, KEY_ENUMERATE_SUB_KEYS, key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t buffer[Limits::keyNameChars];
+        DWORD length = Limits::keyNameChars;
+        if (RegEnumKeyExW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(WideToUtf8(std::wstring(buffer, length)));
+    }
+    return names;
+}
 
-bool Win32Platform::exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+std::vector<std::string> Win32Platform::valueNames(Root root, const std::string& path) {
+    std::vector<std::string> names;
+    RegKey key;
+    if (open(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t buffer[Limits::valueNameChars];
+        DWORD length = Limits::valueNameChars;
+        if (RegEnumValueW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(WideToUtf8(std::wstring(buffer, length)));
+    }
+    return names;
+}
+
+long Win32Platform::deleteKey(Root root, const std::string& path) {
+    return RegDeleteKeyW(::win32::RootKey(root), Utf8ToWide(path).c_str());
+}
+
+bool Win32Platform::exists(const std::string& path) {
+    return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool Win32Platform::isFolder(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::optional<std::string> Win32Platform::readFile(const std::string& path, size_t maxBytes) {
     if (isFolder(path)) return std::nullopt;
-    File file(fopen(path.c_str(), "rb"));
+    File file(_wfopen(Utf8ToWide(path).c_str(), L"rb"));
     if (!file) return std::nullopt;
     std::string bytes;
     char buffer[4096];
@@ -151,59 +213,73 @@ std::optional<std::string> Win32Platform::readFile(const std::string& path, size
     return bytes;
 }
 
-bool Win32Platform::writeFile(const std::string& path, const std::string& text) { return writeText(path, text, "w"); }
+bool Win32Platform::writeFile(const std::string& path, const std::string& text) { return writeText(path, text, L"w"); }
 
-bool Win32Platform::appendFile(const std::string& path, const std::string& text) { return writeText(path, text, "a"); }
+bool Win32Platform::appendFile(const std::string& path, const std::string& text) { return writeText(path, text, L"a"); }
 
 bool Win32Platform::copyFile(const std::string& from, const std::string& to) {
-    return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+    return CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE) != FALSE;
 }
 
-bool Win32Platform::deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+bool Win32Platform::deleteFile(const std::string& path) { return DeleteFileW(Utf8ToWide(path).c_str()) != FALSE; }
 
-bool Win32Platform::createFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != FALSE; }
+bool Win32Platform::createFolder(const std::string& path) {
+    return CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) != FALSE;
+}
 
-bool Win32Platform::removeFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != FALSE; }
+bool Win32Platform::removeFolder(const std::string& path) { return RemoveDirectoryW(Utf8ToWide(path).c_str()) != FALSE; }
 
 std::vector<std::string> Win32Platform::listFolder(const std::string& path) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Utf8ToWide(path + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(WideToUtf8(name));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
 
 std::string Win32Platform::currentFolder() {
-    DWORD n = GetCurrentDirectoryA(0, nullptr);
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return std::string();
-    std::string path(n, '\0');
-    n = GetCurrentDirectoryA(n, &path[0]);
-    path.resize(n);
-    return path;
+    std::wstring path(n, L'\0');
+    n = GetCurrentDirectoryW(n, &path[0]);
+    path.resize(n < path.size() ? n : 0);
+    return WideToUtf8(path);
 }
 
-bool Win32Platform::setCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != FALSE; }
+bool Win32Platform::setCurrentFolder(const std::string& path) {
+    return SetCurrentDirectoryW(Utf8ToWide(path).c_str()) != FALSE;
+}
 
 std::string Win32Platform::windowsFolder() {
-    char path[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(path, sizeof path);
-    return n > 0 && n < sizeof path ? std::string(path, n) : std::string("C:\\Windows");
+    wchar_t path[MAX_PATH];
+    UINT n = GetWindowsDirectoryW(path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? WideToUtf8(std::wstring(path, n)) : std::string("C:\\Windows");
 }
 
-std::string Win32Platform::shortPath(const std::string& path) {
-    char buffer[MAX_PATH];
-    DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
+std::string Win32Platform::fullPath(const std::string& path) {
+    std::wstring wide = Utf8ToWide(path);
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (n == 0 || n >= full.size()) return path;
+    full.resize(n);
+    return WideToUtf8(longForm(full));
+}
+
+bool Win32Platform::moveFile(const std::string& from, const std::string& to) {
+    return MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), 0) != FALSE;
 }
 
 bool Win32Platform::moveAtRestart(const std::string& from, const std::string& to) {
     DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (to.empty() ? 0 : MOVEFILE_REPLACE_EXISTING);
-    return MoveFileExA(from.c_str(), to.empty() ? nullptr : to.c_str(), flags) != FALSE;
+    std::wstring target = Utf8ToWide(to);
+    return MoveFileExW(Utf8ToWide(from).c_str(), to.empty() ? nullptr : target.c_str(), flags) != FALSE;
 }
 
 std::optional<uint64_t> Win32Platform::fileVersion(const std::string& path) {
@@ -211,7 +287,7 @@ std::optional<uint64_t> Win32Platform::fileVersion(const std::string& path) {
     if (block.empty()) return std::nullopt;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT size = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &size) || size < sizeof *info)
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &size) || size < sizeof *info)
         return std::nullopt;
     return uint64_t(info->dwFileVersionMS) << 32 | info->dwFileVersionLS;
 }
@@ -221,15 +297,15 @@ bool Win32Platform::hasVersionString(const std::string& path, const std::string&
     if (block.empty()) return false;
     void* value = nullptr;
     UINT size = 0;
-    std::string query = "\\StringFileInfo\\040904b0\\" + name;
-    return VerQueryValueA(block.data(), query.c_str(), &value, &size) != FALSE;
+    std::wstring query = L"\\StringFileInfo\\040904b0\\" + Utf8ToWide(name);
+    return VerQueryValueW(block.data(), query.c_str(), &value, &size) != FALSE;
 }
 
 ExportCall Win32Platform::callExport(const std::string& library, const char* exportName) {
     ::win32::ActivationScope scope(context_);
     ExportCall call;
     // Its own folder first, for the libraries it needs beside it.
-    HMODULE module = LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryExW(Utf8ToWide(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
         call.lastError = GetLastError();
         return call;
@@ -248,33 +324,38 @@ ExportCall Win32Platform::callExport(const std::string& library, const char* exp
 }
 
 std::string Win32Platform::systemMessage(unsigned long code) {
-    char buffer[Limits::systemMessageChars] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
-                             sizeof buffer, nullptr);
-    std::string text(buffer, n < sizeof buffer ? n : 0);
+    wchar_t buffer[Limits::systemMessageChars] = L"";
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                             Limits::systemMessageChars, nullptr);
+    std::string text = WideToUtf8(std::wstring(buffer, n < Limits::systemMessageChars ? n : 0));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     if (text.empty()) {
-        snprintf(buffer, sizeof buffer, "Error 0x%08lx", code);
-        text = buffer;
+        char number[32];
+        snprintf(number, sizeof number, "Error 0x%08lx", code);
+        text = number;
     }
     return text;
 }
 
 bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long millis) {
-    std::string line = commandLine;  // CreateProcess may write into it
-    STARTUPINFOA startup = {};
+    std::wstring line = Utf8ToWide(commandLine);  // CreateProcess may write into it
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     ::win32::FileHandle thread(process.hThread), handle(process.hProcess);
     return WaitForSingleObject(handle.get(), millis) == WAIT_OBJECT_0;
 }
 
 std::string Win32Platform::installerPath() {
-    std::string path;
-    if (FAILED(::win32::ModulePath(module_, ::win32::kLongestPath, path))) return std::string();
-    return path;
+    // The longest path the wide functions know; a name cut short is no name.
+    std::wstring path(32768, L'\0');
+    DWORD n = GetModuleFileNameW(module_, &path[0], DWORD(path.size()));
+    if (n == 0 || n >= path.size()) return std::string();
+    path.resize(n);
+    return WideToUtf8(path);
 }
 
 std::optional<std::string> Win32Platform::specialFolder(SpecialFolder which) {
@@ -283,37 +364,33 @@ std::optional<std::string> Win32Platform::specialFolder(SpecialFolder which) {
                                                     : CSIDL_DESKTOPDIRECTORY;
     LPITEMIDLIST list = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(owner_, id, &list)) || !list) return std::nullopt;
-    char path[MAX_PATH] = "";
-    BOOL ok = SHGetPathFromIDListA(list, path);
+    wchar_t path[MAX_PATH] = L"";
+    BOOL ok = SHGetPathFromIDListW(list, path);
     CoTaskMemFree(list);  // the shell's allocator is the task allocator
     if (!ok || !*path) return std::nullopt;
-    return std::string(path);
+    return WideToUtf8(path);
 }
 
 bool Win32Platform::createShellLink(const std::string& target, const std::string& link,
                                     const std::string& description) {
-    ComPtr<IShellLinkA> shellLink;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComPtr<IShellLinkW> shellLink;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(shellLink.GetAddressOf()))))
         return false;
     std::string folder = target.substr(0, target.find_last_of('\\') + 1);
-    if (FAILED(shellLink->SetPath(target.c_str())) || FAILED(shellLink->SetWorkingDirectory(folder.c_str())) ||
-        FAILED(shellLink->SetDescription(description.c_str())))
+    if (FAILED(shellLink->SetPath(Utf8ToWide(target).c_str())) ||
+        FAILED(shellLink->SetWorkingDirectory(Utf8ToWide(folder).c_str())) ||
+        FAILED(shellLink->SetDescription(Utf8ToWide(description).c_str())))
         return false;
     ComPtr<IPersistFile> file;
     if (FAILED(shellLink.As(&file))) return false;
-    return SUCCEEDED(file->Save(widen(link).c_str(), TRUE));
+    return SUCCEEDED(file->Save(Utf8ToWide(link).c_str(), TRUE));
 }
 
 void Win32Platform::notifyAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
 OsVersion Win32Platform::osVersion() {
-    OSVERSIONINFOA info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    GetVersionExA(&info);
-#pragma GCC diagnostic pop
+    OSVERSIONINFOA info = ::win32::WindowsVersion();
     OsVersion os;
     os.platform = int(info.dwPlatformId);
     os.major = int(info.dwMajorVersion);
@@ -328,7 +405,7 @@ void Win32Platform::restartWindows() {
         TOKEN_PRIVILEGES privileges = {};
         privileges.PrivilegeCount = 1;
         privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        if (LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
+        if (LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid))
             AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
     }
     ExitWindowsEx(EWX_REBOOT, 0);
@@ -340,17 +417,19 @@ int Win32Platform::messageBox(const std::string& text, const std::string& captio
                  : kind == Box::YesNoQuestion ? MB_YESNO | MB_ICONQUESTION
                                               : MB_OK;
     ::win32::ActivationScope scope(context_);
-    return MessageBoxA(owner_, text.c_str(), caption.c_str(), flags);
+    return MessageBoxW(owner_, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), flags);
 }
 
 int Win32Platform::agreementDialog(const std::string& text) {
     ::win32::ActivationScope scope(context_);
-    return int(runAgreementDialog(module_, text));
+    INT_PTR result = runAgreementDialog(module_, text);
+    return result > 0 ? int(result) : kDialogFailed;
 }
 
 int Win32Platform::folderDialog(std::string& folder) {
     ::win32::ActivationScope scope(context_);
-    return int(runFolderDialog(module_, folder));
+    INT_PTR result = runFolderDialog(module_, folder);
+    return result > 0 ? int(result) : kDialogFailed;
 }
 
 }  // namespace installer::win32edge

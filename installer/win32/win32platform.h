@@ -1,5 +1,5 @@
 // The installer's platform on Windows: the real registry, files, shell and
-// user interface. Dialogs, message boxes and loaded libraries run under the
+// user interface, through the wide functions. Dialogs, message boxes and loaded libraries run under the
 // module's activation context; every box is owned by the caller's window.
 #pragma once
 #include <windows.h>
@@ -21,6 +21,8 @@ public:
     bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) override;
     bool deleteValue(Root root, const std::string& path, const std::string& name) override;
     long firstSubkey(Root root, const std::string& path, std::string& name) override;
+    std::vector<std::string> subkeys(Root root, const std::string& path) override;
+    std::vector<std::string> valueNames(Root root, const std::string& path) override;
     long deleteKey(Root root, const std::string& path) override;
 
     bool exists(const std::string& path) override;
@@ -36,7 +38,8 @@ public:
     std::string currentFolder() override;
     bool setCurrentFolder(const std::string& path) override;
     std::string windowsFolder() override;
-    std::string shortPath(const std::string& path) override;
+    std::string fullPath(const std::string& path) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
     bool moveAtRestart(const std::string& from, const std::string& to) override;
 
     std::optional<uint64_t> fileVersion(const std::string& path) override;

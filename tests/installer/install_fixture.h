@@ -18,6 +18,8 @@ struct InstallFixture {
 
     InstallFixture() {
         platform.addFolder("C:\\Program Files");
+        // Every Windows has the list of installed programs.
+        platform.createKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         platform.addFile("C:\\setup\\install.dat", "brambleco\nPixmoor\n400\n501\n");
         platform.addFile("C:\\setup\\license.txt", "Terms.");
         platform.addFile("C:\\setup\\Glimpser.exe", "glimpser");
@@ -31,6 +33,12 @@ struct InstallFixture {
         platform.setCurrentFolder("C:\\setup");
     }
     bool install() { return installer::install(context, files); }
+    // The folder as an earlier installation left it, with these files of its own.
+    void earlierInstallation(const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& name : names) list += kInstalled + "\\" + name + "\n";
+        platform.addFile(kInstalled + "\\uninstall.dat", list);
+    }
     std::string listed() const { return platform.file(kInstalled + "\\uninstall.dat"); }
 };
 

@@ -20,9 +20,11 @@ TEST(Install, EveryStepOfASuccessfulRun) {
         EXPECT_TRUE(f.platform.hasFile(kInstalled + "\\" + name)) << name;
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\Nestlow.dll"));
     EXPECT_EQ(f.platform.file("C:\\windows\\Nestlow.dll"), "nestlow");
-    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\n" + kInstalled + "\\Pixmoor.dll\n" + kInstalled +
-                              "\\pixmoorc.cpl\n" + kInstalled + "\\install.dat\n" + kInstalled + "\\install.reg\n" +
-                              kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
+    // The files and links it wrote, in the order it wrote them.
+    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                              kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\pixmoorc.cpl\n" + kInstalled +
+                              "\\install.dat\n" + kInstalled + "\\install.reg\n" + kInstalled + "\\restore.reg\n" +
+                              kInstalled + "\\uninstall.dat\n");
     std::vector<std::string> calls = {"DllRegisterServer " + kInstalled + "\\Pixmoor.dll",
                                       "DllRegisterServer " + kInstalled + "\\pixmoorc.cpl", "notify"};
     EXPECT_EQ(f.platform.calls, calls);
@@ -138,13 +140,14 @@ TEST(Install, CreatesMissingParentsLevelByLevel) {
 TEST(Install, FileInUseIsReplacedAtRestart) {
     for (int answer : {kIdNo, kIdYes}) {
         InstallFixture f;
+        f.earlierInstallation({"Pixmoor.dll"});
         f.platform.addFile(kInstalled + "\\Pixmoor.dll", "older");
         f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
         f.platform.boxAnswers = {answer};
         ASSERT_TRUE(f.install());
         EXPECT_EQ(f.platform.file(kInstalled + "\\Pixmoor.dl_"), "pixmoor");
         std::vector<std::pair<std::string, std::string>> moves = {
-            {kInstalled + "\\Pixmoor.dll", ""}, {kInstalled + "\\Pixmoor.dl_", kInstalled + "\\Pixmoor.dll"}};
+            {kInstalled + "\\Pixmoor.dl_", kInstalled + "\\Pixmoor.dll"}};
         EXPECT_EQ(f.platform.moves, moves);
         ASSERT_EQ(f.platform.boxes.size(), 1u);
         EXPECT_EQ(f.platform.boxes[0].kind, Box::YesNoQuestion);
@@ -153,18 +156,26 @@ TEST(Install, FileInUseIsReplacedAtRestart) {
     }
 }
 
+// No system of the NT family reads WININIT.INI: a refused delayed move is a failure that names the file.
 TEST(Install, FileInUseWithoutDelayedMoves) {
     InstallFixture f;
+    f.earlierInstallation({"Pixmoor.dll"});
     f.platform.addFile(kInstalled + "\\Pixmoor.dll", "older");
     f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
     f.platform.delayedMovesRefused = true;
-    ASSERT_TRUE(f.install());
-    EXPECT_EQ(f.platform.file("C:\\windows\\WININIT.INI"),
-              "[rename]\n~" + kInstalled + "\\Pixmoor.dll=~" + kInstalled + "\\Pixmoor.dl_\n");
+    EXPECT_FALSE(f.install());
+    EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"'" + kInstalled +
+                                                            "\\Pixmoor.dll' is in use and can't be replaced, not even at "
+                                                            "the next restart: the file that was there stays."});
+    EXPECT_FALSE(f.platform.exists("C:\\windows\\WININIT.INI"));
+    EXPECT_FALSE(f.platform.exists(kInstalled + "\\Pixmoor.dl_"));
+    EXPECT_EQ(f.platform.file(kInstalled + "\\Pixmoor.dll"), "older");
+    for (const auto& box : f.platform.boxes) EXPECT_EQ(box.text.find("restart is required"), std::string::npos);
 }
 
 TEST(Install, SameVersionInUseStopsTheCopy) {
     InstallFixture f;
+    f.earlierInstallation({"Pixmoor.dll"});
     f.platform.addFile(kInstalled + "\\Pixmoor.dll", "same");
     f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
     f.platform.versions["c:\\setup\\pixmoor.dll"] = 0x0002000000000006;
@@ -172,8 +183,9 @@ TEST(Install, SameVersionInUseStopsTheCopy) {
     EXPECT_FALSE(f.install());
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Error moving Pixmoor.dll"});
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the rest is not installed
-    EXPECT_EQ(f.listed(),
-              kInstalled + "\\Glimpser.exe\n" + kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
+    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                              kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\restore.reg\n" + kInstalled +
+                              "\\uninstall.dat\n");
 }
 
 TEST(Install, AFailedReinstallKeepsTheEarlierEntriesListed) {
@@ -242,6 +254,61 @@ TEST(Install, ShortcutsFollowTheFirstEntry) {
     EXPECT_EQ(g.platform.links.at("C:\\mine\\Pixmoor\\help.lnk").second, "Pixmoor help");
     EXPECT_TRUE(g.platform.links.count("C:\\desktop\\Glimpser.lnk"));
     EXPECT_EQ(g.platform.links.size(), 3u);
+}
+
+}  // namespace
+}  // namespace installer
+
+namespace installer {
+namespace {
+
+using testing::InstallFixture;
+using testing::kInstalled;
+
+// Names from install.dat become folders: one that is not a single plain name is refused.
+TEST(Install, NamesThatCannotBeFolders) {
+    const std::string names[] = {"..", ".", "a\\b", "a/b", "tab\there", "Pix:moor", "trailing.", "trailing ", ""};
+    for (const std::string& name : names) {
+        InstallFixture f;
+        f.platform.addFile("C:\\setup\\install.dat", "brambleco\n" + name + "\n400\n501\n");
+        EXPECT_FALSE(f.install()) << name;
+        ASSERT_EQ(f.platform.errors().size(), 1u) << name;
+        std::string error = f.platform.errors()[0];
+        EXPECT_TRUE(error.find("can't be a folder name") != std::string::npos ||
+                    error == "Couldn't read the installation data")
+            << name << ": " << error;
+        EXPECT_FALSE(f.platform.agreementShown) << name;
+        EXPECT_FALSE(f.platform.exists("C:\\Program Files\\brambleco")) << name;
+    }
+}
+
+TEST(Install, DialogsThatCannotBeShown) {
+    InstallFixture folder;
+    folder.platform.folderAnswer = kDialogFailed;
+    EXPECT_FALSE(folder.install());
+    EXPECT_EQ(folder.platform.errors(), std::vector<std::string>{"The 'Installation Folder' dialog can't be shown."});
+
+    InstallFixture agreement;
+    agreement.platform.agreementAnswer = kDialogFailed;
+    EXPECT_FALSE(agreement.install());
+    EXPECT_EQ(agreement.platform.errors(), std::vector<std::string>{"The 'License Agreement' dialog can't be shown."});
+}
+
+// A folder outside any code page: the texts inside are UTF-8 throughout.
+TEST(Install, AFolderWithCharactersOfAnyScript) {
+    InstallFixture f;
+    const std::string chosen = "C:\\\xe5\x86\x99\xe7\x9c\x9f \xce\xb5\xce\xb9\xce\xba\xcf\x8c\xce\xbd\xce\xb5\xcf\x82";
+    f.platform.addFolder(chosen);
+    f.platform.folderTyped = chosen;
+    ASSERT_TRUE(f.install());
+    const std::string folder = chosen + "\\brambleco\\Pixmoor";
+    EXPECT_TRUE(f.platform.hasFile(folder + "\\Pixmoor.dll"));
+    std::optional<RegValue> command = f.platform.queryValue(
+        Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pixmoor", "UninstallString");
+    ASSERT_TRUE(command);
+    EXPECT_NE(std::string(command->data.begin(), command->data.end()).find(folder), std::string::npos);
+    EXPECT_TRUE(installer::uninstall(f.context, "\"" + folder + "\""));
+    EXPECT_FALSE(f.platform.exists(folder));
 }
 
 }  // namespace

@@ -32,7 +32,15 @@ MemoryPlatform::MemoryPlatform() {
     addFolder("C:\\desktop");
 }
 
-std::string MemoryPlatform::resolve(const std::string& raw) const {
+std::string MemoryPlatform::resolve(const std::string& given) const {
+    std::string raw = given;
+    for (char& c : raw)
+        if (c == '/') c = '\\';
+    for (const auto& [alias, name] : shortNames) {
+        std::string l = lower(raw);
+        if (l.compare(0, alias.size(), alias) == 0 && (l.size() == alias.size() || l[alias.size()] == '\\'))
+            raw = name + raw.substr(alias.size());
+    }
     std::string path = raw.size() >= 2 && raw[1] == ':' ? raw : stripSlash(current_) + "\\" + raw;
     // Fold "." and ".." the way the system does.
     std::vector<std::string> parts;
@@ -96,6 +104,46 @@ void MemoryPlatform::setValueText(Root root, const std::string& path, const std:
     setValue(root, path, name, value);
 }
 
+std::string MemoryPlatform::keyId(Root root, const std::string& path) {
+    return std::to_string(int(root)) + "\\" + lower(path);
+}
+
+bool MemoryPlatform::fails(const std::string& path) {
+    if (failingChanges.count(changes++)) return true;
+    std::string key = resolve(path);
+    for (const std::string& folder : protectedFolders)
+        if (key.compare(0, folder.size() + 1, folder + "\\") == 0) return true;
+    return false;
+}
+
+bool MemoryPlatform::keyFails(Root root, const std::string& path) {
+    if (failingChanges.count(changes++)) return true;
+    if (machineKeysLocked && (root == Root::LocalMachine || root == Root::ClassesRoot)) return true;
+    return readOnlyKeys.count(keyId(root, path)) > 0;
+}
+
+std::string MemoryPlatform::fullPath(const std::string& path) {
+    // The names as first created stand for the long ones.
+    std::string key = resolve(path);
+    const Node* n = node(key);
+    if (n) return n->name.size() == key.size() ? n->name : key;
+    std::string parent = parentOf(key);
+    const Node* p = node(parent.size() == 2 ? parent + "\\" : parent);
+    if (p && p->name.size() == parent.size()) return p->name + key.substr(parent.size());
+    return key;
+}
+
+bool MemoryPlatform::moveFile(const std::string& from, const std::string& to) {
+    Node* source = node(from);
+    if (!source || source->folder || exists(to) || locked.count(resolve(from)) || fails(from) || fails(to)) return false;
+    std::string parent = parentOf(resolve(to));
+    if (!isFolder(parent.size() == 2 ? parent + "\\" : parent)) return false;
+    Node moved{false, to, source->content};
+    nodes_.erase(resolve(from));
+    nodes_[resolve(to)] = moved;
+    return true;
+}
+
 bool MemoryPlatform::hasKey(Root root, const std::string& path) const { return keys.count({root, lower(path)}) > 0; }
 
 std::vector<std::string> MemoryPlatform::errors() const {
@@ -105,14 +153,22 @@ std::vector<std::string> MemoryPlatform::errors() const {
     return out;
 }
 
+std::vector<std::string> MemoryPlatform::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [key, n] : nodes_) out.push_back(key);
+    return out;
+}
+
 long MemoryPlatform::openKey(Root root, const std::string& path) {
     return hasKey(root, path) ? kErrorSuccess : kErrorFileNotFound;
 }
 
 bool MemoryPlatform::createKey(Root root, const std::string& path) {
-    if (path.empty() || (root == Root::LocalMachine && machineKeysLocked)) return false;
+    if (path.empty()) return false;
     std::string parent = parentOf(path);
     if (!parent.empty() && !createKey(root, parent)) return false;
+    // Opening with all access needs the rights as much as creating does.
+    if (keyFails(root, path)) return false;
     auto& key = keys[{root, lower(path)}];
     if (key.name.empty()) key.name = path;
     return true;
@@ -128,14 +184,14 @@ std::optional<RegValue> MemoryPlatform::queryValue(Root root, const std::string&
 
 bool MemoryPlatform::setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) {
     auto key = keys.find({root, lower(path)});
-    if (key == keys.end()) return false;
+    if (key == keys.end() || keyFails(root, path)) return false;
     key->second.values[lower(name)] = {name, value};
     return true;
 }
 
 bool MemoryPlatform::deleteValue(Root root, const std::string& path, const std::string& name) {
     auto key = keys.find({root, lower(path)});
-    return key != keys.end() && key->second.values.erase(lower(name)) > 0;
+    return key != keys.end() && !keyFails(root, path) && key->second.values.erase(lower(name)) > 0;
 }
 
 long MemoryPlatform::firstSubkey(Root root, const std::string& path, std::string& name) {
@@ -149,10 +205,31 @@ long MemoryPlatform::firstSubkey(Root root, const std::string& path, std::string
     return kErrorNoMoreItems;
 }
 
+std::vector<std::string> MemoryPlatform::subkeys(Root root, const std::string& path) {
+    std::string prefix = lower(path) + "\\";
+    std::vector<std::string> names;
+    for (const auto& [id, key] : keys) {
+        if (id.first != root || id.second.compare(0, prefix.size(), prefix) != 0) continue;
+        if (id.second.find('\\', prefix.size()) != std::string::npos) continue;
+        names.push_back(key.name.substr(key.name.find_last_of('\\') + 1));
+    }
+    return names;
+}
+
+std::vector<std::string> MemoryPlatform::valueNames(Root root, const std::string& path) {
+    std::vector<std::string> names;
+    auto key = keys.find({root, lower(path)});
+    if (key == keys.end()) return names;
+    for (const auto& [id, value] : key->second.values) names.push_back(value.first);
+    return names;
+}
+
 long MemoryPlatform::deleteKey(Root root, const std::string& path) {
     std::string child;
     if (!hasKey(root, path)) return kErrorFileNotFound;
     if (firstSubkey(root, path, child) == kErrorSuccess) return 5;  // access denied, like the real one
+    if (keyFails(root, path)) return 5;
+    if (stickyKeys.count(keyId(root, path))) return kErrorSuccess;
     keys.erase({root, lower(path)});
     return kErrorSuccess;
 }
@@ -174,6 +251,7 @@ bool MemoryPlatform::writeFile(const std::string& path, const std::string& text)
     std::string key = resolve(path);
     if (locked.count(key) || !isFolder(parentOf(key).size() == 2 ? parentOf(key) + "\\" : parentOf(key)))
         return false;
+    if (fails(path)) return false;
     Node* n = node(path);
     if (n && n->folder) return false;
     nodes_[key] = Node{false, n ? n->name : path, text};
@@ -194,7 +272,7 @@ bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
 bool MemoryPlatform::deleteFile(const std::string& path) {
     std::string key = resolve(path);
     Node* n = node(path);
-    if (!n || n->folder || locked.count(key)) return false;
+    if (!n || n->folder || locked.count(key) || fails(path)) return false;
     nodes_.erase(key);
     return true;
 }
@@ -203,7 +281,7 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     std::string key = resolve(path);
     std::string parent = parentOf(key);
     if (parent.size() == 2) parent += "\\";
-    if (nodes_.count(key) || uncreatable.count(key) || !isFolder(parent)) return false;
+    if (nodes_.count(key) || uncreatable.count(key) || !isFolder(parent) || fails(path)) return false;
     nodes_[key] = Node{true, path, ""};
     return true;
 }
@@ -211,7 +289,7 @@ bool MemoryPlatform::createFolder(const std::string& path) {
 bool MemoryPlatform::removeFolder(const std::string& path) {
     std::string key = resolve(path);
     Node* n = node(path);
-    if (!n || !n->folder || locked.count(key) || !listFolder(path).empty()) return false;
+    if (!n || !n->folder || locked.count(key) || !listFolder(path).empty() || fails(path)) return false;
     nodes_.erase(key);
     return true;
 }

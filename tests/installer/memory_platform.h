@@ -28,8 +28,10 @@ public:
     std::string file(const std::string& path) const;  // "" when absent
     bool hasFile(const std::string& path) const;
     void setValueText(Root root, const std::string& path, const std::string& name, const std::string& text);
+    static std::string keyId(Root root, const std::string& path);  // for readOnlyKeys and stickyKeys
     bool hasKey(Root root, const std::string& path) const;
     std::vector<std::string> errors() const;  // texts of the error boxes shown
+    std::vector<std::string> paths() const;   // every file and folder, lower case
 
     // Files that cannot be written, deleted or removed (held open).
     std::set<std::string> locked;
@@ -41,7 +43,22 @@ public:
     std::map<std::string, long> exportResults;
     std::set<std::string> withoutExports;
     bool delayedMovesRefused = false;
-    bool machineKeysLocked = false;  // HKEY_LOCAL_MACHINE keys cannot be created (no rights)
+    // No administrator: keys under HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT
+    // cannot be created, written or deleted.
+    bool machineKeysLocked = false;
+    // Folders (lower case) below which nothing can be written or deleted.
+    std::set<std::string> protectedFolders;
+    // Keys (lower case, "ROOT\path" with the root's number) whose values
+    // cannot be written or deleted, and keys whose deletion is reported
+    // done but leaves them.
+    std::set<std::string> readOnlyKeys;
+    std::set<std::string> stickyKeys;
+    // Every change of a file or the registry counts; those whose numbers
+    // are here fail (for the fuzz targets).
+    std::set<long> failingChanges;
+    long changes = 0;
+    // Short names: "c:\progra~1" -> "C:\Program Files".
+    std::map<std::string, std::string> shortNames;
     bool runSucceeds = true;
     OsVersion os;
     std::string installer = "C:\\setup\\Nestlow.dll";
@@ -68,6 +85,8 @@ public:
     bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) override;
     bool deleteValue(Root root, const std::string& path, const std::string& name) override;
     long firstSubkey(Root root, const std::string& path, std::string& name) override;
+    std::vector<std::string> subkeys(Root root, const std::string& path) override;
+    std::vector<std::string> valueNames(Root root, const std::string& path) override;
     long deleteKey(Root root, const std::string& path) override;
     bool exists(const std::string& path) override;
     bool isFolder(const std::string& path) override;
@@ -82,7 +101,8 @@ public:
     std::string currentFolder() override { return current_; }
     bool setCurrentFolder(const std::string& path) override;
     std::string windowsFolder() override { return "C:\\windows"; }
-    std::string shortPath(const std::string& path) override { return "~" + path; }
+    std::string fullPath(const std::string& path) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
     bool moveAtRestart(const std::string& from, const std::string& to) override;
     std::optional<uint64_t> fileVersion(const std::string& path) override;
     bool hasVersionString(const std::string& path, const std::string& name) override;
@@ -112,6 +132,8 @@ private:
         std::string content;
     };
     std::string resolve(const std::string& path) const;  // absolute, lower case
+    bool fails(const std::string& path);                 // a file change that fails
+    bool keyFails(Root root, const std::string& path);   // a registry change that fails
     Node* node(const std::string& path);
     const Node* node(const std::string& path) const;
 

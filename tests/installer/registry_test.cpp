@@ -30,8 +30,12 @@ struct Fixture {
         return applyRegistryFile(context, kSource, &kCopy);
     }
     bool remove() {
+        std::vector<KeyPath> keys = keysOfFile(platform.file(kCopy));
         bool ok = deleteRegistryKeys(context, kCopy, kBackup);
-        return applyRegistryFile(context, kBackup, nullptr) && ok;
+        std::vector<std::string> skipped;
+        ok = restoreRegistryFile(context, kBackup, keys, skipped) && ok;
+        EXPECT_TRUE(skipped.empty());
+        return ok;
     }
     std::optional<RegValue> value(Root root, const std::string& key, const std::string& name) {
         return platform.queryValue(root, key, name);
@@ -193,6 +197,55 @@ TEST(DeleteKeyPath, TreesAndMissingKeys) {
     EXPECT_FALSE(deleteKeyPath(platform, "HKEY_CLASSES_ROOT\\"));
     EXPECT_FALSE(deleteKeyPath(platform, "HKEY_ELSEWHERE\\topper"));
     EXPECT_TRUE(platform.hasKey(Root::ClassesRoot, "topper"));
+}
+
+}  // namespace
+}  // namespace installer
+
+namespace installer {
+namespace {
+
+// What cannot be written is said, and nothing changes without its record.
+TEST(ApplyRegistryFile, WritesThatFail) {
+    const std::string file = "[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"v\"=\"new\"\n\"w\"=\"added\"\n";
+    // The registry refuses the value.
+    Fixture refused;
+    refused.platform.setValueText(Root::LocalMachine, "Software\\Other", "v", "old");
+    refused.platform.readOnlyKeys.insert(MemoryPlatform::keyId(Root::LocalMachine, "Software\\Other"));
+    EXPECT_FALSE(refused.apply(file));
+    EXPECT_EQ(refused.platform.errors(),
+              std::vector<std::string>{"The registry key 'HKEY_LOCAL_MACHINE\\Software\\Other' can't be created."});
+    EXPECT_EQ(refused.value(Root::LocalMachine, "Software\\Other", "v"), sz("old"));
+
+    // Each change of the backup that fails leaves its value as it was.
+    for (long failing = 0; failing < 8; ++failing) {
+        Fixture f;
+        f.platform.setValueText(Root::LocalMachine, "Software\\Other", "v", "old");
+        f.platform.changes = 0;
+        f.platform.failingChanges = {failing};
+        bool ok = f.apply(file);
+        std::optional<RegValue> v = f.value(Root::LocalMachine, "Software\\Other", "v");
+        bool recorded = f.platform.file(kBackup).find("\"v\"=\"old\"") != std::string::npos;
+        if (!(v == sz("old"))) {
+            EXPECT_TRUE(recorded) << failing;
+        }
+        if (f.value(Root::LocalMachine, "Software\\Other", "w")) {
+            EXPECT_NE(f.platform.file(kBackup).find("\"w\"=-"), std::string::npos) << failing;
+        }
+        EXPECT_EQ(ok, f.platform.errors().empty()) << failing;
+    }
+}
+
+// Strings beyond ASCII go to the backup as their bytes and come back exactly.
+TEST(ApplyRegistryFile, StringsOfAnyScriptComeBackExactly) {
+    Fixture f;
+    const std::string text = "C:\\\xe5\x86\x99\xe7\x9c\x9f\\\xce\xb5.exe";
+    f.platform.setValueText(Root::ClassesRoot, "app", "path", text);
+    ASSERT_TRUE(f.apply("[HKEY_CLASSES_ROOT\\app]\n\"path\"=\"new\"\n"));
+    EXPECT_NE(f.platform.file(kBackup).find("\"path\"=hex(1):43,3a,5c,e5,86,99"), std::string::npos)
+        << f.platform.file(kBackup);
+    ASSERT_TRUE(f.remove());
+    EXPECT_EQ(f.value(Root::ClassesRoot, "app", "path"), sz(text));
 }
 
 }  // namespace

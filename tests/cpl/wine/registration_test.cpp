@@ -69,9 +69,16 @@ TEST_F(Registration, WritesThePathKeepsOtherValuesAndRemovesItAgain) {
     EXPECT_EQ(kNotFound, TheApplet().unregisterServer());
 }
 
-TEST_F(Registration, WithoutTheCplsKeyNothingIsCreated) {
-    EXPECT_EQ(kNotFound, TheApplet().registerServer());
-    EXPECT_FALSE(CplsKeyExists());
+// A fresh system has no Cpls key until the first applet registers.
+TEST_F(Registration, WithoutTheCplsKeyItIsCreated) {
+    EXPECT_EQ(S_OK, TheApplet().registerServer());
+    ASSERT_TRUE(CplsKeyExists());
+    Value value;
+    ASSERT_TRUE(ReadCplsValue("Pixmoor", &value));
+    EXPECT_EQ(Text(ModuleName(TheApplet().module)), value) << Describe(value);
+    EXPECT_EQ(S_OK, TheApplet().unregisterServer());
+    EXPECT_FALSE(ReadCplsValue("Pixmoor", &value));
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kCplsKey);
     EXPECT_EQ(kNotFound, TheApplet().unregisterServer());
     EXPECT_FALSE(CplsKeyExists());
 }
@@ -100,9 +107,11 @@ TEST_F(Registration, APathTooLongIsNotRegistered) {
     }
     auto registerDeep = Export<HRESULT(WINAPI*)()>(deep, "DllRegisterServer");
     ASSERT_NE(nullptr, registerDeep);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kCplsKey);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), registerDeep());
     Value value;
     EXPECT_FALSE(ReadCplsValue("Pixmoor", &value)) << Describe(value);
+    EXPECT_FALSE(CplsKeyExists());  // nothing created for a path that is refused
     FreeLibrary(deep);
     DeleteFileW(wideCopy.c_str());
 }

@@ -35,10 +35,11 @@ regsvr() {  # regsvr ARGS...: regsvr32's exit status
   echo $?
 }
 
-echo "== without the Cpls key"
+echo "== without the Cpls key, as in a fresh prefix"
 wine reg delete "$cpls" /f >/dev/null 2>&1
-check "regsvr32 fails" "$([ "$(regsvr)" -ne 0 ] && echo failed)" failed
-check "the key is not created" "$(values)" missing
+check "regsvr32 exits 0" "$(regsvr)" 0
+check "the key is created with the value" "$(values)" "Pixmoor REG_SZ $cpl"
+check "regsvr32 /u exits 0" "$(regsvr /u)" 0
 
 echo "== registering"
 wine reg add "$cpls" /v Other /d 'C:\windows\other.cpl' /f >/dev/null

@@ -4,7 +4,8 @@
 #
 #   e2e_test.sh SCENARIO SETUP_FOLDER DRIVER.exe DEMO.exe
 #
-# Scenarios: install-remove, refusals, in-use, bad-input, entries.
+# Scenarios: install-remove, refusals, in-use, bad-input, entries,
+# other-handlers, lists, user-file, any-script, wine-uninstaller.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,8 +21,7 @@ drive_c=$WINEPREFIX/drive_c
 for desktop in "$drive_c"/users/*/Desktop; do
   if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
 done
-# Windows has the Cpls key, where the applet registers; a fresh Wine prefix does not.
-wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' /f >/dev/null
+# A fresh Wine prefix has no control panel Cpls key: the applet's registration makes it.
 # The maker's name, as the installer's folders, captions and titles show it.
 company=$(head -1 "$setup/install.dat" | tr -d '\r')
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
@@ -44,6 +44,10 @@ has() {  # has WHAT TEXT PATTERN: the text holds the fixed string
     echo "FAIL: $1: no \"$3\" in:"; indent '  ' <<<"$2"; failures=$((failures + 1)); fi
 }
 indent() { sed "s/^/$1/"; }
+same_files() {  # same_files WHAT BEFORE AFTER: the two files alike, else their difference
+  if diff -u "$2" "$3" >"$work/difference.txt"; then echo "ok: $1"; else
+    echo "FAIL: $1:"; head -40 "$work/difference.txt"; failures=$((failures + 1)); fi
+}
 present() { if [ -e "$1" ]; then echo yes; else echo no; fi; }
 
 # A copy of the setup folder to install from (the test may change it).
@@ -67,24 +71,40 @@ run_setup() {  # run_setup FOLDER RULES...
 agree_and_install='License Agreement=click:Agree'
 folder_typed="Installation Folder=type:C:\\Apps\\Test;click:OK"
 
+# Reads of the registry under load can fail once (a busy wineserver): each
+# is tried again once before its answer counts.
+reg_query() {  # reg_query ARGS...: reg query's output, or nothing
+  local out
+  out=$(wine reg query "$@" 2>/dev/null) || out=$(wine reg query "$@" 2>/dev/null) || return 1
+  echo "$out"
+}
 reg_data() {  # reg_data KEY NAME: the value's data as reg query shows it
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+  reg_query "$1" /v "$2" | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 reg_default() {  # reg_default KEY: the key's default value
   wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_[A-Z_]* *//p'
 }
-key_exists() { if wine reg query "$1" >/dev/null 2>&1; then echo yes; else echo no; fi; }
+key_exists() { if reg_query "$1" >/dev/null; then echo yes; else echo no; fi; }
 # A key and its tree as regedit exports it, as UTF-8.
-export_key() { wine reg export "$1" "$(winpath "$2")" /y >/dev/null 2>&1 && iconv -f UTF-16LE -t UTF-8 "$2" | tr -d '\r\357\273\277'; }
+export_key() {
+  { wine reg export "$1" "$(winpath "$2")" /y >/dev/null 2>&1 || wine reg export "$1" "$(winpath "$2")" /y >/dev/null 2>&1; } &&
+    iconv -f UTF-16LE -t UTF-8 "$2" | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'
+}
+# One read of a key per check point: its export, then its values from that.
+snapshot() { export_key "$1" "$work/snapshot.reg" >"$work/snapshot.txt"; }
+snap_value() {  # snap_value NAME: the string data of the snapshot's value, unescaped
+  sed -n "s/^\"$1\"=\"\(.*\)\"\$/\1/p" "$work/snapshot.txt" | head -1 | sed 's/\\\\/\\/g; s/\\"/"/g'
+}
 
 # The whole registry, less the keys that the product keeps by design (the
 # authorisation key, per-user values, the file type keys that Pixmoor.dll's
-# unregistration empties but leaves) and Wine's own bookkeeping.
+# unregistration empties but leaves, the control panel's Cpls key that every
+# Windows has and the applet makes when it is missing) and Wine's own bookkeeping.
 registry_outside_product() {
   local hive
   for hive in HKLM HKCU; do
     export_key "$hive" "$work/$hive.reg"
-  done | awk -v RS= -v ORS='\n\n' 'tolower($1) !~ /^\[hkey_local_machine\\software\\brambleco|^\[hkey_current_user\\software\\(brambleco|pixmoortest)|^\[hkey_local_machine\\software\\classes\\\.nef|^\[hkey_current_user\\software\\wine|^\[hkey_local_machine\\software\\wine|^\[hkey_local_machine\\system\\currentcontrolset\\control\\session manager\\environment|^\[hkey_local_machine\\hardware|^\[hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\perflib|^\[hkey_local_machine\\system\\currentcontrolset\\services\\eventlog/'
+  done | awk -v RS= -v ORS='\n\n' 'tolower($0) !~ /^\[hkey_local_machine\\software\\brambleco|^\[hkey_current_user\\software\\(brambleco|pixmoortest)|^\[hkey_local_machine\\software\\classes\\\.nef|^\[hkey_local_machine\\software\\microsoft\\windows\\currentversion\\control panel\\cpls\]|^\[hkey_current_user\\software\\wine|^\[hkey_local_machine\\software\\wine|^\[hkey_local_machine\\system\\currentcontrolset\\control\\session manager\\environment|^\[hkey_local_machine\\hardware|^\[hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\perflib|^\[hkey_local_machine\\system\\currentcontrolset\\services\\eventlog/'
 }
 
 # Values of several types where install.reg will write, a default value, a
@@ -131,7 +151,9 @@ REG
 
 uninstall_via_entry() {  # runs the installed-programs entry's command, answering RULES
   local command
-  command=$(reg_data "$uninstall_key" UninstallString)
+  # From an export: reg query's output is in the code page, the export whole.
+  snapshot "$uninstall_key"
+  command=$(snap_value UninstallString)
   echo "-- uninstall: $command"
   # shellcheck disable=SC2086  # the command line as the shell would split it
   drive "$@" -- $command
@@ -155,7 +177,7 @@ scenario_install_remove() {
   [ -e "$folder/Glimpser.exe" ] && names+=(Glimpser.exe)
   [ -e "$folder/pixmoorc.cpl" ] && names+=(pixmoorc.cpl)
   for name in "${names[@]}"; do check "installed $name" "$(present "$installed/$name")" yes; done
-  check "no installer in the folder" "$(present "$installed/Nestlow.dll")" no
+  check "no installer in the folder" "$(present "$installed/Nestlow.dll")/$(present "$installed/NestlowUninstall.exe")" no/no
   check "the installer's copy in the Windows folder" "$(cmp -s "$folder/Nestlow.dll" "$drive_c/windows/Nestlow.dll" && echo same)" same
 
   check "extractor class served by the installed DLL" \
@@ -165,14 +187,17 @@ scenario_install_remove() {
       "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' | tr -d '\r')" "$installed_win\\pixmoorc.cpl"
   fi
 
-  check "installed-programs entry: name" "$(reg_data "$uninstall_key" DisplayName)" Pixmoor
-  check "installed-programs entry: publisher" "$(reg_data "$uninstall_key" Publisher)" "$company"
-  check "installed-programs entry: version" "$(reg_data "$uninstall_key" DisplayVersion)" "$(sed -n 's/^"DisplayVersion"="\(.*\)"/\1/p' "$folder/install.reg")"
-  check "installed-programs entry: command" "$(reg_data "$uninstall_key" UninstallString)" \
-    "rundll32.exe Nestlow.dll,Uninstall \"$installed_win\""
-  has "installed-programs entry: icon" "$(reg_data "$uninstall_key" DisplayIcon)" "$installed_win\\"
+  snapshot "$uninstall_key"
+  check "installed-programs entry: name" "$(snap_value DisplayName)" Pixmoor
+  check "installed-programs entry: publisher" "$(snap_value Publisher)" "$company"
+  check "installed-programs entry: version" "$(snap_value DisplayVersion)" "$(sed -n 's/^"DisplayVersion"="\(.*\)"/\1/p' "$folder/install.reg")"
+  check "installed-programs entry: command" "$(snap_value UninstallString)" \
+    "NestlowUninstall.exe \"$installed_win\""
+  check "the removal program's copy in the Windows folder" \
+    "$(cmp -s "$folder/NestlowUninstall.exe" "$drive_c/windows/NestlowUninstall.exe" && echo same)" same
+  has "installed-programs entry: icon" "$(snap_value DisplayIcon)" "$installed_win\\"
   check "every <INSTALL_DIR> filled in" "$(reg_data 'HKLM\Software\PixmoorTest\Seeded' Added)" "$installed_win"
-  has "installed copy has the folder" "$(cat "$installed/install.reg")" "Uninstall \\\"C:\\\\Apps\\\\Test\\\\$company\\\\Pixmoor\\\""
+  has "installed copy has the folder" "$(cat "$installed/install.reg")" "NestlowUninstall.exe \\\"C:\\\\Apps\\\\Test\\\\$company\\\\Pixmoor\\\""
   check "per-user value of the user kept" "$(reg_data 'HKCU\Software\PixmoorTest' UserOwn)" "the user's"
 
   local backup
@@ -190,7 +215,9 @@ scenario_install_remove() {
     [ -e "$folder/$name" ] && expected+="$installed_win\\$name"$'\n'
   done
   expected+="$installed_win\\restore.reg"$'\n'"$installed_win\\uninstall.dat"
-  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat")" "$expected"
+  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat" | grep -v '^link=')" "$expected"
+  [ -e "$folder/Glimpser.exe" ] && check "uninstall.dat lists the two links it made" \
+    "$(tr -d '\r' <"$installed/uninstall.dat" | grep -c '^link=.*\\Glimpser.lnk$')" 2
 
   if [ -e "$folder/Glimpser.exe" ]; then
     for entry in "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pixmoor/Glimpser.lnk" \
@@ -226,13 +253,7 @@ scenario_install_remove() {
     "the user's/the installer's"
   check "authorisation key stays" "$(key_exists "HKLM\\Software\\$company")" yes
   registry_outside_product >"$work/after.txt"
-  if diff -u "$work/before.txt" "$work/after.txt" >"$work/registry.diff"; then
-    echo "ok: registry outside the product's keys as before"
-  else
-    echo "FAIL: registry outside the product's keys differs:"
-    head -40 "$work/registry.diff"
-    failures=$((failures + 1))
-  fi
+  same_files "registry outside the product's keys as before" "$work/before.txt" "$work/after.txt"
 }
 
 scenario_refusals() {
@@ -267,6 +288,11 @@ scenario_refusals() {
   check "greeting cancelled: nothing installed" "$(present "$drive_c/Program Files/$company/Pixmoor")" no
 }
 
+wait_held() {  # until the holder says it holds its file (a busy machine starts it slowly)
+  for _ in $(seq 600); do grep -q held "$work/hold.out" 2>/dev/null && return 0; sleep 0.1; done
+  echo "FAIL: the holder never held its file"; failures=$((failures + 1))
+}
+
 scenario_in_use() {
   local folder
   folder=$(setup_copy main)
@@ -276,7 +302,7 @@ scenario_in_use() {
   echo "-- install again while install.dat (no version block) is held open"
   wine "$driver" hold "$(winpath "$installed/install.dat")" "$(winpath "$work/release")" >"$work/hold.out" &
   local holder=$!
-  for _ in $(seq 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+  wait_held
   run_setup "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:No'
   check "exit status" "$rc" 0
   has "restart question" "$out" 'window "Pixmoor" "A system restart is required to complete the installation.\nDo you want to restart the system now?"'
@@ -292,7 +318,7 @@ scenario_in_use() {
   rm -f "$work/release"
   wine "$driver" hold "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
   holder=$!
-  for _ in $(seq 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+  wait_held
   run_setup "$folder" "$agree_and_install" "$folder_typed" "$company - Pixmoor Install=click:OK"
   check "same version in use: exit status" "$rc" 1
   has "same version in use: message" "$out" '"Error moving Pixmoor.dll"'
@@ -377,6 +403,16 @@ scenario_entries() {
     has "Nestlow.dll: $line" "$shipped" "$line"
   done
 
+  local program manifest
+  for program in setup.exe NestlowUninstall.exe; do
+    manifest=$(wine "$driver" resources "$(winpath "$folder/$program")" 1 | tr -d '\r')
+    for line in 'level="requireAdministrator"' '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>' \
+                '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
+                'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '>true</dpiAware>'; do
+      has "$program's manifest: $line" "$manifest" "$line"
+    done
+  done
+
   echo "-- EntryPoint through rundll32, from the setup folder"
   cd "$folder" || exit 1
   drive "$company - Pixmoor Install=click:OK" -- rundll32.exe Nestlow.dll,EntryPoint abc
@@ -387,7 +423,7 @@ scenario_entries() {
   cp "$driver" "$folder/Glimpser.exe"
   cd "$folder" || exit 1
   drive "$agree_and_install" 'Installation Folder=click:OK' "$company=click:OK" -- \
-    "$(winpath "$driver")" setup Glimpser.exe Pixmoor.dll install.dat install.reg Nestlow.dll
+    "$(winpath "$driver")" setup Glimpser.exe Pixmoor.dll install.dat install.reg NestlowUninstall.exe Nestlow.dll
   cd "$work" || exit 1
   check "installed into the offered folder" "$(present "$drive_c/Program Files/$company/Pixmoor/Glimpser.exe")" yes
   local menu desktop target="target C:\\Program Files\\$company\\Pixmoor\\Glimpser.exe"
@@ -415,8 +451,154 @@ scenario_entries() {
   fi
 }
 
+# Another program that handles .nef before Pixmoor comes: its handler keys
+# and values, as a raw codec or a photo program leaves them.
+other_handlers() {
+  cat <<'REG'
+REGEDIT4
+
+[HKEY_CLASSES_ROOT\.nef]
+@="OtherRaw.nef"
+"Content Type"="image/x-nikon-nef"
+"PerceivedType"="image"
+
+[HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}]
+@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"
+
+[HKEY_CLASSES_ROOT\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}\Settings]
+"Quality"=dword:00000003
+
+[HKEY_CLASSES_ROOT\.nef\shellex\{E357FCCD-A995-4576-B01F-234630154E96}]
+@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}"
+
+[HKEY_CLASSES_ROOT\.nef\shellex\{00021500-0000-0000-C000-000000000046}]
+@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F2}"
+
+[HKEY_CLASSES_ROOT\SystemFileAssociations\.nef]
+"FullDetails"="prop:System.Size;System.Photo.CameraModel"
+"PreviewDetails"="prop:System.Size"
+"Other"=hex(2):25,00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef]
+@="{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F3}"
+REG
+}
+other_keys=('HKCR\.nef' 'HKCR\SystemFileAssociations\.nef'
+            'HKLM\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef')
+export_other_keys() {
+  local key i=0
+  for key in "${other_keys[@]}"; do export_key "$key" "$work/other-$((i++)).reg"; done
+}
+
+scenario_other_handlers() {
+  local folder
+  folder=$(setup_copy main)
+  other_handlers >"$work/other.reg"
+  wine regedit /s "$(winpath "$work/other.reg")"
+  export_other_keys >"$work/other-before.txt"
+  has "the other program's keys are in place" "$(cat "$work/other-before.txt")" '{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}'
+
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  check "Pixmoor is the thumbnail handler" \
+    "$(reg_default 'HKCR\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}')" "$CLSID_NefExtractor"
+  check "Pixmoor is the property handler" \
+    "$(reg_default 'HKLM\Software\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef')" "$CLSID_NefPropertyStore"
+
+  uninstall_via_entry "$company=click:OK"
+  check "uninstall exit status" "$rc" 0
+  has "removal message" "$out" '"Pixmoor has been removed."'
+  check "installation folder gone" "$(present "$installed")" no
+  export_other_keys >"$work/other-after.txt"
+  same_files "the other program's .nef keys and values byte for byte as before" \
+    "$work/other-before.txt" "$work/other-after.txt"
+}
+
+# Lines that lead out of the folder, as an old or damaged list may hold them.
+scenario_lists() {
+  local folder
+  folder=$(setup_copy main)
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  local sibling="$drive_c/Apps/Test/$company/Sibling"
+  mkdir -p "$drive_c/Mine" "$sibling"
+  echo "the user's" >"$drive_c/Mine/letter.txt"
+  echo "the user's" >"$sibling/data.txt"
+  printf '%s\r\n' "$installed_win\\..\\..\\..\\..\\Mine\\letter.txt" "$installed_win\\..\\Sibling" "$installed_win\\." \
+    "C:/Mine/letter.txt" >>"$installed/uninstall.dat"
+  uninstall_via_entry "$company=click:OK"
+  check "uninstall exit status" "$rc" 0
+  has "removal message" "$out" '"Pixmoor has been removed.'
+  has "the message names the lines left alone" "$out" "$installed_win\\..\\Sibling"
+  check "the file outside is still there" "$(cat "$drive_c/Mine/letter.txt")" "the user's"
+  check "the sibling folder is still there" "$(cat "$sibling/data.txt")" "the user's"
+  check "installation folder gone" "$(present "$installed")" no
+}
+
+# A file of the user's where Pixmoor puts one of its own.
+scenario_user_file() {
+  local folder
+  folder=$(setup_copy main)
+  mkdir -p "$installed"
+  echo "the user's" >"$installed/Pixmoor.dll"
+  echo "-- No: nothing installed"
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:No'
+  check "No: exit status" "$rc" 1
+  has "No: the question" "$out" "a file 'Pixmoor.dll' that is not part of an earlier installation"
+  check "No: the user's file as it was" "$(cat "$installed/Pixmoor.dll")" "the user's"
+  check "No: no installed-programs entry" "$(key_exists "$uninstall_key")" no
+  echo "-- Yes: kept beside"
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:Yes' "$company=click:OK"
+  check "Yes: exit status" "$rc" 0
+  check "Yes: the user's file kept beside" "$(cat "$installed/Pixmoor.dll.bak")" "the user's"
+  check "Yes: Pixmoor's file installed" "$(cmp -s "$folder/Pixmoor.dll" "$installed/Pixmoor.dll" && echo same)" same
+  uninstall_via_entry "$company=click:OK"
+  check "uninstall exit status" "$rc" 0
+  check "the user's file back in its place" "$(cat "$installed/Pixmoor.dll")" "the user's"
+  check "no copy left beside" "$(present "$installed/Pixmoor.dll.bak")" no
+  check "nothing else of Pixmoor left" "$(ls "$installed")" Pixmoor.dll
+}
+
+# A folder whose name no ANSI code page holds.
+scenario_any_script() {
+  local folder name='写真 Ελληνικά'
+  folder=$(setup_copy main)
+  mkdir -p "$drive_c/$name"
+  run_setup "$folder" "$agree_and_install" "Installation Folder=type:C:\\$name;click:OK" "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  local where="$drive_c/$name/$company/Pixmoor" where_win="C:\\$name\\$company\\Pixmoor"
+  check "installed there" "$(present "$where/Pixmoor.dll")/$(present "$where/uninstall.dat")" yes/yes
+  snapshot "$uninstall_key"
+  check "installed-programs entry: the folder whole" "$(snap_value InstallLocation)" "$where_win"
+  has "uninstall.dat names the folder whole" "$(tr -d '\r' <"$where/uninstall.dat")" "$where_win\\Pixmoor.dll"
+  uninstall_via_entry "$company=click:OK"
+  check "uninstall exit status" "$rc" 0
+  has "removal message" "$out" '"Pixmoor has been removed."'
+  check "folder gone" "$(present "$where")" no
+  check "entry gone" "$(key_exists "$uninstall_key")" no
+}
+
+# Wine's own list of installed programs removes it as a user would.
+scenario_wine_uninstaller() {
+  local folder
+  folder=$(setup_copy main)
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  has "uninstaller --list shows it" "$(wine uninstaller --list 2>/dev/null | tr -d '\r')" "Pixmoor"
+  echo "-- uninstaller --remove Pixmoor"
+  drive "$company=click:OK" -- uninstaller.exe --remove Pixmoor
+  has "removal message" "$out" '"Pixmoor has been removed."'
+  check "installation folder gone" "$(present "$installed")" no
+  check "entry gone" "$(key_exists "$uninstall_key")" no
+}
+
 case $scenario in
   install-remove) scenario_install_remove ;;
+  other-handlers) scenario_other_handlers ;;
+  lists) scenario_lists ;;
+  user-file) scenario_user_file ;;
+  any-script) scenario_any_script ;;
+  wine-uninstaller) scenario_wine_uninstaller ;;
   refusals) scenario_refusals ;;
   in-use) scenario_in_use ;;
   bad-input) scenario_bad_input ;;

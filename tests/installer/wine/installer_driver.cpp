@@ -18,10 +18,16 @@
 //   installer_driver setup NAME...        a setup program with its own file list: loads
 //                                         Nestlow.dll from the current folder, calls Install
 //   installer_driver samples FOLDER       writes sample NEF files made by the fixture writer
-//   installer_driver resources FILE       prints a library's version block and manifest 3
+//   installer_driver resources FILE [ID]  prints a module's version block and manifest ID (3)
+//
+// Arguments and window texts are UTF-8 here (the driver reads its wide
+// command line), so folders of any script can be typed and read back. A
+// program's windows include those of the programs it starts.
 #include <windows.h>
 #include <shlobj.h>
+#include <shellapi.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <set>
@@ -32,6 +38,7 @@
 
 #include "fixtures/fixtures.h"
 #include "win32/handles.h"
+#include "win32/widetext.h"
 
 namespace {
 
@@ -42,9 +49,9 @@ struct Rule {
 };
 
 std::string windowText(HWND window) {
-    char text[4096] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[4096] = L"";
+    GetWindowTextW(window, text, 4096);
+    return win32::WideToUtf8(text);
 }
 
 std::string className(HWND window) {
@@ -113,14 +120,15 @@ bool openNested(HWND dialog, const std::string& request) {
     if (colon == std::string::npos || !act(dialog, "click:" + request.substr(0, colon))) return false;
     DWORD process = 0;
     GetWindowThreadProcessId(dialog, &process);
-    for (int i = 0; i < 100; ++i) {
+    // A busy machine opens the folder browser slowly: up to a minute.
+    for (int i = 0; i < 600; ++i) {
         Sleep(100);
         for (HWND nested : dialogsOf(process)) {
             if (nested == dialog) continue;
             Sleep(300);
             printf("window \"%s\" \"%s\"\n", printable(windowText(nested)).c_str(), printable(staticTexts(nested)).c_str());
             if (!act(nested, request.substr(colon + 1))) return false;
-            for (int j = 0; j < 100 && IsWindow(nested); ++j) Sleep(100);
+            for (int j = 0; j < 600 && IsWindow(nested); ++j) Sleep(100);
             return !IsWindow(nested);
         }
     }
@@ -140,9 +148,9 @@ bool act(HWND dialog, const std::string& action) {
     if (action.compare(0, 5, "type:") == 0) {
         for (HWND child : children(dialog)) {
             if (_stricmp(className(child).c_str(), "Edit") != 0) continue;
-            SendMessageA(child, EM_SETSEL, 0, -1);
-            SendMessageA(child, WM_CHAR, VK_BACK, 0);
-            for (char c : action.substr(5)) SendMessageA(child, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
+            SendMessageW(child, EM_SETSEL, 0, -1);
+            SendMessageW(child, WM_CHAR, VK_BACK, 0);
+            for (wchar_t c : win32::Utf8ToWide(action.substr(5))) SendMessageW(child, WM_CHAR, WPARAM(c), 0);
             return true;
         }
         return false;
@@ -161,18 +169,37 @@ bool act(HWND dialog, const std::string& action) {
 }
 
 struct Search {
-    DWORD process;
+    std::set<DWORD> processes;
     std::vector<HWND> found;
 };
 
+// The process and those it started, and theirs.
+std::set<DWORD> family(DWORD root) {
+    std::set<DWORD> members{root};
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return members;
+    std::vector<std::pair<DWORD, DWORD>> parents;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        parents.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+    CloseHandle(snapshot);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [id, parent] : parents)
+            if (members.count(parent) && members.insert(id).second) grew = true;
+    }
+    return members;
+}
+
 std::vector<HWND> dialogsOf(DWORD process) {
-    Search search{process, {}};
+    Search search{family(process), {}};
     EnumWindows(
         [](HWND window, LPARAM data) {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner == s->process && IsWindowVisible(window) && className(window) == "#32770")
+            if (s->processes.count(owner) && IsWindowVisible(window) && className(window) == "#32770")
                 s->found.push_back(window);
             return TRUE;
         },
@@ -201,10 +228,12 @@ int drive(int argc, char** argv) {
     std::string command;
     for (++i; i < argc; ++i) command += (command.empty() ? "" : " ") + std::string(argv[i]);
     // The command is passed on as given: quote it in the caller when needed.
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::wstring line = win32::Utf8ToWide(command);
+    line.push_back(L'\0');
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
         return 2;
     }
@@ -260,24 +289,23 @@ int drive(int argc, char** argv) {
 
 int resolveLink(const char* path) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    Microsoft::WRL::ComPtr<IShellLinkA> link;
+    Microsoft::WRL::ComPtr<IShellLinkW> link;
     Microsoft::WRL::ComPtr<IPersistFile> file;
-    wchar_t wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
-    char target[MAX_PATH] = "";
-    char folder[MAX_PATH] = "";
-    char description[MAX_PATH] = "";
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    wchar_t target[MAX_PATH] = L"";
+    wchar_t folder[MAX_PATH] = L"";
+    wchar_t description[MAX_PATH] = L"";
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(link.GetAddressOf()))) ||
-        FAILED(link.As(&file)) || FAILED(file->Load(wide, STGM_READ)) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(win32::Utf8ToWide(path).c_str(), STGM_READ)) ||
         FAILED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
         printf("driver: cannot read %s\n", path);
         return 1;
     }
     link->GetWorkingDirectory(folder, MAX_PATH);
     link->GetDescription(description, MAX_PATH);
-    printf("target %s\nfolder %s\ndescription %s\n", target, folder, description);
-    return GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
+    printf("target %s\nfolder %s\ndescription %s\n", win32::WideToUtf8(target).c_str(), win32::WideToUtf8(folder).c_str(),
+           win32::WideToUtf8(description).c_str());
+    return GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }
 
 int hold(const char* path, const char* flag) {
@@ -318,23 +346,24 @@ int samples(const std::string& folder) {
     return 0;
 }
 
-int resources(const char* path) {
+int resources(const char* path, int manifestId) {
     DWORD ignored = 0, size = GetFileVersionInfoSizeA(path, &ignored);
     std::vector<char> block(size ? size : 1);
-    if (!size || !GetFileVersionInfoA(path, 0, size, block.data())) return 1;
+    // A program without a version block still has its manifest.
+    if (!size || !GetFileVersionInfoA(path, 0, size, block.data())) size = 0;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+    if (size && VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
         printf("version %lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xffff,
                fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xffff);
     for (const char* name : {"CompanyName", "FileDescription", "InternalName", "OriginalFilename", "ProductName"}) {
         char* value = nullptr;
         std::string query = std::string("\\StringFileInfo\\040904b0\\") + name;
-        if (VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value)
+        if (size && VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value)
             printf("%s %s\n", name, value);
     }
     HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HRSRC manifest = module ? FindResourceA(module, MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(24)) : nullptr;
+    HRSRC manifest = module ? FindResourceA(module, MAKEINTRESOURCEA(manifestId), MAKEINTRESOURCEA(24)) : nullptr;
     if (manifest) {
         HGLOBAL data = LoadResource(module, manifest);
         printf("manifest %.*s\n", int(SizeofResource(module, manifest)), static_cast<const char*>(LockResource(data)));
@@ -344,15 +373,24 @@ int resources(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     setvbuf(stdout, nullptr, _IONBF, 0);
+    int argc = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(win32::WideToUtf8(wide[i]));
+    LocalFree(wide);
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(&arg[0]);
+    pointers.push_back(nullptr);
+    char** argv = pointers.data();
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "drive") return drive(argc, argv);
     if (mode == "link" && argc == 3) return resolveLink(argv[2]);
     if (mode == "hold" && argc == 4) return hold(argv[2], argv[3]);
     if (mode == "setup") return setup(argc, argv);
     if (mode == "samples" && argc == 3) return samples(argv[2]);
-    if (mode == "resources" && argc == 3) return resources(argv[2]);
+    if (mode == "resources" && (argc == 3 || argc == 4)) return resources(argv[2], argc == 4 ? atoi(argv[3]) : 3);
     fprintf(stderr, "usage: installer_driver drive RULES... -- COMMAND | link FILE.lnk | hold FILE FLAGFILE\n");
     return 2;
 }
