@@ -201,13 +201,14 @@ public:
     imaging::DecodedImage bits;
 };
 
-// Tag numbers the reader consults.
+// Tag numbers, the one list for every reader of TIFF structures here.
 enum : uint16_t {
     kImageWidth = 256,
     kImageLength = 257,
     kBitsPerSample = 258,
     kCompression = 259,
     kPhotometric = 262,
+    kMake = 271,
     kModel = 272,
     kStripOffsets = 273,
     kOrientation = 274,
@@ -216,11 +217,26 @@ enum : uint16_t {
     kXResolution = 282,
     kYResolution = 283,
     kPlanarConfig = 284,
+    kResolutionUnit = 296,
     kDateTime = 306,
     kSubIFDs = 330,
     kJpegInterchangeFormat = 513,
     kCopyright = 33432,
+    kExposureTime = 33434,
+    kFNumber = 33437,
     kExifIFD = 34665,
+    kIsoSpeed = 34855,
+    kDateTimeOriginal = 36867,
+    kFlash = 37385,
+    kFocalLength = 37386,
+    kMakerNote = 37500,
+    kUserComment = 37510,
+    kXpComment = 40092,  // Windows' own comment tag, in UTF-16
+};
+
+// Tag numbers inside Nikon's maker note, a directory of its own numbering.
+enum : uint16_t {
+    kNikonIso = 2,
 };
 
 }  // namespace nef

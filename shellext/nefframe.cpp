@@ -190,26 +190,42 @@ bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int 
 
 namespace {
 
+enum class Directory { First, Exif };
+
 struct PathRow {
     PhotoProperty property;
-    const char* path;
+    Directory in;
+    uint16_t tag;
     MetadataType type;
 };
 
 // The paths of the photo metadata policy for TIFF-structured files.
 const PathRow kPaths[] = {
-    {PhotoProperty::CameraManufacturer, "/ifd/{ushort=271}", MetadataType::Ascii},
-    {PhotoProperty::CameraModel, "/ifd/{ushort=272}", MetadataType::Ascii},
-    {PhotoProperty::DateTaken, "/ifd/exif/{ushort=36867}", MetadataType::Ascii},
-    {PhotoProperty::ExposureTime, "/ifd/exif/{ushort=33434}", MetadataType::URational},
-    {PhotoProperty::FNumber, "/ifd/exif/{ushort=33437}", MetadataType::URational},
-    {PhotoProperty::ISOSpeed, "/ifd/exif/{ushort=34855}", MetadataType::UShort},
-    {PhotoProperty::FocalLength, "/ifd/exif/{ushort=37386}", MetadataType::URational},
-    {PhotoProperty::Flash, "/ifd/exif/{ushort=37385}", MetadataType::UShort},
-    {PhotoProperty::Orientation, "/ifd/{ushort=274}", MetadataType::UShort},
-    {PhotoProperty::Copyright, "/ifd/{ushort=33432}", MetadataType::Ascii},
-    {PhotoProperty::Comment, "/ifd/{ushort=40092}", MetadataType::Unicode},
+    {PhotoProperty::CameraManufacturer, Directory::First, nef::kMake, MetadataType::Ascii},
+    {PhotoProperty::CameraModel, Directory::First, nef::kModel, MetadataType::Ascii},
+    {PhotoProperty::DateTaken, Directory::Exif, nef::kDateTimeOriginal, MetadataType::Ascii},
+    {PhotoProperty::ExposureTime, Directory::Exif, nef::kExposureTime, MetadataType::URational},
+    {PhotoProperty::FNumber, Directory::Exif, nef::kFNumber, MetadataType::URational},
+    {PhotoProperty::ISOSpeed, Directory::Exif, nef::kIsoSpeed, MetadataType::UShort},
+    {PhotoProperty::FocalLength, Directory::Exif, nef::kFocalLength, MetadataType::URational},
+    {PhotoProperty::Flash, Directory::Exif, nef::kFlash, MetadataType::UShort},
+    {PhotoProperty::Orientation, Directory::First, nef::kOrientation, MetadataType::UShort},
+    {PhotoProperty::Copyright, Directory::First, nef::kCopyright, MetadataType::Ascii},
+    {PhotoProperty::Comment, Directory::First, nef::kXpComment, MetadataType::Unicode},
 };
+
+// A row's query path, /ifd/{ushort=271} or /ifd/exif/{ushort=36867}: made
+// once, so items can point at it for as long as the module lives.
+const char* QueryPath(const PathRow& row) {
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> made;
+        for (const PathRow& r : kPaths)
+            made.push_back(std::string(r.in == Directory::Exif ? "/ifd/exif" : "/ifd") + "/{ushort=" +
+                           std::to_string(r.tag) + "}");
+        return made;
+    }();
+    return paths[size_t(&row - kPaths)].c_str();
+}
 
 bool SameNoCase(std::string_view a, const char* b) {
     const size_t n = std::strlen(b);
@@ -230,7 +246,7 @@ std::vector<MetadataItem> MetadataItems(const ExifValues& values) {
         const PathRow* row = std::find_if(std::begin(kPaths), std::end(kPaths),
                                           [&](const PathRow& r) { return r.property == value.property; });
         if (row == std::end(kPaths)) continue;
-        MetadataItem item{row->path, row->type, {}, 0, {}};
+        MetadataItem item{QueryPath(*row), row->type, {}, 0, {}};
         switch (value.property) {
             case PhotoProperty::DateTaken: item.text = values.dateTime; break;
             case PhotoProperty::ExposureTime: item.rational = *values.exposureTime; break;

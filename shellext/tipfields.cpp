@@ -17,20 +17,6 @@ using nef::Rational;
 using nef::TagValue;
 using nef::TiffDirectory;
 
-enum : uint16_t {
-    kMake = 271,
-    kResolutionUnit = 296,
-    kNikonIso = 2,
-    kExposureTime = 33434,
-    kFNumber = 33437,
-    kIsoSpeed = 34855,
-    kDateTimeOriginal = 36867,
-    kFlash = 37385,
-    kFocalLength = 37386,
-    kMakerNote = 37500,
-    kUserComment = 37510,
-};
-
 // A copied value as text from byte `from`: up to its first zero, and never
 // past the end of the copy.
 std::string Text(const TagValue& value, size_t from = 0) {
@@ -51,15 +37,15 @@ struct ExifInfo {
     void Read(pmstd::istream& in, uint32_t offset) {
         directory.ReadDirectory(in, offset, 0);
         size_t pos = 0;
-        exposureTime = directory.GetRational(kExposureTime, Rational{}, pos);
-        fNumber = directory.GetRational(kFNumber, Rational{}, pos);
-        iso = directory.GetShort(kIsoSpeed, 0, pos);
-        dateTimeOriginal = directory.CopyValue(kDateTimeOriginal, pos);
-        if (directory.FindTag(kFlash)) flash = directory.GetShort(kFlash, 0, pos);
-        focalLength = directory.GetRational(kFocalLength, Rational{}, pos);
+        exposureTime = directory.GetRational(nef::kExposureTime, Rational{}, pos);
+        fNumber = directory.GetRational(nef::kFNumber, Rational{}, pos);
+        iso = directory.GetShort(nef::kIsoSpeed, 0, pos);
+        dateTimeOriginal = directory.CopyValue(nef::kDateTimeOriginal, pos);
+        if (directory.FindTag(nef::kFlash)) flash = directory.GetShort(nef::kFlash, 0, pos);
+        focalLength = directory.GetRational(nef::kFocalLength, Rational{}, pos);
         // The note's own offset is wanted, not its bytes.
-        if (const nef::TiffTag* note = directory.FindTag(kMakerNote)) makerNoteOffset = note->RawOffset();
-        userComment = directory.CopyValue(kUserComment, pos);
+        if (const nef::TiffTag* note = directory.FindTag(nef::kMakerNote)) makerNoteOffset = note->RawOffset();
+        userComment = directory.CopyValue(nef::kUserComment, pos);
     }
 
     // Drops an "ASCII" character code; any other code stays and, being a
@@ -89,7 +75,7 @@ struct MakerNoteInfo {
     void Read(pmstd::istream& in, uint32_t offset, int32_t base) {
         directory.ReadDirectory(in, offset, base);
         size_t pos = 0;
-        TagValue setting = directory.CopyValue(kNikonIso, pos);
+        TagValue setting = directory.CopyValue(nef::kNikonIso, pos);
         // Nikon stores the ISO setting as two SHORTs, the ISO second.
         iso = setting && setting.count >= 2 ? setting.u16(1) : 0;
     }
@@ -192,7 +178,7 @@ void ReadTiffValues(pmstd::istream& in, const pmstd::TiffHeader& header, ExifVal
 
     ExifValues out;
     size_t pos = 0;
-    out.make = Text(first.directory.CopyValue(kMake, pos));
+    out.make = Text(first.directory.CopyValue(nef::kMake, pos));
     out.model = Text(first.model);
     out.copyright = Text(first.copyright);
     // The page reads a missing Orientation as 1; the store must not.
@@ -201,7 +187,7 @@ void ReadTiffValues(pmstd::istream& in, const pmstd::TiffHeader& header, ExifVal
     out.dateTime = Text(first.dateTime);
     if (first.directory.FindTag(nef::kXResolution)) out.xResolution = first.xResolution;
     if (first.directory.FindTag(nef::kYResolution)) out.yResolution = first.yResolution;
-    out.resolutionUnit = first.directory.GetShort(kResolutionUnit, 2, pos);
+    out.resolutionUnit = first.directory.GetShort(nef::kResolutionUnit, 2, pos);
     if (exif) {
         out.hasExif = true;
         if (exif->dateTimeOriginal) out.dateTime = Text(exif->dateTimeOriginal);
