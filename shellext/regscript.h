@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "win32/registryrootenum.h"
+
 namespace shellext {
 
 enum class ScriptValueType { String, Dword, Binary };
@@ -52,7 +54,7 @@ struct ScriptKey {
 };
 
 // The four roots a script may name, each by a short and a long name.
-enum class ScriptRootKey { ClassesRoot, CurrentUser, LocalMachine, Users };
+using ScriptRootKey = win32::RegistryRoot;
 
 struct ScriptRoot {
     std::string name;  // HKCR, HKEY_CURRENT_USER, ... as written

@@ -1,13 +1,7 @@
-// The registry's root keys that registration scripts and .reg files name.
-// The enum is platform-free, for the readers of those files; the HKEY of
-// each is for the Win32 edges.
+// The registry's root keys (registryrootenum.h) and, for the Win32 edges,
+// the HKEY of each.
 #pragma once
-
-namespace win32 {
-
-enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
-
-}  // namespace win32
+#include "win32/registryrootenum.h"
 
 #ifdef _WIN32
 #include <windows.h>

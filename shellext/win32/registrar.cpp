@@ -7,6 +7,7 @@
 #include "pixmoor/version.h"
 #include "win32/handles.h"
 #include "win32/modulepath.h"
+#include "win32/registryroot.h"
 
 namespace pixmoor {
 
@@ -15,15 +16,7 @@ namespace {
 using shellext::RegData;
 using shellext::ScriptRootKey;
 
-HKEY RootKey(ScriptRootKey root) {
-    switch (root) {
-        case ScriptRootKey::ClassesRoot: return HKEY_CLASSES_ROOT;
-        case ScriptRootKey::CurrentUser: return HKEY_CURRENT_USER;
-        case ScriptRootKey::LocalMachine: return HKEY_LOCAL_MACHINE;
-        case ScriptRootKey::Users: return HKEY_USERS;
-    }
-    return nullptr;
-}
+using win32::RootKey;
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();
