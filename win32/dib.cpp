@@ -9,19 +9,28 @@ namespace {
 // Device-dependent RGB (wingdi.h of MinGW has no name for it).
 constexpr DWORD kDeviceRgb = 1;
 
+// Top-down BI_RGB rows of the given sides and depth; the other fields zero.
+BITMAPINFOHEADER TopDownHeader(int32_t width, int32_t height, int bitsPerPixel) {
+    BITMAPINFOHEADER header;
+    std::memset(&header, 0, sizeof header);
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = WORD(bitsPerPixel);
+    header.biCompression = BI_RGB;
+    return header;
+}
+
 }  // namespace
 
 HBITMAP CreateDib(HDC dc, int32_t width, int32_t height, void** bits, int bitsPerPixel) {
-    // The V4 header is zero-filled apart from the fields that describe a
-    // plain device-RGB 24-bit top-down bitmap.
+    // The V4 header adds to the plain one only that its RGB is the device's.
+    const BITMAPINFOHEADER plain = TopDownHeader(width, height, bitsPerPixel == 32 ? 32 : 24);
     BITMAPV4HEADER header;
     std::memset(&header, 0, sizeof header);
+    std::memcpy(&header, &plain, sizeof plain);
     header.bV4Size = sizeof header;
-    header.bV4Width = width;
-    header.bV4Height = -height;
-    header.bV4Planes = 1;
-    header.bV4BitCount = WORD(bitsPerPixel == 32 ? 32 : 24);
-    header.bV4V4Compression = BI_RGB;
     header.bV4CSType = kDeviceRgb;
 
     void* memory = nullptr;
@@ -50,6 +59,13 @@ HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height) {
         SetDIBits(dc.get(), bitmap, 0, UINT(height), pixels, reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS);
     }
     return bitmap;
+}
+
+bool PixelsFromDib(HDC dc, HBITMAP bitmap, int32_t width, int32_t height, uint8_t* rows) {
+    if (!bitmap || !rows || width <= 0 || height <= 0) return false;
+    BITMAPINFOHEADER format = TopDownHeader(width, height, 24);
+    return GetDIBits(dc, bitmap, 0, UINT(height), rows, reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS) ==
+           height;
 }
 
 imaging::PixelTarget DibTarget(void* bits, int32_t width, int32_t height, int bitsPerPixel) {

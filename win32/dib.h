@@ -86,4 +86,9 @@ imaging::PixelTarget DibTarget(void* bits, int32_t width, int32_t height, int bi
 // bytes; null when the bitmap cannot be made. The buffer stays the caller's.
 HBITMAP DibFromPixels(const uint8_t* pixels, int32_t width, int32_t height);
 
+// The other way: bitmap's width by height pixels as top-down blue-green-red
+// rows padded to 4 bytes, into rows (room for all of them); false when GDI
+// cannot give every row.
+bool PixelsFromDib(HDC dc, HBITMAP bitmap, int32_t width, int32_t height, uint8_t* rows);
+
 }  // namespace win32

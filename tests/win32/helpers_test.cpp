@@ -1,8 +1,11 @@
 // The Win32 helpers every deliverable shares.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "win32/dib.h"
 #include "win32/modulepath.h"
 #include "win32/registryroot.h"
 #include "win32/systemmessage.h"
@@ -54,6 +57,25 @@ TEST(AnsiToWide, AsciiAndEmpty) {
     EXPECT_EQ(L"D70 f/2.8", win32::AnsiToWide("D70 f/2.8"));
     EXPECT_EQ(L"", win32::AnsiToWide(""));
     EXPECT_EQ(std::wstring(L"a\0b", 3), win32::AnsiToWide(std::string("a\0b", 3))) << "the text's length counts";
+}
+
+// Three pixels a row leave three bytes of padding; every byte differs, so a
+// flipped or shifted row shows.
+TEST(Dib, PixelsComeBackAsTheyWentIn) {
+    constexpr int32_t kWidth = 3, kHeight = 2, kStride = 12;
+    std::vector<uint8_t> in(kStride * kHeight, 0);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth * 3; ++x) in[size_t(y * kStride + x)] = uint8_t(1 + y * 40 + x);
+    win32::Bitmap bitmap(win32::DibFromPixels(in.data(), kWidth, kHeight));
+    ASSERT_TRUE(bitmap);
+    win32::MemoryDc dc;
+    std::vector<uint8_t> out(in.size(), 0xEE);
+    ASSERT_TRUE(win32::PixelsFromDib(dc.get(), bitmap.get(), kWidth, kHeight, out.data()));
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth * 3; ++x)
+            EXPECT_EQ(in[size_t(y * kStride + x)], out[size_t(y * kStride + x)]) << "row " << y << " byte " << x;
+
+    EXPECT_FALSE(win32::PixelsFromDib(dc.get(), nullptr, kWidth, kHeight, out.data())) << "no bitmap";
 }
 
 TEST(RegistryRoot, EachRootItsKey) {

@@ -52,18 +52,6 @@ void DrawPicture(HDC dc, const imaging::PixelTarget& canvas, const nef::FittedPi
     }
 }
 
-// 24-bit top-down rows, as GetDIBits is to hand them out.
-BITMAPINFOHEADER RowsFormat(int32_t width, int32_t height) {
-    BITMAPINFOHEADER format{};
-    format.biSize = sizeof format;
-    format.biWidth = width;
-    format.biHeight = -height;
-    format.biPlanes = 1;
-    format.biBitCount = 24;
-    format.biCompression = BI_RGB;
-    return format;
-}
-
 }  // namespace
 
 HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRUSH background) {
@@ -92,10 +80,7 @@ HBITMAP rotateCanvas(HDC dc, HBITMAP canvas, Turn turn) {
     try {
         std::vector<uint8_t> from(imaging::RowStride(uint64_t(width), 3) * uint64_t(height));
         std::vector<uint8_t> to(imaging::RowStride(uint64_t(height), 3) * uint64_t(width));
-        BITMAPINFOHEADER format = RowsFormat(width, height);
-        if (GetDIBits(dc, canvas, 0, UINT(height), from.data(), reinterpret_cast<BITMAPINFO*>(&format),
-                      DIB_RGB_COLORS) != height)
-            return nullptr;
+        if (!win32::PixelsFromDib(dc, canvas, width, height, from.data())) return nullptr;
         TurnPixels(from.data(), width, height, turn, to.data());
         // height wide and width high; null when it cannot be made.
         return win32::DibFromPixels(to.data(), height, width);
