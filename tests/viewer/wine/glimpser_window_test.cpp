@@ -81,8 +81,13 @@ public:
         buffer.push_back('\0');
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process_) != 0;
+        // Under a busy Wine a start can fail: one more try before the test
+        // calls it a failure; Why() names what happened.
+        for (int attempt = 0; attempt < 2 && !started_; ++attempt) {
+            started_ = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                      &process_) != 0;
+            if (!started_) startError_ = GetLastError();
+        }
     }
     explicit Glimpser(const std::string& arguments) : Glimpser(arguments, POINT{512, 400}) {}
     ~Glimpser() {
@@ -98,6 +103,15 @@ public:
     Glimpser& operator=(const Glimpser&) = delete;
 
     bool Started() const { return started_; }
+
+    // Why Window() found nothing, for the failure message.
+    std::string Why() {
+        if (!started_) return "CreateProcess failed with error " + std::to_string(startError_);
+        DWORD code = 0;
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process_.hProcess, &code))
+            return "the program ended with code " + std::to_string(code) + " before it showed a window";
+        return "no window of the program's came in time";
+    }
 
     // The visible window of class GLIMPSER that this process made; null
     // when the process ends first or none comes within the time.
@@ -164,6 +178,7 @@ public:
 
 private:
     bool started_ = false;
+    DWORD startError_ = 0;
     PROCESS_INFORMATION process_{};
     HWND window_ = nullptr;
 };
@@ -303,7 +318,7 @@ TEST_P(Placement, OuterRectangle) {
     Glimpser g(Quoted(Write("place.nef", fixtures::MakeNef(Landscape()))), pointer);
     ASSERT_TRUE(g.Started());
     HWND window = g.Window();
-    ASSERT_NE(window, nullptr) << c.what;
+    ASSERT_NE(window, nullptr) << c.what << ": " << g.Why();
     RECT r{};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, kWindowWidth) << c.what;
@@ -399,7 +414,7 @@ TEST_F(GlimpserWindow, EmptyCommandLineEndsAtOnceWithoutWindow) {
 
 TEST_F(GlimpserWindow, LandscapeFramedAndCentred) {
     Glimpser g(Quoted(Write("landscape.nef", fixtures::MakeNef(Landscape()))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     const testsupport::ScreenPixels client = g.Client();
     const POINT o = g.CanvasOrigin();
     // The window's background round the canvas.
@@ -432,7 +447,7 @@ TEST_P(Orientation, PreviewTurned) {
     fixtures::NefOptions options = Landscape();
     options.orientation = GetParam().orientation;
     Glimpser g(Quoted(Write("turned.nef", fixtures::MakeNef(options))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     const COLORREF* q = GetParam().quadrants;
     const COLORREF quadrants[4] = {q[0], q[1], q[2], q[3]};
     ExpectFramedPicture(g.Canvas(), kPortraitArea, quadrants);
@@ -448,7 +463,7 @@ TEST_F(GlimpserWindow, CropToTheLargestPage) {
     fixtures::NefOptions options = Landscape();
     options.rawHeight = 1000;
     Glimpser g(Quoted(Write("band.nef", fixtures::MakeNef(options))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     ExpectFramedPicture(g.Canvas(), PictureArea{1, 173, 510, 166}, kUpright);
 }
 
@@ -463,7 +478,7 @@ class EmptyCanvas : public GlimpserWindow, public ::testing::WithParamInterface<
 TEST_P(EmptyCanvas, WindowOpensEmpty) {
     Glimpser g(GetParam().arguments());
     HWND window = g.Window();
-    ASSERT_NE(window, nullptr) << GetParam().what;
+    ASSERT_NE(window, nullptr) << GetParam().what << ": " << g.Why();
     RECT r{};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, kWindowWidth);
@@ -504,7 +519,7 @@ class CommandLine : public GlimpserWindow, public ::testing::WithParamInterface<
 TEST_P(CommandLine, PathWithBlanks) {
     const std::string path = Write("with blanks.nef", fixtures::MakeNef(Landscape()));
     Glimpser g(GetParam().arguments(path));
-    ASSERT_NE(g.Window(), nullptr) << GetParam().what;
+    ASSERT_NE(g.Window(), nullptr) << GetParam().what << ": " << g.Why();
     ExpectFramedPicture(g.Canvas(), kLandscapeArea, kUpright);
 }
 
@@ -520,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GlimpserWindow, RotateButtonsTurnTheCanvas) {
     Glimpser g(Quoted(Write("turn.nef", fixtures::MakeNef(Landscape()))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     const SIZE client = g.ClientSize();
     const testsupport::ScreenPixels first = g.Canvas();
     ExpectFramedPicture(first, kLandscapeArea, kUpright);
@@ -556,7 +571,7 @@ TEST_F(GlimpserWindow, ButtonOverTheCanvasAfterResizeTurns) {
     // High enough on the screen that the taller window still fits.
     Glimpser g(Quoted(Write("resize.nef", fixtures::MakeNef(Landscape()))), POINT{512, 320});
     HWND window = g.Window();
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window, nullptr) << g.Why();
     const SIZE first = g.ClientSize();
     ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, kWindowWidth, kWindowHeight + 80, SWP_NOMOVE | SWP_NOZORDER));
     Sleep(500);
@@ -600,7 +615,7 @@ void PressKey(WORD key) {
 // Without a click first: the window takes the focus when it opens.
 TEST_F(GlimpserWindow, ArrowKeysTurnAndEscapeCloses) {
     Glimpser g(Quoted(Write("keys.nef", fixtures::MakeNef(Landscape()))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     EXPECT_EQ(GetForegroundWindow(), g.Window());
     const testsupport::ScreenPixels first = g.Canvas();
     ExpectFramedPicture(first, kLandscapeArea, kUpright);
@@ -627,7 +642,7 @@ TEST_F(GlimpserWindow, ArrowKeysTurnAndEscapeCloses) {
 // the crop is the whole picture, fitted 337 by 510.
 TEST_F(GlimpserWindow, AJpegNamedNefStandsUpright) {
     Glimpser g(Quoted(Write("jpeg.nef", fixtures::MakeJpegFile(fixtures::JpegFileOptions()))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     ExpectFramedPicture(g.Canvas(), PictureArea{87, 1, 337, 510}, kClockwise);
 }
 
@@ -645,7 +660,7 @@ class Click : public GlimpserWindow, public ::testing::WithParamInterface<ClickC
 TEST_P(Click, EndsOnlyOnTheCanvas) {
     const ClickCase& c = GetParam();
     Glimpser g(Quoted(Write("click.nef", fixtures::MakeNef(Landscape()))));
-    ASSERT_NE(g.Window(), nullptr);
+    ASSERT_NE(g.Window(), nullptr) << g.Why();
     const POINT o = g.CanvasOrigin();
     g.Click(POINT{o.x + c.dx, o.y + c.dy});
     DWORD code = 1;
@@ -672,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(Points, Click,
 TEST_F(GlimpserWindow, CloseEndsWithZero) {
     Glimpser g(Quoted(Write("close.nef", fixtures::MakeNef(Landscape()))));
     HWND window = g.Window();
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window, nullptr) << g.Why();
     PostMessageA(window, WM_CLOSE, 0, 0);
     DWORD code = 1;
     ASSERT_TRUE(g.Ended(10000, &code));
