@@ -8,6 +8,7 @@
 #include "win32/handles.h"
 #include "win32/modulepath.h"
 #include "win32/registryroot.h"
+#include "win32/widetext.h"
 
 namespace pixmoor {
 
@@ -18,21 +19,9 @@ using shellext::ScriptRootKey;
 
 using win32::RootKey;
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &wide[0], length);
-    return wide;
-}
+using win32::Utf8ToWide;
 
-std::string Utf8(const wchar_t* wide, size_t count) {
-    if (count == 0) return std::string();
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, int(count), nullptr, 0, nullptr, nullptr);
-    std::string text(size_t(length > 0 ? length : 0), '\0');
-    if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide, int(count), &text[0], length, nullptr, nullptr);
-    return text;
-}
+std::string Utf8(const wchar_t* wide, size_t count) { return win32::WideToUtf8(std::wstring(wide, count)); }
 
 // Names longest the registry allows: keys 255 characters, values 16383.
 constexpr DWORD kNameRoom = 16384;
@@ -45,20 +34,20 @@ public:
     }
     long createKey(ScriptRootKey root, const std::string& path) override {
         win32::RegKey key;
-        return RegCreateKeyExW(RootKey(root), Wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+        return RegCreateKeyExW(RootKey(root), Utf8ToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                nullptr, key.put(), nullptr);
     }
     long deleteTree(ScriptRootKey root, const std::string& path) override {
-        const LONG status = SHDeleteKeyW(RootKey(root), Wide(path).c_str());
+        const LONG status = SHDeleteKeyW(RootKey(root), Utf8ToWide(path).c_str());
         return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
     }
     long deleteKey(ScriptRootKey root, const std::string& path) override {
-        return RegDeleteKeyW(RootKey(root), Wide(path).c_str());
+        return RegDeleteKeyW(RootKey(root), Utf8ToWide(path).c_str());
     }
     std::optional<RegData> queryValue(ScriptRootKey root, const std::string& path, const std::string& name) override {
         win32::RegKey key;
         if (Open(root, path, KEY_READ, key) != ERROR_SUCCESS) return std::nullopt;
-        const std::wstring wideName = Wide(name);
+        const std::wstring wideName = Utf8ToWide(name);
         for (int attempt = 0; attempt < 4; ++attempt) {  // the value may grow between the two calls
             DWORD type = 0, size = 0;
             if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
@@ -78,13 +67,13 @@ public:
         win32::RegKey key;
         const LONG status = Open(root, path, KEY_SET_VALUE, key);
         if (status != ERROR_SUCCESS) return status;
-        return RegSetValueExW(key.get(), Wide(name).c_str(), 0, data.type, data.bytes.empty() ? nullptr : data.bytes.data(),
+        return RegSetValueExW(key.get(), Utf8ToWide(name).c_str(), 0, data.type, data.bytes.empty() ? nullptr : data.bytes.data(),
                               DWORD(data.bytes.size()));
     }
     long deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) override {
         win32::RegKey key;
         const LONG status = Open(root, path, KEY_SET_VALUE, key);
-        return status != ERROR_SUCCESS ? status : RegDeleteValueW(key.get(), Wide(name).c_str());
+        return status != ERROR_SUCCESS ? status : RegDeleteValueW(key.get(), Utf8ToWide(name).c_str());
     }
     std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) override {
         return Names(root, path, [](HKEY key, DWORD i, wchar_t* name, DWORD* length) {
@@ -99,7 +88,7 @@ public:
 
 private:
     static LONG Open(ScriptRootKey root, const std::string& path, REGSAM access, win32::RegKey& key) {
-        return RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, access, key.put());
+        return RegOpenKeyExW(RootKey(root), Utf8ToWide(path).c_str(), 0, access, key.put());
     }
     // The names that enumerate gives for index 0, 1, ... until it fails.
     template <class Enumerate>
