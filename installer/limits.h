@@ -34,6 +34,11 @@ struct Limits {
     // A value's name while a key's values are listed (the registry's limit).
     static constexpr size_t valueNameChars = 16384;
 
+    // A hexadecimal list in a written registry file goes on over a new line
+    // once its line reaches this column: a long value still reads as short
+    // lines, each within 80 characters with its closing backslash.
+    static constexpr size_t hexListColumn = 76;
+
     // Files the installer reads whole (the agreement, registry files, the
     // uninstall list): a bound against runaway memory, far above any real one.
     static constexpr size_t textFileBytes = 16u << 20;

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "installer/installdata.h"
+#include "installer/limits.h"
 
 namespace installer {
 
@@ -67,46 +69,86 @@ std::optional<std::vector<uint8_t>> parseHexBytes(const std::string& text) {
     }
 }
 
-bool isHexData(const std::string& data) { return startsWith(data, "hex:") || startsWith(data, "hex("); }
+// A DWORD's bytes, least significant first, as the registry keeps them.
+std::vector<uint8_t> dwordBytes(uint32_t number) {
+    return {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)};
+}
+
+// The readers of the data forms: each gets the text after its prefix and
+// the value with the form's type, and refuses what it cannot read.
+
+// "text": up to the last double quote, backslash escapes undone.
+bool readString(const std::string& rest, RegValue& value) {
+    size_t last = rest.rfind('"');
+    if (last == std::string::npos) return false;
+    std::string text = unescapeString(rest.substr(0, last));
+    value.data.assign(text.begin(), text.end());
+    value.data.push_back(0);
+    return true;
+}
+
+bool readHexDword(const std::string& rest, RegValue& value) {
+    std::optional<uint32_t> number = parseHex(trim(rest), 8);
+    if (!number) return false;
+    value.data = dwordBytes(*number);
+    return true;
+}
+
+bool readHexList(const std::string& rest, RegValue& value) {
+    std::optional<std::vector<uint8_t>> bytes = parseHexBytes(rest);
+    if (!bytes) return false;
+    value.data = std::move(*bytes);
+    return true;
+}
+
+// "N):list", N the type in hexadecimal.
+bool readTypedHexList(const std::string& rest, RegValue& value) {
+    size_t close = rest.find(')');
+    if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return false;
+    std::optional<uint32_t> type = parseHex(rest.substr(0, close), 8);
+    if (!type) return false;
+    value.type = *type;
+    return readHexList(rest.substr(close + 2), value);
+}
+
+// A signed decimal number and nothing else; past 32 bits it saturates.
+bool readDecimal(const std::string& rest, RegValue& value) {
+    size_t first = !rest.empty() && (rest[0] == '+' || rest[0] == '-') ? 1 : 0;
+    if (first == rest.size()) return false;
+    for (size_t i = first; i < rest.size(); ++i)
+        if (!isdigit(static_cast<unsigned char>(rest[i]))) return false;
+    value.data = dwordBytes(uint32_t(parseDecimal(rest)));
+    return true;
+}
+
+// The data forms a value line may hold, told apart by how the data starts.
+struct DataForm {
+    const char* prefix;
+    uint32_t type;
+    bool list;  // a hexadecimal list, which may go on over lines
+    bool (*read)(const std::string& rest, RegValue& value);
+};
+constexpr DataForm kDataForms[] = {
+    {"\"", kRegSz, false, readString},
+    {"dword:", kRegDword, false, readHexDword},
+    {"hex:", kRegBinary, true, readHexList},
+    {"hex(", kRegNone, true, readTypedHexList},  // the type is the list's N
+    // The installer's own short form; the empty prefix takes whatever is left, so it comes last.
+    {"", kRegDword, false, readDecimal},
+};
+
+// The form of trimmed data: the first whose prefix it starts with.
+const DataForm& dataForm(const std::string& data) {
+    for (const DataForm& form : kDataForms)
+        if (startsWith(data, form.prefix)) return form;
+    return kDataForms[std::size(kDataForms) - 1];
+}
 
 std::optional<RegValue> parseData(const std::string& rawData) {
     std::string data = trim(rawData);
-    RegValue value;
-    size_t first = data.find('"');
-    size_t last = data.rfind('"');
-    if (first != std::string::npos && last != first) {
-        std::string text = unescapeString(data.substr(first + 1, last - first - 1));
-        value.type = kRegSz;
-        value.data.assign(text.begin(), text.end());
-        value.data.push_back(0);
-        return value;
-    }
-    if (startsWith(data, "dword:")) {
-        std::optional<uint32_t> number = parseHex(trim(data.substr(6)), 8);
-        if (!number) return std::nullopt;
-        value.type = kRegDword;
-        for (int i = 0; i < 4; ++i) value.data.push_back(uint8_t(*number >> (8 * i)));
-        return value;
-    }
-    if (isHexData(data)) {
-        size_t colon = data.find(':');
-        if (colon == std::string::npos) return std::nullopt;
-        value.type = kRegBinary;
-        if (data[3] == '(') {
-            size_t close = data.find(')');
-            if (close == std::string::npos || close + 1 != colon) return std::nullopt;
-            std::optional<uint32_t> type = parseHex(data.substr(4, close - 4), 8);
-            if (!type) return std::nullopt;
-            value.type = *type;
-        }
-        std::optional<std::vector<uint8_t>> bytes = parseHexBytes(data.substr(colon + 1));
-        if (!bytes) return std::nullopt;
-        value.data = std::move(*bytes);
-        return value;
-    }
-    int32_t number = parseDecimal(data);
-    value.type = kRegDword;
-    for (int i = 0; i < 4; ++i) value.data.push_back(uint8_t(uint32_t(number) >> (8 * i)));
+    const DataForm& form = dataForm(data);
+    RegValue value{form.type, {}};
+    if (!form.read(data.substr(strlen(form.prefix)), value)) return std::nullopt;
     return value;
 }
 
@@ -262,7 +304,7 @@ std::vector<std::string> registryLines(const std::string& text) {
     for (size_t i = 0; i < physical.size(); ++i) {
         std::string line = physical[i];
         size_t data = dataStart(line, nullptr);
-        bool hex = data != std::string::npos && isHexData(trim(line.substr(data)));
+        bool hex = data != std::string::npos && dataForm(trim(line.substr(data))).list;
         while (hex && !line.empty() && trim(line).back() == '\\' && i + 1 < physical.size()) {
             line = trim(line);
             line.pop_back();
@@ -301,7 +343,7 @@ std::string formatValueLine(const std::string& name, const RegValue& value) {
         if (i + 1 < value.data.size()) {
             line += ',';
             ++column;
-            if (column >= 76) {
+            if (column >= Limits::hexListColumn) {
                 line += "\\\n  ";
                 column = 2;
             }

@@ -6,6 +6,8 @@
 //   hex:01,02        REG_BINARY;  hex(N):..  type N (hexadecimal) from bytes
 //   12               REG_DWORD from decimal (the installer's own short form)
 //   -                the value is deleted
+// Data of none of these forms, or that its form cannot read, is refused:
+// the line sets nothing.
 // Hexadecimal lists may go on over lines that end in a backslash.
 #pragma once
 #include <optional>

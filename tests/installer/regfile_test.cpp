@@ -35,26 +35,38 @@ TEST(RegistryFile, Lines) {
     EXPECT_FALSE(outsideCurrentUser("HKEY_CURRENT_USER\\x"));
 }
 
+// Each data form by the text it starts with, and what none of them reads.
 TEST(RegistryFile, ValueData) {
     struct Case {
         std::string line;
         std::string name;
         RegValue value;
     } cases[] = {
+        // "text"
         {"\"a\"=\"text\"", "a", sz("text")},
         {"\"a\" = \"C:\\\\x\\\\\\\"q\\\"\"", "a", sz("C:\\x\\\"q\"")},
         {"\"a\"=\"ends with\\\"", "a", sz("ends with")},  // a backslash at the very end is dropped
+        {"\"a\"=\"x\" \"y\"", "a", sz("x\" \"y")},            // up to the last double quote
+        {"\"a\"=\"\"", "a", sz("")},
         {"@=\"default\"", "", sz("default")},
-        {"\"a\"=12", "a", dword(12)},
-        {"\"a\"=-3", "a", dword(uint32_t(-3))},
+        {"\"na\\\"me=x\"=\"v\"", "na\"me=x", sz("v")},
+        // dword:
         {"\"a\"=dword:0000000c", "a", dword(12)},
         {"\"a\"=dword:FFFFFFFF", "a", dword(0xffffffff)},
-        {"\"a\"=nonsense", "a", dword(0)},
+        {"\"a\"=dword: 1 ", "a", dword(1)},
+        // hex:
         {"\"a\"=hex:01,02,ff", "a", {kRegBinary, {1, 2, 255}}},
+        {"\"a\"=hex: 1, 2 ", "a", {kRegBinary, {1, 2}}},
         {"\"a\"=hex:", "a", {kRegBinary, {}}},
+        // hex(N):
         {"\"a\"=hex(2):25,00", "a", {kRegExpandSz, {0x25, 0}}},
         {"\"a\"=hex(b):01,00,00,00,00,00,00,80", "a", {kRegQword, {1, 0, 0, 0, 0, 0, 0, 0x80}}},
-        {"\"na\\\"me=x\"=\"v\"", "na\"me=x", sz("v")},
+        {"\"a\"=hex(0):", "a", {kRegNone, {}}},
+        // decimal, the installer's own
+        {"\"a\"=12", "a", dword(12)},
+        {"\"a\"= -3 ", "a", dword(uint32_t(-3))},
+        {"\"a\"=+7", "a", dword(7)},
+        {"\"a\"=99999999999", "a", dword(0x7fffffff)},  // saturates as strtol does
     };
     for (const Case& c : cases) {
         std::optional<ValueLine> parsed = parseValueLine(c.line);
@@ -66,8 +78,15 @@ TEST(RegistryFile, ValueData) {
     std::optional<ValueLine> removed = parseValueLine("\"gone\"=-");
     ASSERT_TRUE(removed);
     EXPECT_TRUE(removed->remove);
-    for (const char* bad : {"\"a\"", "\"a\" \"b\"", "\"unterminated=1", "@", "\"a\"=dword:123456789",
-                            "\"a\"=dword:xyz", "\"a\"=hex:1g", "\"a\"=hex(2:00", "\"a\"=hex:001"})
+    // No data, no "=", a name without its closing quote.
+    for (const char* bad : {"\"a\"", "\"a\" \"b\"", "\"unterminated=1", "@"}) EXPECT_FALSE(parseValueLine(bad)) << bad;
+    // Data that no form reads sets nothing, rather than a DWORD of 0.
+    for (const char* bad : {"\"a\"=", "\"a\"=nonsense", "\"a\"=\"one quote", "\"a\"=x\"quoted\"",
+                            "\"a\"=12abc", "\"a\"=--1", "\"a\"=1 2", "\"a\"=0x10", "\"a\"=DWORD:00000001",
+                            "\"a\"=dword:123456789", "\"a\"=dword:xyz", "\"a\"=dword:", "\"a\"=dword:\"1\"",
+                            "\"a\"=hex:1g", "\"a\"=hex:001", "\"a\"=hex:01,,02", "\"a\"=hex:\"01\"",
+                            "\"a\"=hex(2:00", "\"a\"=hex()=00", "\"a\"=hex():00", "\"a\"=hex(2)00",
+                            "\"a\"=hex(123456789):00", "\"a\"=str(2):\"x\""})
         EXPECT_FALSE(parseValueLine(bad)) << bad;
 }
 
@@ -83,9 +102,13 @@ TEST(RegistryFile, PlaceholderEverywhereOnALine) {
 }
 
 TEST(RegistryFile, LinesOfAFile) {
-    std::string text = "REGEDIT4\r\n\r\n[HKEY_USERS\\x]\r\n\"b\"=hex:01,\\\r\n  02,\\\n  03\n\"s\"=\"C:\\\\\"\n";
+    // Only the hexadecimal lists go on over lines.
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_USERS\\x]\r\n\"b\"=hex:01,\\\r\n  02,\\\n  03\n\"s\"=\"C:\\\\\"\n"
+                       "\"e\"=hex(2):25,\\\n  00\n\"t\"=\"x\"\\\n\"u\"=1\\\n\"v\"=1\n";
     std::vector<std::string> lines = registryLines(text);
-    std::vector<std::string> expected = {"REGEDIT4", "", "[HKEY_USERS\\x]", "\"b\"=hex:01,02,03", "\"s\"=\"C:\\\\\""};
+    std::vector<std::string> expected = {"REGEDIT4",          "",        "[HKEY_USERS\\x]", "\"b\"=hex:01,02,03",
+                                         "\"s\"=\"C:\\\\\"", "\"e\"=hex(2):25,00", "\"t\"=\"x\"\\",     "\"u\"=1\\",
+                                         "\"v\"=1"};
     EXPECT_EQ(lines, expected);
 }
 

@@ -45,12 +45,14 @@ struct Fixture {
 TEST(ApplyRegistryFile, FillsInTheFolderAndWritesTheCopy) {
     Fixture f;
     ASSERT_TRUE(f.apply("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\app]\n\"view\"=\"<INSTALL_DIR>\\\\view.exe\"\n"
-                        "\"run\"=\"\\\"<INSTALL_DIR>\\\\a.exe\\\" \\\"<INSTALL_DIR>\\\"\"\n\"n\"=dword:0000000c\n\"d\"=12\n"));
+                        "\"run\"=\"\\\"<INSTALL_DIR>\\\\a.exe\\\" \\\"<INSTALL_DIR>\\\"\"\n\"n\"=dword:0000000c\n\"d\"=12\n"
+                        "\"bad\"=nonsense\n"));
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "view"), sz(kFolder + "\\view.exe"));
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "run"), sz("\"" + kFolder + "\\a.exe\" \"" + kFolder + "\""));
     RegValue twelve{kRegDword, {12, 0, 0, 0}};
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "n"), twelve);
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "d"), twelve);
+    EXPECT_FALSE(f.value(Root::ClassesRoot, "app", "bad")) << "data of no form sets nothing";
     EXPECT_NE(f.platform.file(kCopy).find("\"view\"=\"C:\\\\Program Files\\\\Brambleco\\\\Pixmoor\\\\view.exe\"\n"),
               std::string::npos);
     EXPECT_EQ(f.platform.file(kCopy).find("<INSTALL_DIR>"), std::string::npos);
