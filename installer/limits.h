@@ -22,9 +22,6 @@ struct Limits {
     static constexpr size_t messageChars = 1024;
     static constexpr size_t titleChars = 64;
 
-    // The system's text for an error code, in "Unable to setup" boxes.
-    static constexpr size_t systemMessageChars = 512;
-
     // The description of a shortcut (IShellLink's limit of the text it keeps).
     static constexpr size_t descriptionChars = 64;
 

@@ -6,8 +6,9 @@
 
 namespace win32 {
 
-// Without the line break the system ends it with; "Error N." for a code the
-// system has no text for.
-std::string SystemMessage(DWORD error);
+// In UTF-16, as the system keeps it, without the line break the system ends
+// it with; empty for a code the system has no text for (each caller says
+// what it shows then).
+std::wstring SystemMessage(DWORD error);
 
 }  // namespace win32

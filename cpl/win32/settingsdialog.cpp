@@ -9,6 +9,7 @@
 #include "shellext/settings.h"
 #include "win32/handles.h"
 #include "win32/systemmessage.h"
+#include "win32/widetext.h"
 
 namespace cpl {
 
@@ -93,8 +94,11 @@ void ReportSaveFailure(HWND window, const SaveResult& result) {
     std::string text = result.valueName.empty()
                            ? "The settings could not be saved: the settings key could not be created."
                            : "The setting \"" + result.valueName + "\" could not be saved.";
-    text += "\n\n" + win32::SystemMessage(result.error);
-    MessageBoxA(window, text.c_str(), kDialogTitle, MB_OK | MB_ICONERROR);
+    std::wstring reason = win32::SystemMessage(result.error);
+    if (reason.empty()) reason = L"Error " + std::to_wstring(result.error) + L".";
+    // The system's text comes in UTF-16: the box shows it as the system has it.
+    const std::wstring box = win32::AnsiToWide(text) + L"\n\n" + reason;
+    MessageBoxW(window, box.c_str(), win32::AnsiToWide(kDialogTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Close(HWND window, WPARAM command) {

@@ -13,6 +13,7 @@
 #include "win32/handles.h"
 #include <wrl/client.h>
 
+#include "win32/systemmessage.h"
 #include "win32/widetext.h"
 #include "win32/windowsversion.h"
 
@@ -324,11 +325,7 @@ ExportCall Win32Platform::callExport(const std::string& library, const char* exp
 }
 
 std::string Win32Platform::systemMessage(unsigned long code) {
-    wchar_t buffer[Limits::systemMessageChars] = L"";
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
-                             Limits::systemMessageChars, nullptr);
-    std::string text = WideToUtf8(std::wstring(buffer, n < Limits::systemMessageChars ? n : 0));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    std::string text = WideToUtf8(::win32::SystemMessage(code));
     if (text.empty()) {
         char number[32];
         snprintf(number, sizeof number, "Error 0x%08lx", code);

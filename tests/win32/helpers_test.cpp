@@ -45,12 +45,12 @@ TEST(ModulePath, AModuleThatIsNotLoadedIsAnError) {
 }
 
 TEST(SystemMessage, TheSystemsTextWithoutItsLineBreak) {
-    const std::string text = win32::SystemMessage(ERROR_ACCESS_DENIED);
+    const std::wstring text = win32::SystemMessage(ERROR_ACCESS_DENIED);
     ASSERT_FALSE(text.empty());
-    EXPECT_NE('\n', text.back());
-    EXPECT_NE('\r', text.back());
-    EXPECT_NE(' ', text.back());
-    EXPECT_EQ("Error 4294967295.", win32::SystemMessage(0xFFFFFFFFu)) << "a code the system has no text for";
+    EXPECT_NE(L'\n', text.back());
+    EXPECT_NE(L'\r', text.back());
+    EXPECT_NE(L' ', text.back());
+    EXPECT_EQ(L"", win32::SystemMessage(0xFFFFFFFFu)) << "a code the system has no text for";
 }
 
 TEST(AnsiToWide, AsciiAndEmpty) {
