@@ -20,6 +20,7 @@
 #include "shellext/win32/client/shellclient.h"
 #include "shellext/win32/propertykeys.h"
 #include "win32/bitmapfile.h"
+#include "win32/dib.h"
 #include "win32/gdi_objects.h"
 
 namespace {
@@ -38,19 +39,11 @@ bool SaveBmp(HBITMAP bitmap, const std::string& path, int& width, int& height) {
     width = info.bmWidth;
     height = info.bmHeight;
     if (width <= 0 || height <= 0) return false;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = -height;  // top-down rows, as the file writer takes them
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
+    // Top-down rows, as the file writer takes them.
     const uint64_t stride = win32::BitmapStride(uint64_t(width), 24);
     std::vector<uint8_t> pixels(size_t(stride) * size_t(height));
     win32::WindowDc screen(nullptr);
-    if (GetDIBits(screen.get(), bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
-                  DIB_RGB_COLORS) != height)
-        return false;
+    if (!win32::PixelsFromDib(screen.get(), bitmap, width, height, pixels.data())) return false;
 
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "win32/dib.h"
+#include "win32/gdi_objects.h"
+
 namespace comtest {
 
 fixtures::Rgb Picture::At(int x, int y) const {
@@ -22,19 +25,10 @@ Picture ReadBitmap(HBITMAP bitmap) {
     BITMAP info = {};
     if (!GetObject(bitmap, sizeof info, &info)) return picture;
 
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = info.bmWidth;
-    format.bmiHeader.biHeight = -info.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 24;
-    format.bmiHeader.biCompression = BI_RGB;
-    const size_t stride = (size_t(info.bmWidth) * 3 + 3) & ~size_t(3);
+    const size_t stride = size_t(imaging::RowStride(uint64_t(info.bmWidth), 3));
     std::vector<uint8_t> rows(stride * size_t(info.bmHeight));
-    HDC dc = GetDC(nullptr);
-    int lines = GetDIBits(dc, bitmap, 0, UINT(info.bmHeight), rows.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    if (lines != info.bmHeight) return picture;
+    win32::WindowDc screen(nullptr);
+    if (!win32::PixelsFromDib(screen.get(), bitmap, info.bmWidth, info.bmHeight, rows.data())) return picture;
 
     picture.width = info.bmWidth;
     picture.height = info.bmHeight;
