@@ -59,6 +59,13 @@ TEST(AnsiToWide, AsciiAndEmpty) {
     EXPECT_EQ(std::wstring(L"a\0b", 3), win32::AnsiToWide(std::string("a\0b", 3))) << "the text's length counts";
 }
 
+TEST(WideToAnsi, AsciiEmptyAndNull) {
+    EXPECT_EQ("D70 f/2.8", win32::WideToAnsi(L"D70 f/2.8"));
+    EXPECT_EQ("", win32::WideToAnsi(std::wstring()));
+    EXPECT_EQ("", win32::WideToAnsi(static_cast<const wchar_t*>(nullptr)));
+    EXPECT_EQ(std::string("a\0b", 3), win32::WideToAnsi(std::wstring(L"a\0b", 3))) << "the text's length counts";
+}
+
 // Three pixels a row leave three bytes of padding; every byte differs, so a
 // flipped or shifted row shows.
 TEST(Dib, PixelsComeBackAsTheyWentIn) {

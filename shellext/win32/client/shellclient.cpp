@@ -6,22 +6,6 @@
 
 namespace shellclient {
 
-std::wstring Widen(const std::string& text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
-    narrow.resize(narrow.size() - 1);
-    return narrow;
-}
-
 Extraction ExtractThumbnail(const std::string& path, int width, int height) {
     Extraction result;
     ComPtr<IExtractImage> extractor;
@@ -47,7 +31,7 @@ InfoTip QueryInfoTip(const std::string& path) {
     tip.result = object->GetInfoTip(0, &text);
     if (text) {
         tip.received = true;
-        tip.text = Narrow(text);
+        tip.text = win32::WideToAnsi(text);
         ComPtr<IMalloc> allocator;
         if (SUCCEEDED(SHGetMalloc(&allocator))) allocator->Free(text);
     }

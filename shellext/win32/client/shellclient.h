@@ -13,6 +13,7 @@
 
 #include "win32/dib.h"
 #include "win32/handles.h"
+#include "win32/widetext.h"
 
 namespace shellclient {
 
@@ -33,10 +34,6 @@ private:
     HRESULT hr_;
 };
 
-// Between the 8-bit code page and UTF-16, as at the COM boundary.
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
-
 // A registered class through CoCreateInstance, with the file loaded
 // through IPersistFile when path is given.
 template <class I>
@@ -46,7 +43,7 @@ HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out
     ComPtr<IPersistFile> persist;
     hr = out->QueryInterface(IID_IPersistFile, &persist);
     if (FAILED(hr)) return hr;
-    const std::wstring wide = Widen(path);
+    const std::wstring wide = win32::AnsiToWide(path);
     return persist->Load(wide.c_str(), STGM_READ);
 }
 

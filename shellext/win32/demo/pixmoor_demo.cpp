@@ -22,6 +22,7 @@
 #include "win32/bitmapfile.h"
 #include "win32/dib.h"
 #include "win32/gdi_objects.h"
+#include "win32/widetext.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ bool PrintProviderSizes(const std::string& nef) {
 std::string ValueText(const PROPVARIANT& v) {
     char text[64];
     switch (v.vt) {
-        case VT_LPWSTR: return shellclient::Narrow(v.pwszVal ? v.pwszVal : L"");
+        case VT_LPWSTR: return win32::WideToAnsi(v.pwszVal);
         case VT_UI1: std::snprintf(text, sizeof text, "%u", unsigned(v.bVal)); return text;
         case VT_UI2: std::snprintf(text, sizeof text, "%u", unsigned(v.uiVal)); return text;
         case VT_UI4: std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(v.ulVal)); return text;
@@ -132,7 +133,7 @@ std::string ValueText(const PROPVARIANT& v) {
 
 std::string KeyName(const PROPERTYKEY& key) {
     for (const pixmoor::PhotoPropertyKey& known : pixmoor::kPhotoPropertyKeys) {
-        if (known.key.pid == key.pid && IsEqualGUID(known.key.fmtid, key.fmtid)) return shellclient::Narrow(known.name);
+        if (known.key.pid == key.pid && IsEqualGUID(known.key.fmtid, key.fmtid)) return win32::WideToAnsi(known.name);
     }
     return "(unknown key)";
 }

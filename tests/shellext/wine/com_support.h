@@ -19,8 +19,8 @@ namespace comtest {
 
 using shellclient::Apartment;
 using shellclient::CreateLoaded;
-using shellclient::Narrow;
-using shellclient::Widen;
+using win32::AnsiToWide;
+using win32::WideToAnsi;
 using Microsoft::WRL::ComPtr;
 
 // A bitmap's pixels, top row first, three bytes per pixel (blue, green,

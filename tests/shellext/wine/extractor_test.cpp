@@ -45,7 +45,7 @@ TEST_F(Extractor, GetLocationOffersBackgroundExtractionWithCachingAndNoDecoratio
         EXPECT_EQ(c.result, extractor->GetLocation(path, MAX_PATH, &priority, &size, 24, &flags)) << c.flagsIn;
         EXPECT_EQ(c.flagsOut, flags) << c.flagsIn;
         EXPECT_EQ(1u, priority);
-        EXPECT_EQ(Widen(file->path()), path);
+        EXPECT_EQ(AnsiToWide(file->path()), path);
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(Extractor, GetLocationRefusesNullPointersAndCutsThePathToTheBuffer) {
     EXPECT_STREQ(L"untouched", path);
 
     EXPECT_EQ(S_OK, extractor->GetLocation(path, 5, &priority, &size, 24, &flags));
-    EXPECT_EQ(Widen(file->path()).substr(0, 4), path);
+    EXPECT_EQ(AnsiToWide(file->path()).substr(0, 4), path);
 }
 
 TEST_F(Extractor, ThumbnailsHaveTheFittedSizeOfTheCroppedPicture) {

@@ -72,7 +72,7 @@ std::string Show(const PROPVARIANT& v) {
     char text[64];
     switch (v.vt) {
         case VT_EMPTY: return "empty";
-        case VT_LPWSTR: return "text " + Narrow(v.pwszVal ? v.pwszVal : L"");
+        case VT_LPWSTR: return "text " + WideToAnsi(v.pwszVal ? v.pwszVal : L"");
         case VT_UI1: std::snprintf(text, sizeof text, "byte %u", unsigned(v.bVal)); return text;
         case VT_UI2: std::snprintf(text, sizeof text, "u16 %u", unsigned(v.uiVal)); return text;
         case VT_UI4: std::snprintf(text, sizeof text, "u32 %lu", static_cast<unsigned long>(v.ulVal)); return text;

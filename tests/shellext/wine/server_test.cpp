@@ -225,7 +225,7 @@ std::string VersionString(const std::vector<uint8_t>& block, const char* name) {
     return static_cast<const char*>(value);
 }
 
-std::string Text(const Bstr& text) { return text.get() ? Narrow(text.get()) : std::string("<none>"); }
+std::string Text(const Bstr& text) { return text.get() ? WideToAnsi(text.get()) : std::string("<none>"); }
 
 TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     Server server = LoadedServer();

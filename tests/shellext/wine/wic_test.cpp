@@ -33,7 +33,7 @@ ComPtr<IWICImagingFactory> Factory() {
 }
 
 HRESULT FromFile(const std::string& path, ComPtr<IWICBitmapDecoder>& decoder) {
-    return Factory()->CreateDecoderFromFilename(Widen(path).c_str(), nullptr, GENERIC_READ,
+    return Factory()->CreateDecoderFromFilename(AnsiToWide(path).c_str(), nullptr, GENERIC_READ,
                                                 WICDecodeMetadataCacheOnDemand, &decoder);
 }
 
@@ -126,7 +126,7 @@ fixtures::Bytes PlainTiff() {
 std::string Text(const GUID& guid) {
     wchar_t text[40] = {};
     StringFromGUID2(guid, text, 40);
-    return Narrow(text);
+    return WideToAnsi(text);
 }
 
 fs::path Corpus() { return fs::path(PIXMOOR_CORPUS_DIR); }
@@ -404,23 +404,23 @@ TEST_F(Wic, MetadataQueryReaderGivesThePropertyStoresValues) {
     auto value = [&](const wchar_t* path) {
         PROPVARIANT v;
         PropVariantInit(&v);
-        EXPECT_EQ(S_OK, reader->GetMetadataByName(path, &v)) << Narrow(path);
+        EXPECT_EQ(S_OK, reader->GetMetadataByName(path, &v)) << WideToAnsi(path);
         return v;
     };
     auto text = [&](const wchar_t* path) {
         PROPVARIANT v = value(path);
-        std::string s = v.vt == VT_LPSTR ? v.pszVal : v.vt == VT_LPWSTR ? Narrow(v.pwszVal) : "(type " + std::to_string(v.vt) + ")";
+        std::string s = v.vt == VT_LPSTR ? v.pszVal : v.vt == VT_LPWSTR ? WideToAnsi(v.pwszVal) : "(type " + std::to_string(v.vt) + ")";
         PropVariantClear(&v);
         return s;
     };
     auto number = [&](const wchar_t* path) {
         PROPVARIANT v = value(path);
-        EXPECT_EQ(VT_UI2, v.vt) << Narrow(path);
+        EXPECT_EQ(VT_UI2, v.vt) << WideToAnsi(path);
         return v.uiVal;
     };
     auto rational = [&](const wchar_t* path) {
         PROPVARIANT v = value(path);
-        EXPECT_EQ(VT_UI8, v.vt) << Narrow(path);
+        EXPECT_EQ(VT_UI8, v.vt) << WideToAnsi(path);
         return std::make_pair(v.uhVal.LowPart, v.uhVal.HighPart);
     };
 
@@ -430,7 +430,7 @@ TEST_F(Wic, MetadataQueryReaderGivesThePropertyStoresValues) {
     ASSERT_EQ(S_OK, init.As(&store));
     auto stored = [&](const char* fmtid, DWORD pid) {
         PROPERTYKEY key{};
-        CLSIDFromString(Widen(fmtid).c_str(), &key.fmtid);
+        CLSIDFromString(AnsiToWide(fmtid).c_str(), &key.fmtid);
         key.pid = pid;
         PROPVARIANT v;
         PropVariantInit(&v);
@@ -438,10 +438,10 @@ TEST_F(Wic, MetadataQueryReaderGivesThePropertyStoresValues) {
         return v;
     };
     const char* photo = "{14B81DA1-0135-4D31-96D9-6CBFC9671A99}";
-    EXPECT_EQ(Narrow(stored(photo, 271).pwszVal), text(L"/ifd/{ushort=271}"));
-    EXPECT_EQ(Narrow(stored(photo, 272).pwszVal), text(L"/ifd/{ushort=272}"));
-    EXPECT_EQ(Narrow(stored("{64440492-4C8B-11D1-8B70-080036B11A03}", 11).pwszVal), text(L"/ifd/{ushort=33432}"));
-    EXPECT_EQ(Narrow(stored("{F29F85E0-4FF9-1068-AB91-08002B27B3D9}", 6).pwszVal), text(L"/ifd/{ushort=40092}"));
+    EXPECT_EQ(WideToAnsi(stored(photo, 271).pwszVal), text(L"/ifd/{ushort=271}"));
+    EXPECT_EQ(WideToAnsi(stored(photo, 272).pwszVal), text(L"/ifd/{ushort=272}"));
+    EXPECT_EQ(WideToAnsi(stored("{64440492-4C8B-11D1-8B70-080036B11A03}", 11).pwszVal), text(L"/ifd/{ushort=33432}"));
+    EXPECT_EQ(WideToAnsi(stored("{F29F85E0-4FF9-1068-AB91-08002B27B3D9}", 6).pwszVal), text(L"/ifd/{ushort=40092}"));
     const PROPVARIANT taken = stored(photo, 36867);
     const std::optional<shellext::FileTime> when = shellext::ExifDateToFileTime(text(L"/IFD/EXIF/{USHORT=36867}"));
     ASSERT_TRUE(when.has_value());
@@ -462,7 +462,7 @@ TEST_F(Wic, MetadataQueryReaderGivesThePropertyStoresValues) {
     PROPVARIANT none;
     PropVariantInit(&none);
     for (const wchar_t* missing : {L"/ifd/{ushort=305}", L"/app1/ifd/{ushort=271}", L"/ifd", L"", L"/ifd/{ushort=271}x"})
-        EXPECT_EQ(WINCODEC_ERR_PROPERTYNOTFOUND, reader->GetMetadataByName(missing, &none)) << Narrow(missing);
+        EXPECT_EQ(WINCODEC_ERR_PROPERTYNOTFOUND, reader->GetMetadataByName(missing, &none)) << WideToAnsi(missing);
     EXPECT_EQ(VT_EMPTY, none.vt);
 
     GUID format{};
@@ -477,7 +477,7 @@ TEST_F(Wic, MetadataQueryReaderGivesThePropertyStoresValues) {
     std::vector<std::string> listed;
     LPOLESTR name = nullptr;
     while (names->Next(1, &name, nullptr) == S_OK) {
-        listed.push_back(Narrow(name));
+        listed.push_back(WideToAnsi(name));
         CoTaskMemFree(name);
     }
     EXPECT_EQ(11u, listed.size());
@@ -493,7 +493,7 @@ TEST_F(Wic, ComponentInfoReadsTheRegistration) {
         WCHAR buffer[256] = {};
         UINT length = 0;
         EXPECT_EQ(S_OK, ((*info.Get()).*get)(256, buffer, &length));
-        return Narrow(buffer);
+        return WideToAnsi(buffer);
     };
     EXPECT_EQ("Pixmoor NEF Decoder", text(&IWICBitmapDecoderInfo::GetFriendlyName));
     EXPECT_EQ("Brambleco", text(&IWICBitmapDecoderInfo::GetAuthor));
