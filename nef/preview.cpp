@@ -20,34 +20,35 @@ bool StripLayoutSupported(const TiffPage& page) {
     return page.planarConfig != 2 || spp == 1;
 }
 
-bool StripSizeAllowed(TiffPage& page, pmstd::istream& in) {
+bool StripSizeAllowed(TiffPage& page, const pmstd::istream& in, LoadBudget& budget) {
     if (page.width == 0 || page.height == 0) return false;
     uint64_t pixels = uint64_t(page.width) * page.height;
-    if (pixels > std::min(ReaderLimits::maxPixels, in.PixelBudget()) ||
+    if (pixels > std::min(ReaderLimits::maxPixels, budget.Pixels()) ||
         imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes) {
         page.pastLimit = true;
         return false;
     }
-    in.SpendPixels(pixels);
+    budget.SpendPixels(pixels);
     return true;
 }
 
-bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset, int32_t boxWidth, int32_t boxHeight) {
+bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, uint64_t offset, int32_t boxWidth,
+                  int32_t boxHeight) {
     if (!in.is_open() || offset >= in.size()) return false;
-    if (in.JpegReadBudget() == 0) {
+    if (budget.JpegReads() == 0) {
         page.pastLimit = true;
         return false;
     }
     imaging::JpegLimits limits = ReaderJpegLimits(in.size() - offset);
-    limits.maxPixels = std::min(limits.maxPixels, in.PixelBudget());
+    limits.maxPixels = std::min(limits.maxPixels, budget.Pixels());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
     imaging::JpegOutput output;
     output.bgr = true;
     output.boxWidth = boxWidth;
     output.boxHeight = boxHeight;
     imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits, output);
-    in.SpendPixels(jpeg.attemptedPixels);
-    in.SpendJpegReads(jpeg.bytesRead);
+    budget.SpendPixels(jpeg.attemptedPixels);
+    budget.SpendJpegReads(jpeg.bytesRead);
     page.pastLimit = jpeg.pastLimit;
     // Colour and grey come as blue-green-red; CMYK is not a picture here.
     if (!jpeg.ok || jpeg.components != 3) return false;
@@ -70,21 +71,26 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
     return limits;
 }
 
-bool TiffPage::LoadImage(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight) {
+bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight) {
     pastLimit = false;
     bool produced = false;
     if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
-        produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()), boxWidth, boxHeight);
+        produced = DecodeJpegAt(*this, in, budget, Load32(jpeg->Data()), boxWidth, boxHeight);
     } else if (compression == 6 && stripOffsets) {
-        produced = DecodeJpegAt(*this, in, stripOffsets.Offset(0), boxWidth, boxHeight);
+        produced = DecodeJpegAt(*this, in, budget, stripOffsets.Offset(0), boxWidth, boxHeight);
     } else if ((compression == 0 || compression == 1) && photometric <= 2) {
-        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in) && ReadStrips(in);
+        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in, budget) && ReadStrips(in);
     }
     if (produced) ApplyOrientation();
     return produced;
 }
 
 bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages) {
+    LoadBudget budget(in.size());
+    return ReadPageList(in, budget, header, pages);
+}
+
+bool ReadPageList(pmstd::istream& in, LoadBudget& budget, const pmstd::TiffHeader& header, PageList& pages) {
     // At most maxPages offsets: one per page read.
     uint32_t visited[ReaderLimits::maxPages];
     size_t visitedCount = 0;
@@ -98,7 +104,7 @@ bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList&
         if (std::find(visited, visited + visitedCount, offset) != visited + visitedCount) return nullptr;
         visited[visitedCount++] = offset;
         pages.push_back(std::make_unique<TiffPage>(header.bigEndian));
-        pages.back()->ReadPage(in, offset, 0);
+        pages.back()->ReadPage(in, budget, offset, 0);
         return pages.back().get();
     };
 
@@ -165,12 +171,12 @@ namespace {
 
 // The first page, smallest or largest first, whose picture decodes; pastLimit
 // tells whether a limit refused any page tried before it.
-TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, const ReduceFor& reduce,
-                         bool& pastLimit) {
+TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget, bool smallFirst,
+                         const ReduceFor& reduce, bool& pastLimit) {
     const size_t count = pages.size();
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
-        if (page.LoadImage(in, reduce.boxWidth, reduce.boxHeight)) return &page;
+        if (page.LoadImage(in, budget, reduce.boxWidth, reduce.boxHeight)) return &page;
         pastLimit = pastLimit || page.pastLimit;
     }
     return nullptr;
@@ -179,16 +185,18 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, c
 LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce, imaging::DecodedImage& image,
                         CropRect& crop, int32_t& fullWidth, int32_t& fullHeight) {
     if (!in.is_open()) return LoadFailure::NoPicture;
+    // One budget for the whole load: every page read and tried spends it.
+    LoadBudget budget(in.size());
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
     PageList pages;
     bool pastLimit = false;
     if (header.valid)
-        pastLimit = ReadPageList(in, header, pages);
+        pastLimit = ReadPageList(in, budget, header, pages);
     else if (!ReadJpegFilePage(in, pages))
         return LoadFailure::NotTiff;
     SortPagesBySize(pages);
 
-    TiffPage* chosen = FirstDecodable(pages, in, smallFirst, reduce, pastLimit);
+    TiffPage* chosen = FirstDecodable(pages, in, budget, smallFirst, reduce, pastLimit);
     if (!chosen) return pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
     // The largest picture takes the main page's orientation.
     if (!smallFirst && chosen != pages.front().get() && pages.front()->orientation != 1) {
