@@ -132,7 +132,7 @@ void OurLargest(const std::string& path) {
 // The thumbnail Explorer gets in a box x box square.
 void OurThumbnail(const std::string& path, int32_t box) {
     pmstd::ifstream in(path.c_str());
-    nef::Thumbnail t = nef::MakeThumbnail(in, box, box);
+    nef::Picture t = nef::MakeThumbnail(in, box, box);
     if (t.failure != nef::LoadFailure::None) throw std::runtime_error(nef::Describe(t.failure));
     benchmark::DoNotOptimize(t.image.pixels.get());
 }

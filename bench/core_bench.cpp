@@ -106,7 +106,7 @@ void BM_PhotoProperties(benchmark::State& state, const std::string& path) {
 void BM_Resample(benchmark::State& state, const std::string& path) {
     const int32_t box = int32_t(state.range(0));
     pmstd::ifstream in(path.c_str());
-    const nef::FittedPicture fitted = nef::LoadFitted(in, box, box, nef::Pick::Largest);
+    const nef::Picture fitted = nef::LoadPicture(in, {nef::Which::Largest, box, box});
     if (fitted.failure != nef::LoadFailure::None) {
         state.SkipWithError(nef::Describe(fitted.failure));
         return;
@@ -148,7 +148,7 @@ void BM_DecoderFrame(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         pmstd::ifstream in(*bytes);
         imaging::DecodedImage picture;
-        if (shellext::LoadFramePicture(in, size.reduce, picture) != nef::LoadFailure::None) {
+        if (shellext::LoadFramePicture(in, size, picture) != nef::LoadFailure::None) {
             state.SkipWithError("no picture");
             break;
         }

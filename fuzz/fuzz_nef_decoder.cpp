@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!shellext::NativeSizeOf(info, uint32_t(native.width), uint32_t(native.height))) __builtin_trap();
             imaging::DecodedImage picture;
             pmstd::ifstream in(bytes);
-            if (shellext::LoadFramePicture(in, native.reduce, picture) != nef::LoadFailure::None) continue;
+            if (shellext::LoadFramePicture(in, native, picture) != nef::LoadFailure::None) continue;
             // A stream that reads differently the second time may give
             // another picture; the COM frame refuses that, as here.
             if (picture.width != native.width || picture.height != native.height) continue;

@@ -1,7 +1,9 @@
 #include "nef/preview.h"
 
 #include <algorithm>
+#include <new>
 
+#include "imaging/fit.h"
 #include "imaging/jpeg.h"
 #include "nef/jpegfile.h"
 #include "nef/limits.h"
@@ -163,93 +165,170 @@ const char* Describe(LoadFailure failure) {
         case LoadFailure::NoPicture: return "no picture in the file can be decoded";
         case LoadFailure::PastLimit: return "the file's picture is past the reader's limits";
         case LoadFailure::OutOfMemory: return "out of memory";
+        case LoadFailure::NoFit: return "the picture has no area in the box";
     }
     return "no picture in the file can be decoded";
 }
 
+imaging::Rect SourceArea(const CropRect& crop, int32_t width, int32_t height) {
+    const int32_t right = crop.right == 0 ? width : crop.right;
+    const int32_t bottom = crop.bottom == 0 ? height : crop.bottom;
+    const int32_t left = std::max(crop.left, 0);
+    const int32_t top = std::max(crop.top, 0);
+    const int64_t w = int64_t(std::min(right, width)) - left;
+    const int64_t h = int64_t(std::min(bottom, height)) - top;
+    if (w <= 0 || h <= 0) return {0, 0, width, height};
+    return {left, top, int32_t(w), int32_t(h)};
+}
+
 namespace {
+
+// The box a JPEG picture is decoded reduced for; none (0 x 0) for the full size.
+struct ReduceBox {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+ReduceBox ReduceBoxFor(const PictureRequest& request) {
+    switch (request.decode) {
+        case Decode::FullSize: return {};
+        case Decode::ReducedForBox: return {request.boxWidth, request.boxHeight};
+        case Decode::SmallestScale: return {1, 1};  // no picture covers less than 1 x 1
+    }
+    return {};
+}
+
+bool SmallFirst(const PictureRequest& request) {
+    switch (request.which) {
+        case Which::Largest: return false;
+        case Which::Smallest: return true;
+        case Which::ForBox: return request.boxWidth <= kSmallThumbnailWidth;
+    }
+    return false;
+}
+
+bool BoxAllowed(const PictureRequest& request) {
+    if (request.boxWidth == 0 && request.boxHeight == 0) return true;  // no box
+    return request.boxWidth >= 1 && request.boxHeight >= 1 && request.boxWidth <= kMaxBox &&
+           request.boxHeight <= kMaxBox;
+}
 
 // The first page, smallest or largest first, whose picture decodes; pastLimit
 // tells whether a limit refused any page tried before it.
 TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget, bool smallFirst,
-                         const ReduceFor& reduce, bool& pastLimit) {
+                         const ReduceBox& reduce, bool& pastLimit) {
     const size_t count = pages.size();
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
-        if (page.LoadImage(in, budget, reduce.boxWidth, reduce.boxHeight)) return &page;
+        if (page.LoadImage(in, budget, reduce.width, reduce.height)) return &page;
         pastLimit = pastLimit || page.pastLimit;
     }
     return nullptr;
 }
 
-LoadFailure LoadPicture(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce, imaging::DecodedImage& image,
-                        CropRect& crop, int32_t& fullWidth, int32_t& fullHeight) {
-    if (!in.is_open()) return LoadFailure::NoPicture;
+// The chosen picture with its full size and crop; the fit is the caller's.
+void ReadPicture(pmstd::istream& in, const PictureRequest& request, Picture& out) {
+    if (!in.is_open()) return;
     // One budget for the whole load: every page read and tried spends it.
     LoadBudget budget(in.size());
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
     PageList pages;
     bool pastLimit = false;
-    if (header.valid)
+    if (header.valid) {
         pastLimit = ReadPageList(in, budget, header, pages);
-    else if (!ReadJpegFilePage(in, pages))
-        return LoadFailure::NotTiff;
+    } else if (!ReadJpegFilePage(in, pages)) {
+        out.failure = LoadFailure::NotTiff;
+        return;
+    }
     SortPagesBySize(pages);
 
-    TiffPage* chosen = FirstDecodable(pages, in, budget, smallFirst, reduce, pastLimit);
-    if (!chosen) return pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
+    const bool smallFirst = SmallFirst(request);
+    TiffPage* chosen = FirstDecodable(pages, in, budget, smallFirst, ReduceBoxFor(request), pastLimit);
+    if (!chosen) {
+        out.failure = pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
+        return;
+    }
     // The largest picture takes the main page's orientation.
     if (!smallFirst && chosen != pages.front().get() && pages.front()->orientation != 1) {
         chosen->orientation = pages.front()->orientation;
         chosen->ApplyOrientation();
     }
 
-    image.width = chosen->bits.width;
-    image.height = chosen->bits.height;
-    image.pixels = std::move(chosen->bits.pixels);
+    out.image.width = chosen->bits.width;
+    out.image.height = chosen->bits.height;
+    out.image.pixels = std::move(chosen->bits.pixels);
     // The crop comes from the picture's full size, also when it was decoded
     // reduced.
-    fullWidth = int32_t(chosen->width);
-    fullHeight = int32_t(chosen->height);
-    crop = CropRect{0, 0, fullWidth, fullHeight};
-    if (pages.size() >= 2) crop = CropToProportions(fullWidth, fullHeight, *pages.back());
-    return LoadFailure::None;
+    out.fullWidth = int32_t(chosen->width);
+    out.fullHeight = int32_t(chosen->height);
+    out.crop = CropRect{0, 0, out.fullWidth, out.fullHeight};
+    if (pages.size() >= 2) out.crop = CropToProportions(out.fullWidth, out.fullHeight, *pages.back());
+    out.failure = LoadFailure::None;
+}
+
+void PlaceInBox(const PictureRequest& request, Picture& out) {
+    if (out.image.width <= 0 || out.image.height <= 0 || out.fullWidth <= 0 || out.fullHeight <= 0) {
+        out = Picture();
+        return;
+    }
+    out.source = SourceArea(out.crop, out.fullWidth, out.fullHeight);
+    if (request.boxWidth == 0 && request.boxHeight == 0) return;
+    out.fit = imaging::FitInBox(out.source.width, out.source.height, request.boxWidth, request.boxHeight);
+    if (out.fit.width <= 0 || out.fit.height <= 0) out.failure = LoadFailure::NoFit;
 }
 
 }  // namespace
 
-LoadFailure LoadPreviewReduced(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce,
-                               imaging::DecodedImage& image, CropRect& crop, int32_t& fullWidth, int32_t& fullHeight) {
-    image.pixels.reset();
+Picture LoadPicture(pmstd::istream& in, const PictureRequest& request) {
+    Picture out;
+    if (!BoxAllowed(request)) return out;
     try {
-        return LoadPicture(in, smallFirst, reduce, image, crop, fullWidth, fullHeight);
+        ReadPicture(in, request, out);
     } catch (const std::bad_alloc&) {
-        image.pixels.reset();
-        return LoadFailure::OutOfMemory;
+        out = Picture();
+        out.failure = LoadFailure::OutOfMemory;
+        return out;
     }
+    if (out.failure == LoadFailure::None) PlaceInBox(request, out);
+    return out;
 }
 
-LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    int32_t fullWidth = 0, fullHeight = 0;
-    return LoadPreviewReduced(in, smallFirst, ReduceFor(), image, crop, fullWidth, fullHeight);
-}
-
-LoadFailure LoadPreviewWhy(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    image.pixels.reset();
+Picture LoadPicture(const char* path, const PictureRequest& request) {
     try {
         pmstd::ifstream in(path);
-        return LoadPreviewWhy(in, smallFirst, image, crop);
+        return LoadPicture(in, request);
     } catch (const std::bad_alloc&) {
-        return LoadFailure::OutOfMemory;
+        Picture out;
+        out.failure = LoadFailure::OutOfMemory;
+        return out;
     }
 }
 
+namespace {
+
+bool HandOut(Picture picture, imaging::DecodedImage& image, CropRect& crop) {
+    if (picture.failure != LoadFailure::None) return false;
+    image = std::move(picture.image);
+    crop = picture.crop;
+    return true;
+}
+
+PictureRequest PreviewRequest(bool smallFirst) {
+    PictureRequest request;
+    request.which = smallFirst ? Which::Smallest : Which::Largest;
+    return request;
+}
+
+}  // namespace
+
 bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    return LoadPreviewWhy(in, smallFirst, image, crop) == LoadFailure::None;
+    image.pixels.reset();
+    return HandOut(LoadPicture(in, PreviewRequest(smallFirst)), image, crop);
 }
 
 bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop) {
-    return LoadPreviewWhy(path, smallFirst, image, crop) == LoadFailure::None;
+    image.pixels.reset();
+    return HandOut(LoadPicture(path, PreviewRequest(smallFirst)), image, crop);
 }
 
 }  // namespace nef

@@ -25,6 +25,7 @@ enum class LoadFailure {
     NoPicture,    // no page holds a picture that decodes
     PastLimit,    // a picture was refused by a limit of nef/limits.h
     OutOfMemory,  // memory ran out while loading
+    NoFit,        // there is a picture, but its fit in the box asked for has no area
 };
 
 // One line of text for a failure, as the tool prints it.
@@ -50,24 +51,63 @@ void SortPagesBySize(PageList& pages);
 // Narrows (0, 0, width, height) to the physical proportions of page largest.
 CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& largest);
 
-// The smallest (smallFirst) or largest decodable picture of the file, upright,
-// with its crop rectangle. On failure image.pixels is empty and width, height
-// and crop keep the caller's values.
-// Never throws std::bad_alloc: memory running out is OutOfMemory.
-LoadFailure LoadPreviewWhy(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
-LoadFailure LoadPreviewWhy(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
-// A box to decode a JPEG picture reduced for (libjpeg's DCT scaling, by
-// imaging::DctDenominatorFor); none with sides of 0.
-struct ReduceFor {
-    int32_t boxWidth = 0;
-    int32_t boxHeight = 0;
+// Boxes up to this width take the file's smallest picture first.
+constexpr int32_t kSmallThumbnailWidth = 160;
+// Largest side of a box; keeps the fitted sizes far from overflow.
+constexpr int32_t kMaxBox = 32767;
+
+// Which of the file's pictures a request takes: the first that decodes,
+// from the small end or from the large end.
+enum class Which {
+    Largest,
+    Smallest,
+    ForBox,  // smallest first for a box up to kSmallThumbnailWidth wide (no box counts as 0 wide), largest above
 };
-// LoadPreviewWhy with the picture possibly decoded reduced: image may be
-// smaller than the fullWidth x fullHeight picture it stands for, and crop is
-// in the full size's pixels.
-LoadFailure LoadPreviewReduced(pmstd::istream& in, bool smallFirst, const ReduceFor& reduce,
-                               imaging::DecodedImage& image, CropRect& crop, int32_t& fullWidth, int32_t& fullHeight);
-// The same, saying only whether there is a picture.
+
+// How the chosen picture may be decoded. Reduced decoding is libjpeg's DCT
+// scaling (imaging::DctDenominatorFor), so it applies to JPEG pictures only.
+enum class Decode {
+    FullSize,
+    ReducedForBox,  // the smallest DCT scale that still covers the picture's fit in the box
+    SmallestScale,  // the smallest DCT scale there is: the picture's full size, cheaply
+};
+
+// What a caller asks the loader for.
+struct PictureRequest {
+    Which which = Which::Largest;
+    int32_t boxWidth = 0;  // the box the picture goes into; 0 x 0 for none
+    int32_t boxHeight = 0;
+    Decode decode = Decode::FullSize;
+};
+
+// What the loader hands back.
+struct Picture {
+    LoadFailure failure = LoadFailure::NoPicture;  // None when image holds a picture
+    imaging::DecodedImage image;  // upright and whole; smaller than the full size when decoded reduced
+    int32_t fullWidth = 0;        // the size of the picture image stands for
+    int32_t fullHeight = 0;
+    CropRect crop;          // the proportions of the file's largest page, in full-size pixels
+    imaging::Rect source;   // crop clipped to the picture (SourceArea)
+    imaging::Rect fit;      // FitInBox(source's size, box): where the picture goes in the box; empty without a box
+};
+
+// The part of a width x height picture that crop names. A right or bottom of
+// 0 stands for the picture's edge; the rectangle is clipped to the picture,
+// and one with nothing left in it gives the whole picture.
+imaging::Rect SourceArea(const CropRect& crop, int32_t width, int32_t height);
+
+// The picture a request asks for. A box side below 1 or above kMaxBox
+// (other than the 0 x 0 of no box) gives NoPicture without reading; a fit
+// without area gives NoFit, with image, crop and source still filled. On
+// any other failure image is empty.
+// Never throws std::bad_alloc: memory running out is OutOfMemory.
+Picture LoadPicture(pmstd::istream& in, const PictureRequest& request);
+Picture LoadPicture(const char* path, const PictureRequest& request);
+
+// The smallest (smallFirst) or largest decodable picture of the file, upright
+// and full size, with its crop rectangle; whether there is one. At entry
+// image.pixels is set to none; on failure width, height and crop keep the
+// caller's values.
 bool LoadPreview(const char* path, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 bool LoadPreview(pmstd::istream& in, bool smallFirst, imaging::DecodedImage& image, CropRect& crop);
 

@@ -40,15 +40,18 @@ int64_t Reduced(int32_t side, int32_t denominator) { return (int64_t(side) + den
 
 // The box that makes the reduced decode use denominator: the reduced size
 // is a fit it just covers, and the next scale does not.
-std::optional<nef::ReduceFor> BoxFor(const FrameInfo& info, int32_t denominator) {
-    const nef::ReduceFor box{int32_t(Reduced(info.width, denominator)), int32_t(Reduced(info.height, denominator))};
-    if (box.boxWidth < 1 || box.boxHeight < 1) return std::nullopt;
+// A box beyond the loader's largest is not offered.
+std::optional<nef::PictureRequest> BoxFor(const FrameInfo& info, int32_t denominator) {
+    const nef::PictureRequest box{nef::Which::Largest, int32_t(Reduced(info.width, denominator)),
+                                  int32_t(Reduced(info.height, denominator)), nef::Decode::ReducedForBox};
+    if (box.boxWidth < 1 || box.boxHeight < 1 || box.boxWidth > nef::kMaxBox || box.boxHeight > nef::kMaxBox)
+        return std::nullopt;
     if (imaging::DctDenominatorFor(info.width, info.height, box.boxWidth, box.boxHeight) != denominator)
         return std::nullopt;
     return box;
 }
 
-NativeSize FullSize(const FrameInfo& info) { return {info.width, info.height, nef::ReduceFor()}; }
+NativeSize FullSize(const FrameInfo& info) { return {info.width, info.height, nef::PictureRequest()}; }
 
 }  // namespace
 
@@ -72,34 +75,32 @@ FrameInfo ReadFrameInfo(pmstd::source& bytes) {
         if (!info.nikon) return info;
         // The smallest DCT scale measures the picture at a sixty-fourth of
         // the work of decoding it.
-        imaging::DecodedImage probe;
-        nef::CropRect crop;
-        int32_t fullWidth = 0, fullHeight = 0;
         pmstd::ifstream in(bytes);
-        info.failure = nef::LoadPreviewReduced(in, false, nef::ReduceFor{1, 1}, probe, crop, fullWidth, fullHeight);
+        const nef::Picture probe =
+            nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, 0, 0, nef::Decode::SmallestScale});
+        info.failure = probe.failure;
         if (info.failure != nef::LoadFailure::None) return info;
-        if (fullWidth <= 0 || fullHeight <= 0 || probe.width <= 0 || probe.height <= 0) {
-            info.failure = nef::LoadFailure::NoPicture;
-            return info;
-        }
-        info.width = fullWidth;
-        info.height = fullHeight;
-        info.reducible = probe.width < fullWidth || probe.height < fullHeight;
+        info.width = probe.fullWidth;
+        info.height = probe.fullHeight;
+        info.reducible = probe.image.width < probe.fullWidth || probe.image.height < probe.fullHeight;
     } catch (const std::bad_alloc&) {
         info.failure = nef::LoadFailure::OutOfMemory;
     }
     return info;
 }
 
-nef::LoadFailure LoadFramePicture(pmstd::istream& in, const nef::ReduceFor& reduce, imaging::DecodedImage& image) {
-    nef::CropRect crop;
-    int32_t fullWidth = 0, fullHeight = 0;
-    return nef::LoadPreviewReduced(in, false, reduce, image, crop, fullWidth, fullHeight);
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image) {
+    nef::Picture picture = nef::LoadPicture(in, size.request);
+    image = std::move(picture.image);
+    // The box only picks the scale; the frame is the whole picture, not its
+    // fit in the box.
+    return picture.failure == nef::LoadFailure::NoFit ? nef::LoadFailure::None : picture.failure;
 }
 
 nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image) {
-    nef::CropRect crop;
-    return nef::LoadPreviewWhy(in, true, image, crop);
+    nef::Picture picture = nef::LoadPicture(in, nef::PictureRequest{nef::Which::Smallest});
+    image = std::move(picture.image);
+    return picture.failure;
 }
 
 NativeSize ClosestSize(const FrameInfo& info, uint32_t width, uint32_t height) {
@@ -109,7 +110,7 @@ NativeSize ClosestSize(const FrameInfo& info, uint32_t width, uint32_t height) {
     const int32_t denominator = imaging::DctDenominatorFor(info.width, info.height, int32_t(width), int32_t(height));
     if (denominator == 1) return FullSize(info);
     // A scale no box reaches exactly is not offered.
-    const std::optional<nef::ReduceFor> box = BoxFor(info, denominator);
+    const std::optional<nef::PictureRequest> box = BoxFor(info, denominator);
     if (!box) return FullSize(info);
     return {int32_t(Reduced(info.width, denominator)), int32_t(Reduced(info.height, denominator)), *box};
 }
@@ -119,7 +120,7 @@ std::optional<NativeSize> NativeSizeOf(const FrameInfo& info, uint32_t width, ui
     if (!info.reducible) return std::nullopt;
     for (int32_t denominator : {2, 4, 8}) {
         if (Reduced(info.width, denominator) != width || Reduced(info.height, denominator) != height) continue;
-        if (std::optional<nef::ReduceFor> box = BoxFor(info, denominator))
+        if (std::optional<nef::PictureRequest> box = BoxFor(info, denominator))
             return NativeSize{int32_t(width), int32_t(height), *box};
     }
     return std::nullopt;

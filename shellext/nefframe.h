@@ -51,19 +51,20 @@ struct FrameInfo {
 // std::bad_alloc: that is OutOfMemory in failure.
 FrameInfo ReadFrameInfo(pmstd::source& bytes);
 
-// The largest picture, upright and uncropped, at full size (reduce empty)
-// or at the DCT scale reduce asks for.
-nef::LoadFailure LoadFramePicture(pmstd::istream& in, const nef::ReduceFor& reduce, imaging::DecodedImage& image);
-// The smallest picture (the file's RGB thumbnail), upright.
-nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image);
-
 // ---- native sizes -----------------------------------------------------------
 
 struct NativeSize {
     int32_t width = 0;
     int32_t height = 0;
-    nef::ReduceFor reduce;  // empty for the full size
+    // What decodes the largest picture to this size: at full size, or at
+    // the DCT scale of a box it just covers.
+    nef::PictureRequest request;
 };
+
+// The largest picture, upright and uncropped, at size.
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image);
+// The smallest picture (the file's RGB thumbnail), upright.
+nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image);
 
 // The size the picture decodes to for a request of width x height: the
 // thumbnail path's DCT scale for that box (the smallest that still covers

@@ -35,23 +35,11 @@ std::string WhyNoResult(const std::string& path, nef::LoadFailure failure) {
     return nef::Describe(failure);
 }
 
-namespace {
-
-bool Load(const std::string& path, bool smallFirst, imaging::DecodedImage& image, nef::CropRect& crop,
-          std::string& error) {
-    const nef::LoadFailure failure = nef::LoadPreviewWhy(path.c_str(), smallFirst, image, crop);
-    if (failure == nef::LoadFailure::None && image && image.width > 0 && image.height > 0) return true;
-    error = WhyNoResult(path, failure == nef::LoadFailure::None ? nef::LoadFailure::NoPicture : failure);
-    return false;
-}
-
-}  // namespace
-
 bool MakeThumbnail(const std::string& path, int32_t box, imaging::DecodedImage& out, std::string& error) {
     if (CannotRead(path, error)) return false;
     pmstd::ifstream in(path.c_str());
-    nef::Thumbnail thumbnail = nef::MakeThumbnail(in, box, box);
-    if (thumbnail.noFit) {
+    nef::Picture thumbnail = nef::MakeThumbnail(in, box, box);
+    if (thumbnail.failure == nef::LoadFailure::NoFit) {
         error = "picture too narrow for a " + std::to_string(box) + " pixel thumbnail";
         return false;
     }
@@ -69,9 +57,14 @@ imaging::BgrView SubView(const imaging::BgrView& view, const imaging::Rect& rect
 }
 
 bool MakePreview(const std::string& path, Preview& out, std::string& error) {
-    nef::CropRect crop;
-    if (!Load(path, false, out.image, crop, error)) return false;
-    out.rect = nef::SourceArea(crop, out.image.width, out.image.height);
+    nef::Picture picture = nef::LoadPicture(path.c_str(), nef::PictureRequest{nef::Which::Largest});
+    if (picture.failure != nef::LoadFailure::None || !picture.image) {
+        error = WhyNoResult(path, picture.failure == nef::LoadFailure::None ? nef::LoadFailure::NoPicture
+                                                                              : picture.failure);
+        return false;
+    }
+    out.image = std::move(picture.image);
+    out.rect = picture.source;
     return true;
 }
 

@@ -8,8 +8,7 @@
 namespace pixmoor {
 
 HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height, int bitsPerPixel) {
-    const nef::FittedPicture fitted =
-        nef::LoadFitted(in, width, height, nef::Pick::ForBox, nef::Decode::ReducedForBox);
+    const nef::Picture fitted = nef::LoadPicture(in, nef::ThumbnailRequest(width, height));
     if (fitted.failure == nef::LoadFailure::OutOfMemory) throw std::bad_alloc();
     if (fitted.failure != nef::LoadFailure::None) return nullptr;
 

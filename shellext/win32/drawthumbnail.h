@@ -12,7 +12,7 @@ namespace pixmoor {
 
 // The file's picture fitted into a width x height box, decoded reduced for
 // the box and area-averaged straight into a top-down DIB section of exactly
-// the fitted size (nef::LoadFitted, nef::ReduceInto): 24 bits per pixel, or
+// the fitted size (nef::ThumbnailRequest, nef::ReduceInto): 24 bits per pixel, or
 // 32 with opaque alpha bytes. The caller owns it; null when the file has no
 // picture. A full heap leaves by std::bad_alloc.
 HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height, int bitsPerPixel = 24);

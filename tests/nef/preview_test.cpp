@@ -347,9 +347,17 @@ class NoPicture : public ::testing::TestWithParam<NoPictureCase> {};
 
 TEST_P(NoPicture, BothDirectionsFailAndTouchNothing) {
     for (bool smallFirst : {true, false}) {
-        const Loaded l = Load(GetParam().file, smallFirst);
-        ExpectUntouched(l);
-        EXPECT_EQ(GetParam().failure, l.failure);
+        EXPECT_EQ(GetParam().failure, Load(GetParam().file, smallFirst).failure);
+        // LoadPreview hands out nothing and leaves the caller's values.
+        fixtures::TempFile tmp(GetParam().file);
+        Loaded fromPath, fromStream;
+        fromPath.image.width = fromStream.image.width = -5;
+        fromPath.image.height = fromStream.image.height = -6;
+        EXPECT_FALSE(nef::LoadPreview(tmp.c_str(), smallFirst, fromPath.image, fromPath.crop));
+        ExpectUntouched(fromPath);
+        MemStream in(GetParam().file);
+        EXPECT_FALSE(nef::LoadPreview(in, smallFirst, fromStream.image, fromStream.crop));
+        ExpectUntouched(fromStream);
     }
 }
 
@@ -368,8 +376,7 @@ TEST(NoPictureFile, MissingPath) {
     Loaded l;
     l.image.width = -5;
     l.image.height = -6;
-    l.failure = nef::LoadPreviewWhy("no such folder/no such file.nef", false, l.image, l.crop);
-    EXPECT_EQ(nef::LoadFailure::NoPicture, l.failure);
+    EXPECT_EQ(nef::LoadFailure::NoPicture, nef::LoadPicture("no such folder/no such file.nef", {}).failure);
     EXPECT_FALSE(nef::LoadPreview("no such folder/no such file.nef", false, l.image, l.crop));
     ExpectUntouched(l);
 }
@@ -384,18 +391,22 @@ public:
 TEST(NoPictureFile, MemoryRunningOutIsReportedNotThrown) {
     const Bytes file = fixtures::MakeNef(NefOptions{});
     ExhaustedSource bytes(file.data(), file.size());
+    {
+        pmstd::ifstream in(bytes);
+        EXPECT_EQ(nef::LoadFailure::OutOfMemory, nef::LoadPicture(in, {nef::Which::Smallest}).failure);
+    }
     pmstd::ifstream in(bytes);
     Loaded l;
     l.image.width = -5;
     l.image.height = -6;
-    EXPECT_EQ(nef::LoadFailure::OutOfMemory, nef::LoadPreviewWhy(in, true, l.image, l.crop));
+    EXPECT_FALSE(nef::LoadPreview(in, true, l.image, l.crop));
     ExpectUntouched(l);
 }
 
 TEST(NoPictureFile, EveryReasonHasOneLineOfText) {
     using nef::LoadFailure;
     for (LoadFailure f : {LoadFailure::None, LoadFailure::NotTiff, LoadFailure::NoPicture, LoadFailure::PastLimit,
-                          LoadFailure::OutOfMemory}) {
+                          LoadFailure::OutOfMemory, LoadFailure::NoFit}) {
         const std::string text = nef::Describe(f);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(std::string::npos, text.find('\n'));

@@ -14,10 +14,10 @@ namespace {
 
 // The thumbnail as it was made before reduced decoding: the full-size
 // picture reduced by area averaging.
-imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box, nef::Pick pick) {
+imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box, nef::Which which) {
     pmstd::memorysource bytes(file.data(), file.size());
     pmstd::ifstream in(bytes);
-    nef::FittedPicture f = nef::LoadFitted(in, box, box, pick);
+    const nef::Picture f = nef::LoadPicture(in, {which, box, box});
     if (f.failure != nef::LoadFailure::None) return {};
     return imaging::Resample(f.image.View(), f.source, f.fit.width, f.fit.height);
 }
@@ -25,11 +25,11 @@ imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box, nef::Pic
 // The tool's and the extension's thumbnail (ForBox); for the largest
 // picture, as Glimpser draws its canvas: decoded reduced, then reduced into
 // memory of the caller's.
-imaging::DecodedImage Thumbnail(const Bytes& file, int32_t box, nef::Pick pick) {
+imaging::DecodedImage Thumbnail(const Bytes& file, int32_t box, nef::Which which) {
     pmstd::memorysource bytes(file.data(), file.size());
     pmstd::ifstream in(bytes);
-    if (pick == nef::Pick::ForBox) return nef::MakeThumbnail(in, box, box).image;
-    const nef::FittedPicture f = nef::LoadFitted(in, box, box, pick, nef::Decode::ReducedForBox);
+    if (which == nef::Which::ForBox) return nef::MakeThumbnail(in, box, box).image;
+    const nef::Picture f = nef::LoadPicture(in, {which, box, box, nef::Decode::ReducedForBox});
     if (f.failure != nef::LoadFailure::None) return {};
     imaging::DecodedImage out;
     out.width = f.fit.width;
@@ -52,11 +52,11 @@ double Psnr(const imaging::DecodedImage& a, const imaging::DecodedImage& b) {
 
 // Both picks: the thumbnail's, and the largest picture as Glimpser takes it.
 void ExpectCloseToFullSize(const std::string& name, const Bytes& file, int32_t box) {
-    for (nef::Pick pick : {nef::Pick::ForBox, nef::Pick::Largest}) {
+    for (nef::Which which : {nef::Which::ForBox, nef::Which::Largest}) {
         SCOPED_TRACE(name + " in a " + std::to_string(box) + " box" +
-                     (pick == nef::Pick::Largest ? ", largest picture" : ""));
-        const imaging::DecodedImage want = FullSizeThumbnail(file, box, pick);
-        const imaging::DecodedImage got = Thumbnail(file, box, pick);
+                     (which == nef::Which::Largest ? ", largest picture" : ""));
+        const imaging::DecodedImage want = FullSizeThumbnail(file, box, which);
+        const imaging::DecodedImage got = Thumbnail(file, box, which);
         ASSERT_TRUE(want);
         ASSERT_TRUE(got);
         ASSERT_EQ(got.width, want.width);

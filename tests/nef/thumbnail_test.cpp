@@ -11,7 +11,7 @@ namespace nef_test {
 namespace {
 
 using nef::LoadFailure;
-using nef::Pick;
+using nef::Which;
 
 void ExpectRect(const imaging::Rect& r, int32_t x, int32_t y, int32_t w, int32_t h) {
     EXPECT_EQ(x, r.x);
@@ -51,7 +51,7 @@ struct FitCase {
     const char* name;
     fixtures::NefOptions options;
     int32_t boxWidth, boxHeight;
-    Pick pick;
+    Which which;
     LoadFailure failure;
     bool grey;              // the grey thumbnail, not the colour preview
     imaging::Rect source;   // in the upright picture
@@ -62,31 +62,32 @@ PM_PRINT_BY_NAME(FitCase)
 // The raw page (3008x2000 at 300 dpi) sets the proportions: the 160x120
 // thumbnail is cropped to rows 9 to 111, the 640x424 preview to columns 3 to 636.
 const FitCase kFitCases[] = {
-    {"Box96", GreyThumbnail(), 96, 96, Pick::ForBox, LoadFailure::None, true, {0, 9, 160, 103}, {0, 17, 96, 61}},
-    {"Box32", GreyThumbnail(), 32, 32, Pick::ForBox, LoadFailure::None, true, {0, 9, 160, 103}, {0, 6, 32, 20}},
-    {"Box120", GreyThumbnail(), 120, 120, Pick::ForBox, LoadFailure::None, true, {0, 9, 160, 103}, {0, 21, 120, 77}},
-    {"Box160IsStillSmall", GreyThumbnail(), 160, 160, Pick::ForBox, LoadFailure::None, true, {0, 9, 160, 103},
+    {"Box96", GreyThumbnail(), 96, 96, Which::ForBox, LoadFailure::None, true, {0, 9, 160, 103}, {0, 17, 96, 61}},
+    {"Box32", GreyThumbnail(), 32, 32, Which::ForBox, LoadFailure::None, true, {0, 9, 160, 103}, {0, 6, 32, 20}},
+    {"Box120", GreyThumbnail(), 120, 120, Which::ForBox, LoadFailure::None, true, {0, 9, 160, 103}, {0, 21, 120, 77}},
+    {"Box160IsStillSmall", GreyThumbnail(), 160, 160, Which::ForBox, LoadFailure::None, true, {0, 9, 160, 103},
      {0, 28, 160, 103}},
-    {"Box161TakesThePreview", GreyThumbnail(), 161, 161, Pick::ForBox, LoadFailure::None, false, {3, 0, 634, 424},
+    {"Box161TakesThePreview", GreyThumbnail(), 161, 161, Which::ForBox, LoadFailure::None, false, {3, 0, 634, 424},
      {0, 27, 161, 107}},
-    {"Box256", GreyThumbnail(), 256, 256, Pick::ForBox, LoadFailure::None, false, {3, 0, 634, 424},
+    {"Box256", GreyThumbnail(), 256, 256, Which::ForBox, LoadFailure::None, false, {3, 0, 634, 424},
      {0, 42, 256, 171}},
-    {"WidthDecidesThePick", GreyThumbnail(), 160, 400, Pick::ForBox, LoadFailure::None, true, {0, 9, 160, 103},
+    {"WidthDecidesThePick", GreyThumbnail(), 160, 400, Which::ForBox, LoadFailure::None, true, {0, 9, 160, 103},
      {0, 148, 160, 103}},
-    {"LargestInASmallBox", GreyThumbnail(), 96, 96, Pick::Largest, LoadFailure::None, false, {3, 0, 634, 424},
+    {"LargestInASmallBox", GreyThumbnail(), 96, 96, Which::Largest, LoadFailure::None, false, {3, 0, 634, 424},
      {0, 16, 96, 64}},
-    {"ViewerCanvas", GreyThumbnail(), 510, 510, Pick::Largest, LoadFailure::None, false, {3, 0, 634, 424},
+    {"ViewerCanvas", GreyThumbnail(), 510, 510, Which::Largest, LoadFailure::None, false, {3, 0, 634, 424},
      {0, 84, 510, 341}},
-    {"TurnedThumbnail", Turned(), 96, 96, Pick::ForBox, LoadFailure::None, true, {9, 0, 103, 160}, {17, 0, 61, 96}},
-    {"TurnedPreview", Turned(), 256, 256, Pick::ForBox, LoadFailure::None, false, {0, 3, 424, 634},
+    {"TurnedThumbnail", Turned(), 96, 96, Which::ForBox, LoadFailure::None, true, {9, 0, 103, 160}, {17, 0, 61, 96}},
+    {"TurnedPreview", Turned(), 256, 256, Which::ForBox, LoadFailure::None, false, {0, 3, 424, 634},
      {42, 0, 171, 256}},
-    {"CropWithoutAreaTakesTheWhole", TinyThumbnailOnly(), 96, 96, Pick::ForBox, LoadFailure::None, false,
+    {"CropWithoutAreaTakesTheWhole", TinyThumbnailOnly(), 96, 96, Which::ForBox, LoadFailure::None, false,
      {0, 0, 4, 2}, {0, 24, 96, 48}},
-    {"NoPicture", RawOnly(), 96, 96, Pick::ForBox, LoadFailure::NoPicture, false, {}, {}},
-    {"BoxOfZero", GreyThumbnail(), 0, 96, Pick::ForBox, LoadFailure::NoPicture, false, {}, {}},
-    {"NegativeBox", GreyThumbnail(), 96, -1, Pick::ForBox, LoadFailure::NoPicture, false, {}, {}},
-    {"BoxTooLarge", GreyThumbnail(), nef::kMaxBox + 1, 96, Pick::Largest, LoadFailure::NoPicture, false, {}, {}},
-    {"LargestBox", GreyThumbnail(), nef::kMaxBox, nef::kMaxBox, Pick::Largest, LoadFailure::None, false,
+    {"NoPicture", RawOnly(), 96, 96, Which::ForBox, LoadFailure::NoPicture, false, {}, {}},
+    {"NoBoxNoFit", GreyThumbnail(), 0, 0, Which::Largest, LoadFailure::None, false, {3, 0, 634, 424}, {}},
+    {"BoxOfZero", GreyThumbnail(), 0, 96, Which::ForBox, LoadFailure::NoPicture, false, {}, {}},
+    {"NegativeBox", GreyThumbnail(), 96, -1, Which::ForBox, LoadFailure::NoPicture, false, {}, {}},
+    {"BoxTooLarge", GreyThumbnail(), nef::kMaxBox + 1, 96, Which::Largest, LoadFailure::NoPicture, false, {}, {}},
+    {"LargestBox", GreyThumbnail(), nef::kMaxBox, nef::kMaxBox, Which::Largest, LoadFailure::None, false,
      {3, 0, 634, 424}, {0, 5427, 32767, 21913}},
 };
 
@@ -97,7 +98,7 @@ TEST_P(Fitted, PictureCropAndFit) {
     const Bytes file = fixtures::MakeNef(c.options);
     {
         MemStream in(file);
-        const nef::FittedPicture f = nef::LoadFitted(in, c.boxWidth, c.boxHeight, c.pick);
+        const nef::Picture f = nef::LoadPicture(in, {c.which, c.boxWidth, c.boxHeight});
         EXPECT_EQ(c.failure, f.failure);
         if (c.failure != LoadFailure::None) {
             EXPECT_FALSE(f.image);
@@ -109,12 +110,11 @@ TEST_P(Fitted, PictureCropAndFit) {
         const Rgb centre = PixelAt(f.image, f.source.x + f.source.width / 4, f.source.y + f.source.height / 4);
         EXPECT_EQ(c.grey, centre.r == centre.g && centre.g == centre.b) << Describe(centre);
     }
-    if (c.pick != Pick::ForBox || c.fit.width > 1024) return;
+    if (c.which != Which::ForBox || c.fit.width > 1024) return;
     // The thumbnail is the same picture reduced to exactly the fitted size.
     MemStream in(file);
-    const nef::Thumbnail t = nef::MakeThumbnail(in, c.boxWidth, c.boxHeight);
+    const nef::Picture t = nef::MakeThumbnail(in, c.boxWidth, c.boxHeight);
     EXPECT_EQ(LoadFailure::None, t.failure);
-    EXPECT_FALSE(t.noFit);
     ASSERT_TRUE(t.image);
     EXPECT_EQ(c.fit.width, t.image.width);
     EXPECT_EQ(c.fit.height, t.image.height);
@@ -130,7 +130,6 @@ TEST(Thumbnail, FailuresGiveNoPictureAndTheReason) {
         Bytes file;
         int32_t box;
         LoadFailure failure;
-        bool noFit;
     };
     fixtures::NefOptions tall;  // 4x400 after the crop is skipped: too narrow for a 16 pixel box
     tall.thumbWidth = 2;
@@ -138,17 +137,16 @@ TEST(Thumbnail, FailuresGiveNoPictureAndTheReason) {
     tall.preview = false;
     tall.raw = false;
     const Case cases[] = {
-        {"not TIFF", fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 96, LoadFailure::NotTiff, false},
-        {"no picture", fixtures::MakeNef(RawOnly()), 96, LoadFailure::NoPicture, false},
-        {"box of 0", fixtures::MakeNef(GreyThumbnail()), 0, LoadFailure::NoPicture, false},
-        {"fit without area", fixtures::MakeNef(tall), 16, LoadFailure::NoPicture, true},
+        {"not TIFF", fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 96, LoadFailure::NotTiff},
+        {"no picture", fixtures::MakeNef(RawOnly()), 96, LoadFailure::NoPicture},
+        {"box of 0", fixtures::MakeNef(GreyThumbnail()), 0, LoadFailure::NoPicture},
+        {"fit without area", fixtures::MakeNef(tall), 16, LoadFailure::NoFit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemStream in(c.file);
-        const nef::Thumbnail t = nef::MakeThumbnail(in, c.box, c.box);
+        const nef::Picture t = nef::MakeThumbnail(in, c.box, c.box);
         EXPECT_EQ(c.failure, t.failure);
-        EXPECT_EQ(c.noFit, t.noFit);
         EXPECT_FALSE(t.image);
     }
 }

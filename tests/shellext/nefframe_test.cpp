@@ -116,8 +116,8 @@ TEST(NefFrame, NativeSizesAreTheReducedDecodes) {
         // Every size offered is one the copy takes, by the box that gives it.
         const std::optional<shellext::NativeSize> again = shellext::NativeSizeOf(info, uint32_t(c.w), uint32_t(c.h));
         ASSERT_TRUE(again.has_value());
-        EXPECT_EQ(size.reduce.boxWidth, again->reduce.boxWidth);
-        EXPECT_EQ(size.reduce.boxHeight, again->reduce.boxHeight);
+        EXPECT_EQ(size.request.boxWidth, again->request.boxWidth);
+        EXPECT_EQ(size.request.boxHeight, again->request.boxHeight);
     }
     EXPECT_FALSE(shellext::NativeSizeOf(info, 751, 500).has_value());
     EXPECT_FALSE(shellext::NativeSizeOf(info, 3000, 3000).has_value());
@@ -133,7 +133,7 @@ TEST(NefFrame, TheReducedDecodeHasTheNativeSize) {
         const shellext::NativeSize size = shellext::ClosestSize(info, ask, ask);
         imaging::DecodedImage image;
         pmstd::ifstream in(fixtures::OpenBytes(file));
-        ASSERT_EQ(nef::LoadFailure::None, shellext::LoadFramePicture(in, size.reduce, image));
+        ASSERT_EQ(nef::LoadFailure::None, shellext::LoadFramePicture(in, size, image));
         EXPECT_EQ(size.width, image.width) << ask;
         EXPECT_EQ(size.height, image.height) << ask;
         EXPECT_LT(size.width, 640) << ask;

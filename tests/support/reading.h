@@ -1,5 +1,6 @@
 // What the tests of the NEF reader share, whichever room they are in: a
-// stream over bytes, and LoadPreview with its outcome in one record.
+// stream over bytes, and a load of the smallest or largest picture with its
+// outcome in one record, handed out as LoadPreview hands it out.
 #pragma once
 #include "fixtures/fixtures.h"
 #include "nef/preview.h"
@@ -17,7 +18,7 @@ struct Loaded {
     bool ok = false;
     nef::LoadFailure failure = nef::LoadFailure::None;
     imaging::DecodedImage image;
-    nef::CropRect crop{-7, -7, -7, -7};  // what LoadPreview must not touch on failure
+    nef::CropRect crop{-7, -7, -7, -7};  // what a failed load must not touch
 };
 
 enum class From {
@@ -29,14 +30,21 @@ inline Loaded Load(const fixtures::Bytes& file, bool smallFirst, From from = Fro
     Loaded l;
     l.image.width = -5;
     l.image.height = -6;
+    const nef::PictureRequest request{smallFirst ? nef::Which::Smallest : nef::Which::Largest};
+    nef::Picture picture;
     if (from == From::File) {
         fixtures::TempFile tmp(file);
-        l.failure = nef::LoadPreviewWhy(tmp.c_str(), smallFirst, l.image, l.crop);
+        picture = nef::LoadPicture(tmp.c_str(), request);
     } else {
         MemStream in(file);
-        l.failure = nef::LoadPreviewWhy(in, smallFirst, l.image, l.crop);
+        picture = nef::LoadPicture(in, request);
     }
+    l.failure = picture.failure;
     l.ok = l.failure == nef::LoadFailure::None;
+    if (l.ok) {
+        l.image = std::move(picture.image);
+        l.crop = picture.crop;
+    }
     return l;
 }
 

@@ -57,5 +57,10 @@ private_prefix() {
   } >"$reg"
   # One server for the many short programs that follow.
   "$wineserver_bin" -p
-  wine regedit /s "$(winpath "$reg")"
+  if ! wine regedit /s "$(winpath "$reg")"; then
+    # On a loaded machine a program start in a fresh copy can fail once
+    # ("ShellExecuteEx failed"); a second start tells whether it is real.
+    echo "wine-env: regedit did not start in the new prefix; once more" >&2
+    wine regedit /s "$(winpath "$reg")"
+  fi
 }

@@ -16,20 +16,15 @@ namespace {
 
 // The file's largest picture, its crop and its fit into the picture box;
 // failure is set when there is none (also when memory ran out loading it).
-nef::FittedPicture LoadPicture(const char* path) {
-    if (!path || !path[0]) return nef::FittedPicture();
-    try {
-        pmstd::ifstream in(path);
-        return nef::LoadFitted(in, Layout::pictureBox, Layout::pictureBox, nef::Pick::Largest,
-                               nef::Decode::ReducedForBox);
-    } catch (const std::bad_alloc&) {
-        return nef::FittedPicture();
-    }
+nef::Picture LoadPicture(const char* path) {
+    if (!path || !path[0]) return nef::Picture();
+    return nef::LoadPicture(path, nef::PictureRequest{nef::Which::Largest, Layout::pictureBox, Layout::pictureBox,
+                                                      nef::Decode::ReducedForBox});
 }
 
 // Frame and picture onto canvas, which is selected into dc: the frame drawn
 // by GDI, the picture reduced straight into the canvas's pixels inside it.
-void DrawPicture(HDC dc, const imaging::PixelTarget& canvas, const nef::FittedPicture& picture) {
+void DrawPicture(HDC dc, const imaging::PixelTarget& canvas, const nef::Picture& picture) {
     // The context's default pen: solid black, one pixel wide.
     const PictureFrame frame = FrameAround(picture.fit);
     MoveToEx(dc, frame.corners[0].x, frame.corners[0].y, nullptr);
@@ -65,7 +60,7 @@ HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRU
         const RECT all{0, 0, width, height};
         FillRect(dc.get(), &all, background);
 
-        const nef::FittedPicture picture = LoadPicture(path);
+        const nef::Picture picture = LoadPicture(path);
         if (picture.failure == nef::LoadFailure::None)
             DrawPicture(dc.get(), win32::DibTarget(bits, width, height), picture);
     }

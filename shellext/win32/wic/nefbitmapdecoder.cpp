@@ -39,7 +39,8 @@ HRESULT LoadFailureResult(nef::LoadFailure failure) {
         case nef::LoadFailure::PastLimit: return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
         case nef::LoadFailure::OutOfMemory: return E_OUTOFMEMORY;
         case nef::LoadFailure::NotTiff:
-        case nef::LoadFailure::NoPicture: break;
+        case nef::LoadFailure::NoPicture:
+        case nef::LoadFailure::NoFit: break;
     }
     return WINCODEC_ERR_BADIMAGE;
 }

@@ -63,7 +63,7 @@ HRESULT CNefBitmapFrame::CopyFrom(const shellext::NativeSize& size, const imagin
         imaging::DecodedImage decoded;
         HRESULT hr = ReadNefFile(*file, [&](pmstd::source& bytes) {
             pmstd::ifstream in(bytes);
-            return LoadFailureResult(shellext::LoadFramePicture(in, size.reduce, decoded));
+            return LoadFailureResult(shellext::LoadFramePicture(in, size, decoded));
         });
         // A stream that changed under the decoder, or a scale the decoder
         // chose differently, is not the frame it promised.

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     pmstd::ifstream in(argv[1]);
-    const nef::Thumbnail thumbnail = nef::MakeThumbnail(in, 96, 96);
+    const nef::Picture thumbnail = nef::MakeThumbnail(in, 96, 96);
     if (thumbnail.failure != nef::LoadFailure::None) {
         std::fprintf(stderr, "%s\n", nef::Describe(thumbnail.failure));
         return 1;

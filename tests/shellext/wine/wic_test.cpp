@@ -79,11 +79,10 @@ Picture FromImage(const imaging::DecodedImage& image) {
 
 // The largest picture, upright and uncropped, as the tool's preview reads it.
 Picture Largest(const fixtures::Bytes& file) {
-    imaging::DecodedImage image;
-    nef::CropRect crop;
     pmstd::ifstream in(fixtures::OpenBytes(file));
-    EXPECT_EQ(nef::LoadFailure::None, nef::LoadPreviewWhy(in, false, image, crop));
-    return FromImage(image);
+    const nef::Picture largest = nef::LoadPicture(in, {nef::Which::Largest});
+    EXPECT_EQ(nef::LoadFailure::None, largest.failure);
+    return FromImage(largest.image);
 }
 
 ComPtr<IWICBitmapFrameDecode> Frame(IWICBitmapDecoder* decoder) {
@@ -303,13 +302,11 @@ TEST_F(Wic, SourceTransformGivesTheReducedDecode) {
         std::vector<uint8_t> out(size_t(w) * h * 3);
         ASSERT_EQ(S_OK, transform->CopyPixels(nullptr, w, h, &format, WICBitmapTransformRotate0, w * 3,
                                               UINT(out.size()), out.data()));
-        imaging::DecodedImage reduced;
-        nef::CropRect crop;
-        int32_t fullW = 0, fullH = 0;
         pmstd::ifstream in(fixtures::OpenBytes(file));
-        ASSERT_EQ(nef::LoadFailure::None, nef::LoadPreviewReduced(in, false, nef::ReduceFor{int32_t(c.askW), int32_t(c.askH)},
-                                                                  reduced, crop, fullW, fullH));
-        EXPECT_TRUE(FromImage(reduced).bgr == out) << "not the reduced decode";
+        const nef::Picture reduced = nef::LoadPicture(
+            in, {nef::Which::Largest, int32_t(c.askW), int32_t(c.askH), nef::Decode::ReducedForBox});
+        ASSERT_EQ(nef::LoadFailure::None, reduced.failure);
+        EXPECT_TRUE(FromImage(reduced.image).bgr == out) << "not the reduced decode";
 
         // A quarter turn: the rectangle lies in the scaled picture, the
         // buffer holds it turned.
