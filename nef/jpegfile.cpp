@@ -61,8 +61,10 @@ uint16_t ExifOrientation(pmstd::istream& in) {
     pmstd::ifstream exif(std::make_unique<windowsource>(*in.bytes(), block->offset, block->size));
     const pmstd::TiffHeader header = pmstd::ReadTiffHeader(exif);
     if (!header.valid) return 1;
+    // The segment is read as a file of its own, with a budget of its size.
+    LoadBudget budget(exif.size());
     TiffPage first(header.bigEndian);
-    first.ReadPage(exif, header.firstOffset, 0);
+    first.ReadPage(exif, budget, header.firstOffset, 0);
     return uint16_t(first.orientation);
 }
 

@@ -22,34 +22,35 @@ bool StripLayoutSupported(const TiffPage& page) {
     return page.planarConfig != 2 || spp == 1;
 }
 
-bool StripSizeAllowed(TiffPage& page, pmstd::istream& in) {
+bool StripSizeAllowed(TiffPage& page, const pmstd::istream& in, LoadBudget& budget) {
     if (page.width == 0 || page.height == 0) return false;
     uint64_t pixels = uint64_t(page.width) * page.height;
-    if (pixels > std::min(ReaderLimits::maxPixels, in.PixelBudget()) ||
+    if (pixels > std::min(ReaderLimits::maxPixels, budget.Pixels()) ||
         imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes) {
         page.pastLimit = true;
         return false;
     }
-    in.SpendPixels(pixels);
+    budget.SpendPixels(pixels);
     return true;
 }
 
-bool DecodeJpegAt(TiffPage& page, pmstd::istream& in, uint64_t offset, int32_t boxWidth, int32_t boxHeight) {
+bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, uint64_t offset, int32_t boxWidth,
+                  int32_t boxHeight) {
     if (!in.is_open() || offset >= in.size()) return false;
-    if (in.JpegReadBudget() == 0) {
+    if (budget.JpegReads() == 0) {
         page.pastLimit = true;
         return false;
     }
     imaging::JpegLimits limits = ReaderJpegLimits(in.size() - offset);
-    limits.maxPixels = std::min(limits.maxPixels, in.PixelBudget());
+    limits.maxPixels = std::min(limits.maxPixels, budget.Pixels());
     limits.refuseCmyk = true;  // not a picture here; refused before decoding
     imaging::JpegOutput output;
     output.bgr = true;
     output.boxWidth = boxWidth;
     output.boxHeight = boxHeight;
     imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits, output);
-    in.SpendPixels(jpeg.attemptedPixels);
-    in.SpendJpegReads(jpeg.bytesRead);
+    budget.SpendPixels(jpeg.attemptedPixels);
+    budget.SpendJpegReads(jpeg.bytesRead);
     page.pastLimit = jpeg.pastLimit;
     // Colour and grey come as blue-green-red; CMYK is not a picture here.
     if (!jpeg.ok || jpeg.components != 3) return false;
@@ -72,21 +73,26 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
     return limits;
 }
 
-bool TiffPage::LoadImage(pmstd::istream& in, int32_t boxWidth, int32_t boxHeight) {
+bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight) {
     pastLimit = false;
     bool produced = false;
     if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
-        produced = DecodeJpegAt(*this, in, Load32(jpeg->Data()), boxWidth, boxHeight);
+        produced = DecodeJpegAt(*this, in, budget, Load32(jpeg->Data()), boxWidth, boxHeight);
     } else if (compression == 6 && stripOffsets) {
-        produced = DecodeJpegAt(*this, in, stripOffsets.Offset(0), boxWidth, boxHeight);
+        produced = DecodeJpegAt(*this, in, budget, stripOffsets.Offset(0), boxWidth, boxHeight);
     } else if ((compression == 0 || compression == 1) && photometric <= 2) {
-        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in) && ReadStrips(in);
+        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in, budget) && ReadStrips(in);
     }
     if (produced) ApplyOrientation();
     return produced;
 }
 
 bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages) {
+    LoadBudget budget(in.size());
+    return ReadPageList(in, budget, header, pages);
+}
+
+bool ReadPageList(pmstd::istream& in, LoadBudget& budget, const pmstd::TiffHeader& header, PageList& pages) {
     // At most maxPages offsets: one per page read.
     uint32_t visited[ReaderLimits::maxPages];
     size_t visitedCount = 0;
@@ -100,7 +106,7 @@ bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList&
         if (std::find(visited, visited + visitedCount, offset) != visited + visitedCount) return nullptr;
         visited[visitedCount++] = offset;
         pages.push_back(std::make_unique<TiffPage>(header.bigEndian));
-        pages.back()->ReadPage(in, offset, 0);
+        pages.back()->ReadPage(in, budget, offset, 0);
         return pages.back().get();
     };
 
@@ -209,12 +215,12 @@ bool BoxAllowed(const PictureRequest& request) {
 
 // The first page, smallest or largest first, whose picture decodes; pastLimit
 // tells whether a limit refused any page tried before it.
-TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, const ReduceBox& reduce,
-                         bool& pastLimit) {
+TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget, bool smallFirst,
+                         const ReduceBox& reduce, bool& pastLimit) {
     const size_t count = pages.size();
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
-        if (page.LoadImage(in, reduce.width, reduce.height)) return &page;
+        if (page.LoadImage(in, budget, reduce.width, reduce.height)) return &page;
         pastLimit = pastLimit || page.pastLimit;
     }
     return nullptr;
@@ -223,11 +229,13 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, bool smallFirst, c
 // The chosen picture with its full size and crop; the fit is the caller's.
 void ReadPicture(pmstd::istream& in, const PictureRequest& request, Picture& out) {
     if (!in.is_open()) return;
+    // One budget for the whole load: every page read and tried spends it.
+    LoadBudget budget(in.size());
     pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
     PageList pages;
     bool pastLimit = false;
     if (header.valid) {
-        pastLimit = ReadPageList(in, header, pages);
+        pastLimit = ReadPageList(in, budget, header, pages);
     } else if (!ReadJpegFilePage(in, pages)) {
         out.failure = LoadFailure::NotTiff;
         return;
@@ -235,7 +243,7 @@ void ReadPicture(pmstd::istream& in, const PictureRequest& request, Picture& out
     SortPagesBySize(pages);
 
     const bool smallFirst = SmallFirst(request);
-    TiffPage* chosen = FirstDecodable(pages, in, smallFirst, ReduceBoxFor(request), pastLimit);
+    TiffPage* chosen = FirstDecodable(pages, in, budget, smallFirst, ReduceBoxFor(request), pastLimit);
     if (!chosen) {
         out.failure = pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
         return;

@@ -36,7 +36,9 @@ using PageList = std::vector<std::unique_ptr<TiffPage>>;
 // Reads the main chain from the header's first directory and the first
 // directory's sub-images into pages, in reading order. Loops and revisits
 // end the walk; at most ReaderLimits::maxPages pages are read. True when
-// that limit left pages unread.
+// that limit left pages unread. The budget is the load's.
+bool ReadPageList(pmstd::istream& in, LoadBudget& budget, const pmstd::TiffHeader& header, PageList& pages);
+// The pages read on their own, as a load of their own.
 bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages);
 
 // The JPEG decoder's limits, from ReaderLimits, for a stream with

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "nef/limits.h"
+#include "nef/limits.h"  // the marker cap of the JPEG size scan
 
 namespace pmstd {
 
@@ -13,10 +13,6 @@ void stream::Attach(source* bytes) {
     good_ = bytes != nullptr;
     pos_ = 0;
     size_ = bytes ? bytes->size() : 0;
-    if (!bytes) return;
-    valueBudget_ = size_ * nef::ReaderLimits::tagBytesPerFileByte + nef::ReaderLimits::tagBytesAllowance;
-    pixelBudget_ = nef::ReaderLimits::maxPixelsPerFile;
-    jpegReadBudget_ = size_ * nef::ReaderLimits::jpegBytesPerFileByte;
 }
 
 void stream::seek(uint64_t offset) {
@@ -34,12 +30,6 @@ void stream::skip(int64_t delta) {
         const uint64_t ahead = uint64_t(delta);
         seek(ahead > size_ - pos_ ? size_ : pos_ + ahead);
     }
-}
-
-bool stream::TakeValueBudget(uint64_t bytes) {
-    if (bytes > valueBudget_) return false;
-    valueBudget_ -= bytes;
-    return true;
 }
 
 size_t istream::ReadAvailable(void* buffer, size_t n) {

@@ -1,6 +1,7 @@
-// The streams every NEF reader uses: a position of their own over a source
-// of bytes, read through a block buffer, with a good flag that remembers the
-// first short read for the rest of the stream's life.
+// The streams every NEF reader uses: a bounded cursor of their own over a
+// source of bytes, read through a block buffer, with a good flag that
+// remembers the first short read for the rest of the stream's life. What a
+// load may spend is not the stream's business (nef/budget.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,33 +34,16 @@ public:
     // Size of the source in bytes, taken when the stream was made (0 without one).
     uint64_t size() const { return size_; }
 
-    // Budget of tag-value bytes this stream may still hand to the directory
-    // reader; see nef::ReaderLimits.
-    bool TakeValueBudget(uint64_t bytes);
-
-    // Pixels this stream's file may still have decoded; see
-    // nef::ReaderLimits::maxPixelsPerFile.
-    uint64_t PixelBudget() const { return pixelBudget_; }
-    void SpendPixels(uint64_t pixels) { pixelBudget_ -= pixels < pixelBudget_ ? pixels : pixelBudget_; }
-
-    // Bytes libjpeg may still read from this stream's file; see
-    // nef::ReaderLimits::jpegBytesPerFileByte.
-    uint64_t JpegReadBudget() const { return jpegReadBudget_; }
-    void SpendJpegReads(uint64_t bytes) { jpegReadBudget_ -= bytes < jpegReadBudget_ ? bytes : jpegReadBudget_; }
-
 protected:
     stream() = default;
     ~stream() = default;
-    // Takes the size and the budgets from the bytes (none: not good).
+    // Takes the size from the bytes (none: not good).
     void Attach(source* bytes);
 
     source* bytes_ = nullptr;
     bool good_ = false;
     uint64_t size_ = 0;
     uint64_t pos_ = 0;
-    uint64_t valueBudget_ = 0;
-    uint64_t pixelBudget_ = 0;
-    uint64_t jpegReadBudget_ = 0;
 };
 
 class istream : public stream {

@@ -91,7 +91,8 @@ bool TiffTag::IsValid() const {
     return consistent && type <= TIFF_OFFSET && bytes <= 0xFFFFFFFFu && ((bytes <= 4) == !owned);
 }
 
-uint64_t TiffTag::Parse(const uint8_t raw[12], pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
+uint64_t TiffTag::Parse(const uint8_t raw[12], const pmstd::istream& in, LoadBudget& budget, bool bigEndian,
+                        int64_t baseOffset) {
     if (bigEndian) {
         tag = uint16_t(raw[0] << 8 | raw[1]);
         type = uint16_t(raw[2] << 8 | raw[3]);
@@ -119,10 +120,10 @@ uint64_t TiffTag::Parse(const uint8_t raw[12], pmstd::istream& in, bool bigEndia
 
     int64_t at = baseOffset + int64_t(rawOffset);
     // Copy only a value that lies wholly inside the file and fits the
-    // stream's budget; anything else would let a few bytes of file make the
+    // load's budget; anything else would let a few bytes of file make the
     // reader allocate or read gigabytes. Such an entry keeps an empty value.
     if (bytes > 0xFFFFFFFFu || at < 0 || uint64_t(at) > in.size() || bytes > in.size() - uint64_t(at) ||
-        !in.TakeValueBudget(bytes)) {
+        !budget.TakeValueBytes(bytes)) {
         consistent = false;
         return 0;
     }
@@ -138,10 +139,10 @@ bool TiffTag::TakeValue(pmstd::istream& in, uint64_t at, uint8_t* room, bool big
     return whole;
 }
 
-void TiffTag::Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset) {
+void TiffTag::Read(pmstd::istream& in, LoadBudget& budget, bool bigEndian, int64_t baseOffset) {
     uint8_t raw[12] = {};
     in.read(raw, sizeof raw);
-    const uint64_t at = Parse(raw, in, bigEndian, baseOffset);
+    const uint64_t at = Parse(raw, in, budget, bigEndian, baseOffset);
     if (ownedSize == 0) return;
     heap.reset(new uint8_t[ownedSize]());
     const uint64_t back = in.tell();
@@ -157,11 +158,16 @@ uint32_t Load32In(const uint8_t* p, bool bigEndian) {
 
 }  // namespace
 
+void TiffDirectory::ReadDirectory(pmstd::istream& in, uint32_t offset, int32_t base) {
+    LoadBudget budget(in.size());
+    ReadDirectory(in, budget, offset, base);
+}
+
 // The entries come in one read and their values in one allocation, with
 // the outcome of reading entry by entry, each value right after its entry:
 // the same entries, values, budget and next offset, also when the file
 // ends or fails part of the way.
-void TiffDirectory::ReadDirectory(pmstd::istream& in, uint32_t offset, int32_t base) {
+void TiffDirectory::ReadDirectory(pmstd::istream& in, LoadBudget& budget, uint32_t offset, int32_t base) {
     baseOffset = base;
     nextOffset = 0;
     entries.clear();
@@ -198,7 +204,7 @@ void TiffDirectory::ReadDirectory(pmstd::istream& in, uint32_t offset, int32_t b
     uint16_t previous = 0;
     for (; read < n && got >= read * 12; ++read) {
         TiffTag& e = entries[read];
-        places[read] = e.Parse(stored + read * 12, in, bigEndian, base);
+        places[read] = e.Parse(stored + read * 12, in, budget, bigEndian, base);
         room += e.ownedSize;
         if (e.tag < previous) unsorted = true;
         previous = e.tag;
@@ -328,8 +334,8 @@ void TiffPage::SetResolution(double dpi) {
     directory.InsertTag(TiffTag(kYResolution, TIFF_RATIONAL, 1, value, sizeof value));
 }
 
-void TiffPage::ReadPage(pmstd::istream& in, uint32_t offset, int32_t base) {
-    directory.ReadDirectory(in, offset, base);
+void TiffPage::ReadPage(pmstd::istream& in, LoadBudget& budget, uint32_t offset, int32_t base) {
+    directory.ReadDirectory(in, budget, offset, base);
     Reset();
 
     size_t pos = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/image.h"
+#include "nef/budget.h"
 #include "nef/stream.h"
 
 namespace nef {
@@ -85,15 +86,16 @@ public:
     uint32_t RawOffset() const { return rawOffset; }
 
     // Reads one 12-byte entry at the stream's position; values outside the
-    // file or over the stream's budget are not copied.
-    void Read(pmstd::istream& in, bool bigEndian, int64_t baseOffset);
+    // file or over the budget are not copied.
+    void Read(pmstd::istream& in, LoadBudget& budget, bool bigEndian, int64_t baseOffset);
 
 private:
     friend class TiffDirectory;
     // The entry from its 12 stored bytes. A value that is to be copied is
-    // charged to the stream's budget and its place in the file returned;
-    // ownedSize is then the room it takes. 0 when there is none to copy.
-    uint64_t Parse(const uint8_t stored[12], pmstd::istream& in, bool bigEndian, int64_t baseOffset);
+    // charged to the budget and its place in the file returned; ownedSize
+    // is then the room it takes. 0 when there is none to copy.
+    uint64_t Parse(const uint8_t stored[12], const pmstd::istream& in, LoadBudget& budget, bool bigEndian,
+                   int64_t baseOffset);
     // Reads the value Parse placed at `at` into room (ownedSize zeroed
     // bytes); false when the file could not give all of it.
     bool TakeValue(pmstd::istream& in, uint64_t at, uint8_t* room, bool bigEndian);
@@ -120,6 +122,9 @@ public:
 
     static constexpr size_t maxEntries = 199;
 
+    // Copies values while the budget of the load lasts.
+    void ReadDirectory(pmstd::istream& in, LoadBudget& budget, uint32_t offset, int32_t base);
+    // A directory read on its own, as a load of its own.
     void ReadDirectory(pmstd::istream& in, uint32_t offset, int32_t base);
     bool IsValid() const;
     const TiffTag* FindTag(uint16_t tag) const;
@@ -160,7 +165,7 @@ class TiffPage {
 public:
     explicit TiffPage(bool bigEndian) : directory(bigEndian) {}
 
-    void ReadPage(pmstd::istream& in, uint32_t offset, int32_t base);
+    void ReadPage(pmstd::istream& in, LoadBudget& budget, uint32_t offset, int32_t base);
     void Reset();
     void SetResolution(double dpi);
 
@@ -169,7 +174,8 @@ public:
     void ApplyOrientation();
     // A nonzero box lets a JPEG picture decode reduced for it (see
     // imaging::DctDenominatorFor); width and height stay the full size.
-    bool LoadImage(pmstd::istream& in, int32_t boxWidth = 0, int32_t boxHeight = 0);
+    // The budget is the load's, shared with the pages read and tried before.
+    bool LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth = 0, int32_t boxHeight = 0);
     // Set by LoadImage when a ReaderLimits limit refused the picture.
     bool pastLimit = false;
 

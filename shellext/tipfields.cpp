@@ -34,8 +34,8 @@ int64_t Signed32(uint32_t v) { return v <= 0x7FFFFFFFu ? int64_t(v) : int64_t(v)
 struct ExifInfo {
     explicit ExifInfo(bool bigEndian) : directory(bigEndian) {}
 
-    void Read(pmstd::istream& in, uint32_t offset) {
-        directory.ReadDirectory(in, offset, 0);
+    void Read(pmstd::istream& in, nef::LoadBudget& budget, uint32_t offset) {
+        directory.ReadDirectory(in, budget, offset, 0);
         size_t pos = 0;
         exposureTime = directory.GetRational(nef::kExposureTime, Rational{}, pos);
         fNumber = directory.GetRational(nef::kFNumber, Rational{}, pos);
@@ -72,8 +72,8 @@ struct ExifInfo {
 struct MakerNoteInfo {
     explicit MakerNoteInfo(bool bigEndian) : directory(bigEndian) {}
 
-    void Read(pmstd::istream& in, uint32_t offset, int32_t base) {
-        directory.ReadDirectory(in, offset, base);
+    void Read(pmstd::istream& in, nef::LoadBudget& budget, uint32_t offset, int32_t base) {
+        directory.ReadDirectory(in, budget, offset, base);
         size_t pos = 0;
         TagValue setting = directory.CopyValue(nef::kNikonIso, pos);
         // Nikon stores the ISO setting as two SHORTs, the ISO second.
@@ -88,13 +88,14 @@ struct MakerNoteInfo {
 // Nikon's newer notes start with the maker's name and embed a TIFF header
 // ten bytes in, from which all their offsets count; older ones are a bare
 // directory in the file's byte order.
-std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset, bool fileBigEndian) {
+std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, nef::LoadBudget& budget, uint32_t offset,
+                                             bool fileBigEndian) {
     in.seek(offset);
     uint8_t first = 0;
     in.read(&first, 1);
     if (first < 32 || first >= 128) {
         auto note = std::make_unique<MakerNoteInfo>(fileBigEndian);
-        note->Read(in, offset, 0);
+        note->Read(in, budget, offset, 0);
         return note;
     }
     uint64_t base = uint64_t(offset) + 10;
@@ -108,7 +109,7 @@ std::unique_ptr<MakerNoteInfo> ReadMakerNote(pmstd::istream& in, uint32_t offset
     pmstd::TiffHeader header = pmstd::ParseTiffHeader(bytes);
     if (!header.valid) return nullptr;
     auto note = std::make_unique<MakerNoteInfo>(header.bigEndian);
-    note->Read(in, header.firstOffset, int32_t(base));
+    note->Read(in, budget, header.firstOffset, int32_t(base));
     note->named = std::memcmp(name, "Nikon", 5) == 0;
     return note;
 }
@@ -157,10 +158,12 @@ bool ExtractTipFields(pmstd::istream& in, TipFields& fields) {
 
 namespace {
 
-// The walk of a TIFF structure, a NEF's own or a JPEG's EXIF segment.
+// The walk of a TIFF structure, a NEF's own or a JPEG's EXIF segment: one
+// load, every directory read on the one budget.
 void ReadTiffValues(pmstd::istream& in, const pmstd::TiffHeader& header, ExifValues& values) {
+    nef::LoadBudget budget(in.size());
     nef::PageList pages;
-    nef::ReadPageList(in, header, pages);
+    nef::ReadPageList(in, budget, header, pages);
     if (pages.empty()) return;
     // Pages are owned through pointers, so this stays the first directory
     // after the sort below.
@@ -170,8 +173,8 @@ void ReadTiffValues(pmstd::istream& in, const pmstd::TiffHeader& header, ExifVal
     std::unique_ptr<MakerNoteInfo> note;
     if (first.exifIFD != 0) {
         exif = std::make_unique<ExifInfo>(header.bigEndian);
-        exif->Read(in, first.exifIFD);
-        if (exif->makerNoteOffset != 0) note = ReadMakerNote(in, exif->makerNoteOffset, header.bigEndian);
+        exif->Read(in, budget, first.exifIFD);
+        if (exif->makerNoteOffset != 0) note = ReadMakerNote(in, budget, exif->makerNoteOffset, header.bigEndian);
     }
 
     nef::SortPagesBySize(pages);

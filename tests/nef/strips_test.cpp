@@ -66,9 +66,10 @@ bool Decode(const Bytes& f, ByteOrder order, nef::TiffPage& page) {
     MemStream in(f);
     pmstd::TiffHeader h = pmstd::ReadTiffHeader(in);
     EXPECT_TRUE(h.valid);
-    page.ReadPage(in, h.firstOffset, 0);
+    nef::LoadBudget budget(in.size());
+    page.ReadPage(in, budget, h.firstOffset, 0);
     (void)order;
-    return page.LoadImage(in);
+    return page.LoadImage(in, budget);
 }
 
 Rgb Expected(const StripCase& c, uint32_t x, uint32_t y) {
@@ -306,11 +307,12 @@ TEST(StripsDirect, WideSamplesStayInsideTheSampleBuffer) {
     Bytes f = b.Build();
     MemStream in(f);
     pmstd::TiffHeader h = pmstd::ReadTiffHeader(in);
+    nef::LoadBudget budget(in.size());
     nef::TiffPage page(true);
-    page.ReadPage(in, h.firstOffset, 0);
-    EXPECT_FALSE(page.LoadImage(in));
+    page.ReadPage(in, budget, h.firstOffset, 0);
+    EXPECT_FALSE(page.LoadImage(in, budget));
     nef::TiffPage direct(true);
-    direct.ReadPage(in, h.firstOffset, 0);
+    direct.ReadPage(in, budget, h.firstOffset, 0);
     direct.ReadStrips(in);
     EXPECT_TRUE(direct.bits);
 }

@@ -326,8 +326,9 @@ TEST_P(Order, MakerNoteDirectoryReadsWithItsBase) {
 
 nef::TiffPage ReadPageAt(const Bytes& f, uint32_t offset, ByteOrder o) {
     MemStream in(f);
+    nef::LoadBudget budget(in.size());
     nef::TiffPage p(o == ByteOrder::Big);
-    p.ReadPage(in, offset, 0);
+    p.ReadPage(in, budget, offset, 0);
     return p;
 }
 
