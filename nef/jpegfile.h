@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "nef/preview.h"
 #include "nef/source.h"
 #include "nef/stream.h"
+#include "nef/tiff.h"
 
 namespace nef {
 

@@ -31,8 +31,6 @@ enum class LoadFailure {
 // One line of text for a failure, as the tool prints it.
 const char* Describe(LoadFailure failure);
 
-using PageList = std::vector<std::unique_ptr<TiffPage>>;
-
 // Reads the main chain from the header's first directory and the first
 // directory's sub-images into pages, in reading order. Loops and revisits
 // end the walk; at most ReaderLimits::maxPages pages are read. True when

@@ -139,17 +139,6 @@ bool TiffTag::TakeValue(pmstd::istream& in, uint64_t at, uint8_t* room, bool big
     return whole;
 }
 
-void TiffTag::Read(pmstd::istream& in, LoadBudget& budget, bool bigEndian, int64_t baseOffset) {
-    uint8_t raw[12] = {};
-    in.read(raw, sizeof raw);
-    const uint64_t at = Parse(raw, in, budget, bigEndian, baseOffset);
-    if (ownedSize == 0) return;
-    heap.reset(new uint8_t[ownedSize]());
-    const uint64_t back = in.tell();
-    TakeValue(in, at, heap.get(), bigEndian);
-    in.seek(back);
-}
-
 namespace {
 
 uint32_t Load32In(const uint8_t* p, bool bigEndian) {

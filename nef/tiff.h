@@ -85,10 +85,6 @@ public:
     // like MakerNote whose offset itself is wanted.
     uint32_t RawOffset() const { return rawOffset; }
 
-    // Reads one 12-byte entry at the stream's position; values outside the
-    // file or over the budget are not copied.
-    void Read(pmstd::istream& in, LoadBudget& budget, bool bigEndian, int64_t baseOffset);
-
 private:
     friend class TiffDirectory;
     // The entry from its 12 stored bytes. A value that is to be copied is
@@ -206,6 +202,10 @@ public:
 
     imaging::DecodedImage bits;
 };
+
+// A file's pages, each on the heap so that pointers to them stay put while
+// the list grows.
+using PageList = std::vector<std::unique_ptr<TiffPage>>;
 
 // Tag numbers, the one list for every reader of TIFF structures here.
 enum : uint16_t {

@@ -14,11 +14,6 @@ namespace {
 
 constexpr DWORD kOurCapability = WICBitmapDecoderCapabilityCanDecodeAllImages | WICBitmapDecoderCapabilityCanDecodeThumbnail;
 
-HRESULT ImagingFactory(ComPtr<IWICImagingFactory>& factory) {
-    return CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                            &factory);
-}
-
 HRESULT ReadInfo(NefFile& file) {
     return ReadNefFile(file, [&](pmstd::source& bytes) {
         file.info = shellext::ReadFrameInfo(bytes);
@@ -32,40 +27,6 @@ HRESULT RewindStream(IStream* stream) {
 }
 
 }  // namespace
-
-HRESULT LoadFailureResult(nef::LoadFailure failure) {
-    switch (failure) {
-        case nef::LoadFailure::None: return S_OK;
-        case nef::LoadFailure::PastLimit: return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-        case nef::LoadFailure::OutOfMemory: return E_OUTOFMEMORY;
-        case nef::LoadFailure::NotTiff:
-        case nef::LoadFailure::NoPicture:
-        case nef::LoadFailure::NoFit: break;
-    }
-    return WINCODEC_ERR_BADIMAGE;
-}
-
-HRESULT NefThumbnail(NefFile& file, IWICBitmapSource** thumbnail) {
-    if (!thumbnail) return E_INVALIDARG;
-    *thumbnail = nullptr;
-    imaging::DecodedImage picture;
-    HRESULT hr = ReadNefFile(file, [&](pmstd::source& bytes) {
-        pmstd::ifstream in(bytes);
-        const nef::LoadFailure failure = shellext::LoadFrameThumbnail(in, picture);
-        return failure == nef::LoadFailure::OutOfMemory ? E_OUTOFMEMORY : S_OK;
-    });
-    if (FAILED(hr)) return hr;
-    if (!picture) return WINCODEC_ERR_CODECNOTHUMBNAIL;
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(hr = ImagingFactory(factory))) return hr;
-    const uint64_t size = picture.Stride() * uint64_t(picture.height);
-    if (size > UINT_MAX) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    ComPtr<IWICBitmap> bitmap;
-    hr = factory->CreateBitmapFromMemory(UINT(picture.width), UINT(picture.height), GUID_WICPixelFormat24bppBGR,
-                                         UINT(picture.Stride()), UINT(size), picture.pixels.get(), &bitmap);
-    if (FAILED(hr)) return hr;
-    return bitmap->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void**>(thumbnail));
-}
 
 IUnknown* CNefBitmapDecoder::FindInterface(REFIID iid) {
     return IsEqualIID(iid, IID_IWICBitmapDecoder) ? static_cast<IWICBitmapDecoder*>(this) : nullptr;

@@ -53,8 +53,4 @@ private:
     Microsoft::WRL::ComPtr<IWICBitmapDecoder> handedOn;  // or the TIFF decoder's
 };
 
-// The small picture of a file as a bitmap of the imaging component (the
-// decoder's and the frame's GetThumbnail).
-HRESULT NefThumbnail(NefFile& file, IWICBitmapSource** thumbnail);
-
 }  // namespace pixmoor

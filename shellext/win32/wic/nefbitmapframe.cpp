@@ -1,6 +1,5 @@
 #include "shellext/win32/wic/nefbitmapframe.h"
 
-#include "shellext/win32/wic/nefbitmapdecoder.h"
 #include "shellext/win32/wic/nefmetadatareader.h"
 #include "shellext/win32/comobject.h"
 

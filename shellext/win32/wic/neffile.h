@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include <wincodec.h>
 #include <wrl/client.h>
 
 #include <memory>
@@ -30,6 +31,13 @@ HRESULT ReadNefFile(NefFile& file, Read read);
 
 // The HRESULT of a reader's failure.
 HRESULT LoadFailureResult(nef::LoadFailure failure);
+
+// The imaging component's factory, made in this process.
+HRESULT ImagingFactory(Microsoft::WRL::ComPtr<IWICImagingFactory>& factory);
+
+// The small picture of a file as a bitmap of the imaging component (the
+// decoder's and the frame's GetThumbnail).
+HRESULT NefThumbnail(NefFile& file, IWICBitmapSource** thumbnail);
 
 }  // namespace pixmoor
 
