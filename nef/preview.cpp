@@ -207,8 +207,10 @@ bool SmallFirst(const PictureRequest& request) {
     return false;
 }
 
+bool HasBox(const PictureRequest& request) { return request.boxWidth != 0 || request.boxHeight != 0; }
+
 bool BoxAllowed(const PictureRequest& request) {
-    if (request.boxWidth == 0 && request.boxHeight == 0) return true;  // no box
+    if (!HasBox(request)) return true;
     return request.boxWidth >= 1 && request.boxHeight >= 1 && request.boxWidth <= kMaxBox &&
            request.boxHeight <= kMaxBox;
 }
@@ -272,7 +274,7 @@ void PlaceInBox(const PictureRequest& request, Picture& out) {
         return;
     }
     out.source = SourceArea(out.crop, out.fullWidth, out.fullHeight);
-    if (request.boxWidth == 0 && request.boxHeight == 0) return;
+    if (!HasBox(request)) return;
     out.fit = imaging::FitInBox(out.source.width, out.source.height, request.boxWidth, request.boxHeight);
     if (out.fit.width <= 0 || out.fit.height <= 0) out.failure = LoadFailure::NoFit;
 }
