@@ -243,7 +243,7 @@ std::vector<MetadataItem> MetadataItems(const ExifValues& values) {
     std::vector<MetadataItem> items;
     // Which values exist is the store's rule; the raw values keep the types
     // TIFF stores them in.
-    for (const PhotoValue& value : PhotoProperties(values)) {
+    for (const PhotoValue& value : PhotoProperties(values, KeepWallClock)) {
         const PathRow* row = std::find_if(std::begin(kPaths), std::end(kPaths),
                                           [&](const PathRow& r) { return r.property == value.property; });
         if (row == std::end(kPaths)) continue;

@@ -2,6 +2,7 @@
 
 #include "shellext/win32/wic/nefmetadatareader.h"
 #include "shellext/win32/comobject.h"
+#include "shellext/win32/loadresult.h"
 
 namespace pixmoor {
 
