@@ -32,9 +32,9 @@ public:
     size_t readAt(uint64_t offset, void* buffer, size_t n) override;
 
 private:
+    DWORD error_ = ERROR_SUCCESS;  // first: the opening below sets it
     FileHandle file_;
     uint64_t size_ = 0;
-    DWORD error_ = ERROR_SUCCESS;
 };
 
 }  // namespace win32

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com_support.h"
@@ -78,8 +79,11 @@ std::string Show(const PROPVARIANT& v) {
         case VT_UI4: std::snprintf(text, sizeof text, "u32 %lu", static_cast<unsigned long>(v.ulVal)); return text;
         case VT_R8: std::snprintf(text, sizeof text, "double %.10g", v.dblVal); return text;
         case VT_FILETIME: {
-            SYSTEMTIME t{};
-            FileTimeToSystemTime(&v.filetime, &t);
+            // UTC, shown in the machine's zone as Explorer shows it: the
+            // camera's own clock again.
+            SYSTEMTIME utc{}, t{};
+            FileTimeToSystemTime(&v.filetime, &utc);
+            SystemTimeToTzSpecificLocalTime(nullptr, &utc, &t);
             std::snprintf(text, sizeof text, "time %04u:%02u:%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
                           t.wHour, t.wMinute, t.wSecond);
             return text;
@@ -108,7 +112,11 @@ std::vector<std::string> Enumerate(IPropertyStore* store) {
         out.push_back(NameOf(key) + "=" + Value(store, key));
     }
     PROPERTYKEY past{};
+    past.pid = 7;
+    past.fmtid.Data1 = 7;
     EXPECT_EQ(E_INVALIDARG, store->GetAt(count, &past));
+    EXPECT_EQ(0u, past.pid);
+    EXPECT_TRUE(IsEqualGUID(GUID_NULL, past.fmtid)) << "past the end, the key is zeroed";
     return out;
 }
 
@@ -181,10 +189,10 @@ TEST_F(PropertyStore, AFileWithoutExifGivesOnlyWhatItHas) {
         "Dimensions=text 3008 x 2000",
     };
     EXPECT_EQ(Properties(fixtures::MakeNef(o)), expected);
-    // Not TIFF-structured at all: nothing, and no failure.
-    HRESULT hr = E_FAIL;
-    EXPECT_EQ(Properties(fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}, &hr), std::vector<std::string>{});
-    EXPECT_EQ(S_OK, hr);
+    // Not TIFF-structured at all: not ours, as the system's handlers say it.
+    HRESULT hr = S_OK;
+    Properties(fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}, &hr);
+    EXPECT_EQ(WINCODEC_ERR_UNKNOWNIMAGEFORMAT, hr);
 }
 
 TEST_F(PropertyStore, AJpegNamedNefGivesItsExifValues) {
@@ -242,6 +250,47 @@ TEST_F(PropertyStore, ReadOnlyInitialisedOnceAndEmptyForAbsentKeys) {
     ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefPropertyStore, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IInitializeWithStream, &fresh));
     EXPECT_EQ(E_INVALIDARG, fresh->Initialize(nullptr, STGM_READ));
+
+    // A read-only handler refuses every mode that would write, and stays
+    // ready for a reading one.
+    ComPtr<IStream> file2;
+    MakeStream(fixtures::MakeNef(SampleNef()), file2);
+    for (DWORD mode : {DWORD(STGM_READWRITE), DWORD(STGM_WRITE), DWORD(STGM_READWRITE | STGM_SHARE_EXCLUSIVE),
+                       DWORD(STGM_WRITE | STGM_SHARE_DENY_NONE)})
+        EXPECT_EQ(STG_E_ACCESSDENIED, fresh->Initialize(file2.Get(), mode)) << std::hex << mode;
+    EXPECT_EQ(S_OK, fresh->Initialize(file2.Get(), STGM_READ | STGM_SHARE_DENY_WRITE));
+}
+
+// Registered "Both", the indexer calls one store from several threads at
+// once; every thread sees the whole, same store.
+TEST(PropertyStoreThreads, OneStoreFromManyThreadsAtOnce) {
+    // In the multithreaded apartment, on threads of its own, as the indexer.
+    std::thread owner([] {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+        {
+            ComPtr<IInitializeWithStream> init;
+            ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, fixtures::MakeNef(SampleNef()), init));
+            ComPtr<IPropertyStore> store;
+            ASSERT_EQ(S_OK, init.As(&store));
+            const std::vector<std::string> expected = Enumerate(store.Get());
+            ASSERT_EQ(expected.size(), 16u);
+            constexpr int kThreads = 8;
+            std::vector<int> mismatches(kThreads, 0);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+                    for (int round = 0; round < 50; ++round)
+                        if (Enumerate(store.Get()) != expected) ++mismatches[size_t(t)];
+                    CoUninitialize();
+                });
+            }
+            for (std::thread& th : threads) th.join();
+            for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, mismatches[size_t(t)]) << "thread " << t;
+        }
+        CoUninitialize();
+    });
+    owner.join();
 }
 
 // Streams as a damaged disk or a network share may give them.
