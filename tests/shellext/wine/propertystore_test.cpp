@@ -4,6 +4,7 @@
 
 #include <propsys.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -317,6 +318,59 @@ TEST_F(PropertyStore, FaultyStreamsGiveAFailureOrFewerProperties) {
         const std::vector<std::string> got = Properties(file, faults, &hr);
         EXPECT_TRUE(hr == S_OK || FAILED(hr)) << std::hex << hr;
         EXPECT_LE(got.size(), whole.size());
+    }
+}
+
+// DateTaken under the zone the run was started in (run_com_tests.sh zones
+// sets TZ, restarts the wineserver and names the zone in
+// PIXMOOR_TEST_ZONE): UTC by that zone's rules for the date itself, a
+// November and a July date each with its own offset.
+TEST(ZoneDates, DateTakenIsUtcByTheZonesRulesForThatDate) {
+    char zone[64] = {};
+    if (!GetEnvironmentVariableA("PIXMOOR_TEST_ZONE", zone, sizeof zone))
+        GTEST_SKIP() << "run by run_com_tests.sh zones, which names the zone";
+    const struct {
+        const char* zone;
+        LONG bias;  // minutes west of UTC, as the system reports the zone
+        const char* november;
+        const char* july;
+    } kZones[] = {
+        {"America/New_York", 300, "2004:11:22 02:29:12", "2005:07:05 01:29:12"},
+        {"Asia/Tokyo", -540, "2004:11:21 12:29:12", "2005:07:04 12:29:12"},
+        {"UTC", 0, "2004:11:21 21:29:12", "2005:07:04 21:29:12"},
+    };
+    const auto* expected = std::find_if(std::begin(kZones), std::end(kZones),
+                                        [&](const auto& z) { return std::string(z.zone) == zone; });
+    ASSERT_NE(expected, std::end(kZones)) << "no expectations for " << zone;
+    TIME_ZONE_INFORMATION info{};
+    GetTimeZoneInformation(&info);
+    ASSERT_EQ(expected->bias, info.Bias) << "the system is not in " << zone << " (was the wineserver restarted?)";
+
+    Apartment apartment;
+    const struct {
+        const char* camera;
+        const char* utc;
+    } dates[] = {{"2004:11:21 21:29:12", expected->november}, {"2005:07:04 21:29:12", expected->july}};
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.camera);
+        fixtures::NefOptions o = SampleNef();
+        o.dateTimeOriginal = d.camera;
+        ComPtr<IInitializeWithStream> init;
+        ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, fixtures::MakeNef(o), init));
+        ComPtr<IPropertyStore> store;
+        ASSERT_EQ(S_OK, init.As(&store));
+        PROPVARIANT v;
+        PropVariantInit(&v);
+        ASSERT_EQ(S_OK, store->GetValue(KeyNamed("DateTaken"), &v));
+        ASSERT_EQ(VT_FILETIME, v.vt);
+        SYSTEMTIME utc{};
+        FileTimeToSystemTime(&v.filetime, &utc);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
+                      utc.wMinute, utc.wSecond);
+        EXPECT_EQ(std::string(text), d.utc);
+        // Shown in the zone again, as Explorer shows it: the camera's clock.
+        EXPECT_EQ(Value(store.Get(), KeyNamed("DateTaken")), std::string("time ") + d.camera);
     }
 }
 
