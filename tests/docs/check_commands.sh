@@ -17,15 +17,12 @@ cd "$root" || exit 2
 
 # ---- what the project has ---------------------------------------------------
 
-cmake_files=$(find . -path ./build -prune -o -path ./.git -prune -o \
+mapfile -t cmake_files < <(find . -path ./build -prune -o -path ./.git -prune -o \
   \( -name CMakeLists.txt -o -name '*.cmake' \) -print)
-# shellcheck disable=SC2086
-targets=" $(grep -hoE '(add_executable|add_library|add_custom_target|pixmoor_add_[a-z_]+)\( *[A-Za-z0-9_.-]+' $cmake_files |
+targets=" $(grep -hoE '(add_executable|add_library|add_custom_target|pixmoor_add_[a-z_]+)\( *[A-Za-z0-9_.-]+' "${cmake_files[@]}" |
   sed -E 's/.*\( *//' | sort -u | tr '\n' ' ') "
-# shellcheck disable=SC2086
-targets+="$(grep -hoE 'OUTPUT_NAME +[A-Za-z0-9_.-]+' $cmake_files | awk '{ print $2 }' | sort -u | tr '\n' ' ') "
-# shellcheck disable=SC2086
-options=" $(grep -hoE '(option\( *[A-Z0-9_]+|set\( *[A-Z0-9_]+ [^)]*CACHE)' $cmake_files |
+targets+="$(grep -hoE 'OUTPUT_NAME +[A-Za-z0-9_.-]+' "${cmake_files[@]}" | awk '{ print $2 }' | sort -u | tr '\n' ' ') "
+options=" $(grep -hoE '(option\( *[A-Z0-9_]+|set\( *[A-Z0-9_]+ [^)]*CACHE)' "${cmake_files[@]}" |
   sed -E 's/^(option|set)\( *//; s/ .*//' | sort -u | tr '\n' ' ') "
 # The trees are configure_tree's cases.
 trees=" $(sed -nE 's/^ *([a-z0-9]+)\) options=.*/\1/p' scripts/common.sh 2>/dev/null | tr '\n' ' ') _deps "
@@ -65,7 +62,7 @@ check_build_path() {
 check_path() {
   local word=$1 first
   [[ $word == */* ]] || return 0
-  [[ $word == [A-Za-z]:* || $word == *'\'* || $word == */ ]] && return 0
+  [[ $word == [A-Za-z]:* || $word == *\\* || $word == */ ]] && return 0
   first=${word%%/*}
   if [ "$first" = build ]; then check_build_path "$word"; return; fi
   [ -d "$first" ] && [ "$first" != . ] && [ "$first" != .. ] || return 0
@@ -86,12 +83,24 @@ check_word_in() {  # WORD PLACE_TO_SEARCH QUOTED(1|0)
 # The folder whose CMakeLists.txt defines a target: its sources.
 target_folder() {
   local file
-  file=$(grep -lE "(add_executable|add_library|pixmoor_add_[a-z_]+)\( *$1[ )]" $cmake_files | head -1)
+  file=$(grep -lE "(add_executable|add_library|pixmoor_add_[a-z_]+)\( *$1[ )]" "${cmake_files[@]}" | head -1)
   [ -n "$file" ] && dirname "$file"
 }
 
-# Arguments of a program: options and lower-case subcommands are checked
-# against where the program lives; capitals are placeholders.
+# NAME.dll[,ENTRY] (also .exe, .cpl) handed to a system program: one of our
+# targets, and the entry one its sources name.
+check_module() {
+  local word=$1 name entry folder
+  [[ $word =~ ^([A-Za-z0-9_.-]+)\.(exe|dll|cpl)(,([A-Za-z0-9_]+))?$ ]] || return 0
+  name=${BASH_REMATCH[1]} entry=${BASH_REMATCH[4]}
+  if ! is_target "$name"; then fault "no target makes '${word%%,*}'"; return; fi
+  folder=$(target_folder "$name")
+  [ -n "$entry" ] && [ -n "$folder" ] && { grep -rqw -- "$entry" "$folder" || fault "'$name' has no entry '$entry'"; }
+}
+
+# Arguments of a program: options, Windows switches and lower-case
+# subcommands are checked against where the program lives; capitals are
+# placeholders.
 check_arguments() {  # PLACE QUOTED ARGS...
   local place=$1 quoted=$2 word
   shift 2
@@ -99,6 +108,7 @@ check_arguments() {  # PLACE QUOTED ARGS...
     word=${word#[}; word=${word%]}
     check_path "$word"
     case $word in
+      /[A-Za-z]*) grep -rqiw -- "${word#/}" "$place" || fault "'$word' is not one of $(basename "$place")'s switches" ;;
       -*=* | */* | *.*) ;;
       -[A-Za-z] | --[a-z]*) check_word_in "$word" "$place" "$quoted" ;;
       [a-z]*)
@@ -148,7 +158,8 @@ check_simple() {
     cmake) check_cmake "${args[@]}" ;;
     ctest) ;;  # labels and options of ctest itself
     cd) check_path "${args[0]:-}" ;;
-    wine | xvfb-run) for stem in "${args[@]}"; do check_path "$stem"; done ;;
+    wine | xvfb-run | regsvr32 | regsvr32.exe | rundll32 | rundll32.exe | start)
+      for stem in "${args[@]}"; do check_path "$stem"; check_module "$stem"; done ;;
     *)
       check_path "$program"
       stem=$(basename "$program"); stem=${stem%.exe}

@@ -16,6 +16,7 @@ printf 'case $1 in --fast) ;; esac\n' >"$tmp/scripts/run.sh"
 printf 'option(DEMO_FAST "fast" OFF)\nadd_subdirectory(tool)\n' >"$tmp/CMakeLists.txt"
 printf 'add_executable(tool main.cpp)\n' >"$tmp/tool/CMakeLists.txt"
 printf 'if (a == "thumb" || a == "--size" || a == "-o") return std::getenv("DEMO_LEVEL");\n' >"$tmp/tool/main.cpp"
+printf 'if (Switch(arg, L"/quiet")) return Start();\n' >>"$tmp/tool/main.cpp"
 : >"$tmp/cmake/chain.cmake"
 
 # verdict|language|command
@@ -41,6 +42,12 @@ good|sh|cmake --build build/native && (cd build/native && ctest --output-on-fail
 bad|sh|cmake --build build/native && build/native/tool/toll
 good|bat|tool.exe "C:\Program Files\Some Folder"
 bad|bat|tool2.exe "C:\Program Files\Some Folder"
+good|bat|tool.exe /quiet
+bad|bat|tool.exe /loud
+good|bat|rundll32.exe tool.dll,Start FOLDER
+bad|bat|rundll32.exe toll.dll,Start FOLDER
+bad|bat|rundll32.exe tool.dll,Stop FOLDER
+good|bat|regsvr32 /u tool.cpl
 '
 
 failed=0
