@@ -7,7 +7,8 @@
 #
 #   bash tests/docs/check_commands.sh [PROJECT_FOLDER]
 #
-# Commands live in ```sh blocks (Windows commands in ```bat blocks); every
+# Links and pictures of those pages that point into the project must lead to
+# a file too. Commands live in ```sh blocks (Windows commands in ```bat blocks); every
 # fence names its language, so that no command escapes the check. Prints one
 # line per fault, FILE:LINE: what is wrong: the command, and exits 1 if any.
 set -uo pipefail
@@ -211,6 +212,25 @@ for doc in README.md docs/*.md; do
     }
     !open && /^(    |\t)+(bash|cmake|ctest|build\/|pixmoor |wine )/ { printf "%s:%d\t!indented\t%s\n", doc, NR, $0 }
   ' "$doc")
+done
+
+# Links and pictures into the project, relative to the page.
+for doc in README.md docs/*.md; do
+  while IFS=$'\t' read -r where target; do
+    command_text=$target
+    target=${target%%#*}
+    [ -n "$target" ] && [ ! -e "$(dirname "$doc")/$target" ] && fault "no file for the link"
+  done < <(awk -v doc="$doc" '
+    /^ ? ? ?```/ { open = !open; next }
+    open { next }
+    {
+      line = $0
+      while (match(line, /\]\([^)]+\)|src="[^"]+"/)) {
+        link = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH)
+        sub(/^\]\(|^src="/, "", link); sub(/[)"]$/, "", link)
+        if (link !~ /^[a-z]+:/) printf "%s:%d\t%s\n", doc, NR, link
+      }
+    }' "$doc")
 done
 
 if [ "$checked" -eq 0 ]; then

@@ -70,6 +70,7 @@ write_doc() {  # FILE VERDICTS...
 
 write_doc "$tmp/README.md" good bad >"$work/lines"
 printf '```\nbash scripts/run.sh\n```\n\nText, then:\n\n    bash scripts/run.sh --fast\n' >"$tmp/docs/more.md"
+printf '[here](more.md#top), [gone](gone.md), <img src="images/gone.png">, [web](https://example.org/x)\n' >>"$tmp/docs/more.md"
 output=$(bash "$check" "$tmp")
 rc=$?
 [ "$rc" -eq 1 ] || fail "exit $rc with faults planted (expected 1)"
@@ -82,6 +83,7 @@ while read -r line verdict command; do
 done <"$work/lines"
 grep -q '^docs/more.md:1: a fence without a language' <<<"$output" || fail "missed a fence without a language"
 grep -q '^docs/more.md:7: a command outside a fenced block' <<<"$output" || fail "missed a command outside a fence"
+[ "$(grep -c '^docs/more.md:8: no file for the link' <<<"$output")" -eq 2 ] || fail "did not report exactly the two broken links"
 
 rm "$tmp/docs/more.md"
 write_doc "$tmp/README.md" good >/dev/null
