@@ -100,7 +100,7 @@ END {
     rowname[r] = name
     if (length(name) > longest) longest = length(name)
   }
-  bar = 11; gap = 9; plot = 420
+  bar = 9; gap = 7; plot = 420
   x0 = int(longest * 7.2) + 16
   rowh = ns * bar + gap
   ncap = split(captions, caption, "\n")
@@ -135,7 +135,7 @@ END {
       if (!isnumber(v)) { printf "<text x=\"%d\" y=\"%d\" font-size=\"10\" fill=\"#888888\">%s</text>\n", x0 + 4, by + 9, esc(v == "" ? "(none)" : v); continue }
       w = plot * v / axis
       printf "<rect x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"%d\" fill=\"%s\"/>", x0, by, w, bar - 1, colour[(s - 1) % 4 + 1]
-      printf "<text x=\"%.1f\" y=\"%d\" font-size=\"10\">%s</text>\n", x0 + w + 3, by + 9, v
+      printf "<text x=\"%.1f\" y=\"%d\" font-size=\"9\">%s</text>\n", x0 + w + 3, by + 8, v
     }
   }
   for (i = 1; i <= ncap; i++)
