@@ -259,7 +259,7 @@ TEST(ExtractTipFields, MakerNoteOutsideTheFileLeavesTheRest) {
 }  // namespace
 
 // Measuring a preview without size tags may run into the end of the file
-// (a progressive or damaged stream); the EXIF directory read afterwards
+// (a damaged stream); the EXIF directory read afterwards
 // must not lose its facts to that.
 TEST(ExtractTipFields, PreviewSizeScanDoesNotSpoilLaterDirectories) {
     for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
