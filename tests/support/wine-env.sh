@@ -81,7 +81,9 @@ private_prefix() {
                "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefTip" \
                "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefThumbnailProvider" \
                "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefPropertyStore" \
-               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefBitmapDecoder"; do
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefBitmapDecoder" \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\$CLSID_NefBitmapDecoder" \
+               'HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef'; do
       printf '[-%s]\r\n\r\n' "$key"
     done
   } >"$reg"

@@ -76,6 +76,12 @@ check_views() {  # check_views: each view's classes served by the DLL of its bit
         fail "$view-bit view: $clsid names '$named' (${bits:-no DLL})"; fi
     done
   done
+  # The imaging component finds a decoder by its category entry, which
+  # lies under each view's own CLSID tree.
+  local instance="CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\$CLSID_NefBitmapDecoder"
+  for key in "HKEY_LOCAL_MACHINE\\Software\\Classes\\$instance" "HKEY_LOCAL_MACHINE\\Software\\Classes\\Wow6432Node\\$instance"; do
+    if grep -qixF "[$key]" "$work/both.txt"; then ok "decoder entry $key"; else fail "no decoder entry $key"; fi
+  done
   local handler
   handler=$(default_in "$work/both.txt" 'HKEY_LOCAL_MACHINE\Software\Classes\.nef\shellex\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}')
   [ "$handler" = "$CLSID_NefExtractor" ] && ok "one thumbnail handler for both views" || fail "thumbnail handler '$handler'"
