@@ -25,11 +25,11 @@ struct Segment {
 bool StandAlone(uint8_t marker) { return marker == kSoi || marker == kTem || (marker >= 0xD0 && marker <= 0xD7); }
 
 // Calls visit for each segment from the one after the start-of-image marker
-// until visit returns true, the scan data begins, the bytes stop looking
-// like markers, or the limit is reached.
+// at start until visit returns true, the scan data begins, the bytes stop
+// looking like markers, or the limit is reached.
 template <class Visit>
-bool WalkSegments(pmstd::source& bytes, Visit visit) {
-    uint64_t at = 2;
+bool WalkSegments(pmstd::source& bytes, uint64_t start, Visit visit) {
+    uint64_t at = start + 2;
     for (uint32_t markers = 0; markers < ReaderLimits::maxJpegMarkers; ++markers) {
         uint8_t head[2] = {};
         if (bytes.readAt(at, head, 2) != 2 || head[0] != 0xFF) return false;
@@ -70,18 +70,19 @@ uint16_t ExifOrientation(pmstd::istream& in) {
 
 }  // namespace
 
-bool IsJpegFile(pmstd::istream& in) {
+bool StartsJpeg(pmstd::source& bytes, uint64_t at) {
     uint8_t start[3] = {};
-    return in.bytes() && in.bytes()->readAt(0, start, 3) == 3 && start[0] == 0xFF && start[1] == kSoi &&
-           start[2] == 0xFF;
+    return bytes.readAt(at, start, 3) == 3 && start[0] == 0xFF && start[1] == kSoi && start[2] == 0xFF;
 }
+
+bool IsJpegFile(pmstd::istream& in) { return in.bytes() && StartsJpeg(*in.bytes(), 0); }
 
 std::optional<ExifBlock> FindExifBlock(pmstd::istream& in) {
     if (!IsJpegFile(in)) return std::nullopt;
     pmstd::source& bytes = *in.bytes();
     static const uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     std::optional<ExifBlock> found;
-    WalkSegments(bytes, [&](const Segment& s) {
+    WalkSegments(bytes, 0, [&](const Segment& s) {
         if (s.marker != kApp1 || s.length < sizeof kExif) return false;
         uint8_t name[sizeof kExif] = {};
         if (bytes.readAt(s.payload, name, sizeof name) != sizeof name || std::memcmp(name, kExif, sizeof kExif) != 0)
@@ -94,18 +95,32 @@ std::optional<ExifBlock> FindExifBlock(pmstd::istream& in) {
     return found;
 }
 
-std::optional<JpegFrameSize> FindJpegFrameSize(pmstd::istream& in) {
-    if (!IsJpegFile(in)) return std::nullopt;
-    pmstd::source& bytes = *in.bytes();
-    std::optional<JpegFrameSize> found;
-    WalkSegments(bytes, [&](const Segment& s) {
+std::optional<JpegFrame> FindJpegFrame(pmstd::source& bytes, uint64_t start) {
+    if (!StartsJpeg(bytes, start)) return std::nullopt;
+    std::optional<JpegFrame> found;
+    WalkSegments(bytes, start, [&](const Segment& s) {
         if (!IsFrameMarker(s.marker)) return false;
-        uint8_t frame[5] = {};  // precision, height, width
+        uint8_t frame[6] = {};  // precision, height, width, components
         if (s.length < sizeof frame || bytes.readAt(s.payload, frame, sizeof frame) != sizeof frame) return true;
-        found = JpegFrameSize{(uint32_t(frame[3]) << 8) | frame[4], (uint32_t(frame[1]) << 8) | frame[2]};
+        found = JpegFrame{s.marker, frame[0], (uint32_t(frame[3]) << 8) | frame[4],
+                          (uint32_t(frame[1]) << 8) | frame[2], frame[5]};
         return true;
     });
     return found;
+}
+
+bool JpegFrame::Decodable() const {
+    // Baseline, extended and progressive Huffman coding, and their
+    // arithmetic forms, at 8 bits; grey or colour (CMYK is no picture here).
+    const bool coding = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+    return coding && precision == 8 && width > 0 && height > 0 && (components == 1 || components == 3);
+}
+
+std::optional<JpegFrameSize> FindJpegFrameSize(pmstd::istream& in) {
+    if (!in.bytes()) return std::nullopt;
+    const std::optional<JpegFrame> frame = FindJpegFrame(*in.bytes(), 0);
+    if (!frame) return std::nullopt;
+    return JpegFrameSize{frame->width, frame->height};
 }
 
 windowsource::windowsource(pmstd::source& base, uint64_t offset, uint64_t size)

@@ -73,32 +73,38 @@ FrameInfo ReadFrameInfo(pmstd::source& bytes) {
         info.nikon = StartsWithNoCase(info.values.make, "NIKON") || info.values.nikonMakerNote;
         info.resolution = ResolutionOf(info.values);
         if (!info.nikon) return info;
-        // The smallest DCT scale measures the picture at a sixty-fourth of
-        // the work of decoding it.
+        // The pages' tags and the picture's frame header tell its size; the
+        // pixels wait for the first copy.
         pmstd::ifstream in(bytes);
-        const nef::Picture probe =
-            nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, 0, 0, nef::Decode::SmallestScale});
-        info.failure = probe.failure;
+        info.pages = nef::ReadFilePages(in);
+        const nef::PictureHeader header = nef::MeasurePicture(in, info.pages, false);
+        info.failure = header.failure;
         if (info.failure != nef::LoadFailure::None) return info;
-        info.width = probe.fullWidth;
-        info.height = probe.fullHeight;
-        info.reducible = probe.image.width < probe.fullWidth || probe.image.height < probe.fullHeight;
+        info.width = header.width;
+        info.height = header.height;
+        // The smallest DCT scale gives a smaller picture than the full one.
+        info.reducible = header.jpeg && (info.width > 1 || info.height > 1);
     } catch (const std::bad_alloc&) {
         info.failure = nef::LoadFailure::OutOfMemory;
     }
     return info;
 }
 
-nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image) {
-    nef::Picture picture = nef::LoadPicture(in, size.request);
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image,
+                                  nef::FilePages* pages) {
+    nef::PictureRequest request = size.request;
+    request.pages = pages;
+    nef::Picture picture = nef::LoadPicture(in, request);
     image = std::move(picture.image);
     // The box only picks the scale; the frame is the whole picture, not its
     // fit in the box.
     return picture.failure == nef::LoadFailure::NoFit ? nef::LoadFailure::None : picture.failure;
 }
 
-nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image) {
-    nef::Picture picture = nef::LoadPicture(in, nef::PictureRequest{nef::Which::Smallest});
+nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image, nef::FilePages* pages) {
+    nef::PictureRequest request{nef::Which::Smallest};
+    request.pages = pages;
+    nef::Picture picture = nef::LoadPicture(in, request);
     image = std::move(picture.image);
     return picture.failure;
 }

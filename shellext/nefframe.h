@@ -39,16 +39,21 @@ struct FrameInfo {
     bool reducible = false;  // a JPEG picture: it decodes at DCT scales
     Resolution resolution;
     ExifValues values;
+    // The pages this reading found, which every later decode of the same
+    // file uses instead of reading the directories again.
+    nef::FilePages pages;
 
     // A file for this decoder: everything else goes to the system's TIFF
     // decoder, on every system's arbitration.
     bool Ours() const { return tiff && nikon && failure == nef::LoadFailure::None; }
 };
 
-// Reads the file's values and measures its largest picture by decoding it
-// at the smallest DCT scale, each over a stream of its own (a stream stays
-// failed once a read past the end of a damaged file failed). Never throws
-// std::bad_alloc: that is OutOfMemory in failure.
+// Reads the file's values and its pages, and measures its largest picture
+// from the pages' tags and its JPEG frame header without decoding it, each
+// reading over a stream of its own (a stream stays failed once a read past
+// the end of a damaged file failed). The picture decodes at the first copy
+// of pixels; one that then does not decode to the size measured is a
+// damaged file. Never throws std::bad_alloc: that is OutOfMemory in failure.
 FrameInfo ReadFrameInfo(pmstd::source& bytes);
 
 // ---- native sizes -----------------------------------------------------------
@@ -61,10 +66,13 @@ struct NativeSize {
     nef::PictureRequest request;
 };
 
-// The largest picture, upright and uncropped, at size.
-nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image);
+// The largest picture, upright and uncropped, at size. With pages (the
+// reading's kept pages of the same file) the directories are not read again.
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image,
+                                  nef::FilePages* pages = nullptr);
 // The smallest picture (the file's RGB thumbnail), upright.
-nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image);
+nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image,
+                                    nef::FilePages* pages = nullptr);
 
 // The size the picture decodes to for a request of width x height: the
 // thumbnail path's DCT scale for that box (the smallest that still covers

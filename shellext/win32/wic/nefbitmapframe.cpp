@@ -62,7 +62,8 @@ HRESULT CNefBitmapFrame::CopyFrom(const shellext::NativeSize& size, const imagin
         imaging::DecodedImage decoded;
         HRESULT hr = ReadNefFile(*file, [&](pmstd::source& bytes) {
             pmstd::ifstream in(bytes);
-            return LoadFailureResult(shellext::LoadFramePicture(in, size, decoded));
+            // The pages Initialize read: no second reading of the directories.
+            return LoadFailureResult(shellext::LoadFramePicture(in, size, decoded, &file->info.pages));
         });
         // A stream that changed under the decoder, or a scale the decoder
         // chose differently, is not the frame it promised.
