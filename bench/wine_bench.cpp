@@ -97,13 +97,23 @@ bool OpenThroughFactory(IWICImagingFactory* factory, const std::string& path) {
            FirstFrameSize(decoder.Get());
 }
 
-// The system's TIFF decoder, asked for by its class.
-bool OpenWithTiffDecoder(IWICImagingFactory* factory, const std::string& path) {
+// A decoder made by its class, then given the stream.
+bool OpenByClass(IWICImagingFactory* factory, const CLSID& clsid, const std::string& path) {
     shellclient::ComPtr<IStream> stream;
     shellclient::ComPtr<IWICBitmapDecoder> decoder;
     return SUCCEEDED(FileStream(factory, path, stream)) &&
-           SUCCEEDED(CoCreateInstance(CLSID_WICTiffDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
-                                      &decoder)) &&
+           SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder, &decoder)) &&
+           SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
+           FirstFrameSize(decoder.Get());
+}
+
+// The system's TIFF decoder as the factory finds it for its container
+// format (the factory would give a NEF's stream to us).
+bool OpenTiffThroughFactory(IWICImagingFactory* factory, const std::string& path) {
+    shellclient::ComPtr<IStream> stream;
+    shellclient::ComPtr<IWICBitmapDecoder> decoder;
+    return SUCCEEDED(FileStream(factory, path, stream)) &&
+           SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatTiff, nullptr, &decoder)) &&
            SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
            FirstFrameSize(decoder.Get());
 }
@@ -260,7 +270,8 @@ bool RunCases(const std::string& file, std::vector<std::unique_ptr<Case>>& cases
 
 struct OpenRow {
     std::string file;
-    double ours, tiff, ratio;  // ms, ms, median ratio
+    double ours, tiff, ratio;               // through the factory: ms, ms, median ratio
+    double oursByClass, tiffByClass, ratioByClass;  // each decoder made by its class
 };
 
 void MeasureOpen(const fixtures::PhotoNef& nef, const std::string& path, int repetitions, std::vector<OpenRow>& rows) {
@@ -272,15 +283,19 @@ void MeasureOpen(const fixtures::PhotoNef& nef, const std::string& path, int rep
     }
     IWICImagingFactory* f = factory.Get();
     std::vector<std::unique_ptr<Case>> cases;
-    for (int k = 0; k < 2; ++k) {
+    auto add = [&](const char* name, std::function<bool()> run) {
         cases.push_back(std::make_unique<Case>());
-        cases.back()->name = k == 0 ? "open through the factory" : "open with the TIFF decoder";
-        cases.back()->run = k == 0 ? std::function<bool()>([f, path] { return OpenThroughFactory(f, path); })
-                                   : std::function<bool()>([f, path] { return OpenWithTiffDecoder(f, path); });
-    }
+        cases.back()->name = name;
+        cases.back()->run = std::move(run);
+    };
+    add("NEF through the factory", [f, path] { return OpenThroughFactory(f, path); });
+    add("TIFF decoder through the factory", [f, path] { return OpenTiffThroughFactory(f, path); });
+    add("NEF decoder by its class", [f, path] { return OpenByClass(f, pixmoor::CLSID_NefBitmapDecoder, path); });
+    add("TIFF decoder by its class", [f, path] { return OpenByClass(f, CLSID_WICTiffDecoder, path); });
     if (!RunCases(nef.name, cases, repetitions)) return;
-    OpenRow row{nef.name, 1e3 * Median(cases[0]->perCall), 1e3 * Median(cases[1]->perCall),
-                MedianRatio(*cases[0], *cases[1])};
+    auto ms = [&](size_t k) { return 1e3 * Median(cases[k]->perCall); };
+    OpenRow row{nef.name, ms(0), ms(1), MedianRatio(*cases[0], *cases[1]),
+                ms(2), ms(3), MedianRatio(*cases[2], *cases[3])};
     std::fprintf(stderr, "%s open: %.3f ms, TIFF %.3f ms\n", row.file.c_str(), row.ours, row.tiff);
     rows.push_back(row);
 }
@@ -288,9 +303,12 @@ void MeasureOpen(const fixtures::PhotoNef& nef, const std::string& path, int rep
 void PrintOpenTable(const std::vector<OpenRow>& rows, int repetitions) {
     std::printf("\nopen to the first frame's size, under Wine, process CPU time; medians of %d repetitions\n",
                 repetitions);
-    std::printf("| file | NEF through the factory ms | TIFF decoder ms | ratio |\n|---|---|---|---|\n");
+    std::printf("through the factory: CreateDecoderFromStream for the NEF, CreateDecoder(TIFF) for the TIFF decoder\n");
+    std::printf("| file | NEF ms | TIFF ms | ratio | NEF by class ms | TIFF by class ms | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (const OpenRow& r : rows)
-        std::printf("| %s | %.3f | %.3f | %.2f |\n", r.file.c_str(), r.ours, r.tiff, r.ratio);
+        std::printf("| %s | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", r.file.c_str(), r.ours, r.tiff, r.ratio,
+                    r.oursByClass, r.tiffByClass, r.ratioByClass);
 }
 
 void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int repetitions, std::vector<Row>& rows) {

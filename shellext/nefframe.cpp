@@ -59,9 +59,11 @@ Resolution ResolutionOf(const ExifValues& values) {
     return {Dpi(values.xResolution, values.resolutionUnit), Dpi(values.yResolution, values.resolutionUnit)};
 }
 
-FrameInfo ReadFrameInfo(pmstd::source& bytes) {
+FrameInfo ReadFrameInfo(pmstd::source& file) {
     FrameInfo info;
     try {
+        // The readings below visit the same directories.
+        pmstd::cachedsource bytes(file);
         {
             pmstd::ifstream in(bytes);
             info.tiff = ReadExifValues(in, info.values);
