@@ -342,33 +342,43 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget
     return nullptr;
 }
 
-// Puts back what trying pages changes in them (their orientation, which the
-// orientation step resets, and the pictures of pages that failed late), so
-// that kept pages serve the next load as they served this one.
+// Puts back what trying pages changes in them (the orientation step resets
+// a page's orientation and turns its size; a JPEG page takes its stream's
+// size; a page that failed late may hold a picture), so that kept pages
+// serve the next load as they served this one.
 class PagesRestored {
 public:
     explicit PagesRestored(PageList& pages) : pages_(pages) {
-        orientations_.reserve(pages.size());
-        for (const auto& page : pages) orientations_.push_back(page->orientation);
+        kept_.reserve(pages.size());
+        for (const auto& page : pages) kept_.push_back({page->orientation, page->width, page->height});
     }
     ~PagesRestored() {
         for (size_t i = 0; i < pages_.size(); ++i) {
-            pages_[i]->orientation = orientations_[i];
-            pages_[i]->bits = imaging::DecodedImage();
-            pages_[i]->pastLimit = false;
+            TiffPage& page = *pages_[i];
+            page.orientation = kept_[i].orientation;
+            page.width = kept_[i].width;
+            page.height = kept_[i].height;
+            page.bits = imaging::DecodedImage();
+            page.pastLimit = false;
         }
     }
     PagesRestored(const PagesRestored&) = delete;
     PagesRestored& operator=(const PagesRestored&) = delete;
 
 private:
+    struct AsRead {
+        int16_t orientation;
+        uint32_t width;
+        uint32_t height;
+    };
     PageList& pages_;
-    std::vector<int16_t> orientations_;
+    std::vector<AsRead> kept_;
 };
 
 // The chosen picture with its full size and crop; the fit is the caller's.
 void ChoosePicture(pmstd::istream& in, const PictureRequest& request, FilePages& file, Picture& out) {
     PageList& pages = file.pages;
+    if (!in.is_open()) return;
     if (pages.empty()) {
         out.failure = file.cut ? LoadFailure::PastLimit : LoadFailure::NoPicture;
         return;
@@ -377,10 +387,14 @@ void ChoosePicture(pmstd::istream& in, const PictureRequest& request, FilePages&
     // The pages' own reading had a budget of its own; the decoding here
     // spends a fresh one, whose pixels and reads the reading never touched.
     LoadBudget budget(in.size());
+    // And a stream of its own: a directory read that ran into the end of a
+    // damaged file must not blacken the strips of a picture that is there,
+    // whether the pages were read just now or kept from an earlier reading.
+    pmstd::ifstream decoding(*in.bytes());
     bool pastLimit = file.cut;
     const bool smallFirst = SmallFirst(request);
     const int16_t mainOrientation = pages.front()->orientation;
-    TiffPage* chosen = FirstDecodable(pages, in, budget, smallFirst, ReduceBoxFor(request), pastLimit);
+    TiffPage* chosen = FirstDecodable(pages, decoding, budget, smallFirst, ReduceBoxFor(request), pastLimit);
     if (!chosen) {
         out.failure = pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
         return;
