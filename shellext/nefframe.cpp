@@ -8,7 +8,6 @@
 
 #include "imaging/fit.h"
 #include "nef/tiff.h"
-#include "shellext/photoproperties.h"
 
 namespace shellext {
 
@@ -84,6 +83,7 @@ FrameInfo ReadFrameInfo(pmstd::source& file) {
         if (info.failure != nef::LoadFailure::None) return info;
         info.width = header.width;
         info.height = header.height;
+        info.blocks = std::make_shared<const MetadataBlocks>(ReadMetadataBlocks(bytes));
         // The smallest DCT scale gives a smaller picture than the full one.
         info.reducible = header.jpeg && (info.width > 1 || info.height > 1);
     } catch (const std::bad_alloc&) {
@@ -195,88 +195,6 @@ bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int 
     } catch (const std::bad_alloc&) {
         return false;
     }
-}
-
-namespace {
-
-enum class Directory { First, Exif };
-
-struct PathRow {
-    PhotoProperty property;
-    Directory in;
-    uint16_t tag;
-    MetadataType type;
-};
-
-// The paths of the photo metadata policy for TIFF-structured files.
-const PathRow kPaths[] = {
-    {PhotoProperty::CameraManufacturer, Directory::First, nef::kMake, MetadataType::Ascii},
-    {PhotoProperty::CameraModel, Directory::First, nef::kModel, MetadataType::Ascii},
-    {PhotoProperty::DateTaken, Directory::Exif, nef::kDateTimeOriginal, MetadataType::Ascii},
-    {PhotoProperty::ExposureTime, Directory::Exif, nef::kExposureTime, MetadataType::URational},
-    {PhotoProperty::FNumber, Directory::Exif, nef::kFNumber, MetadataType::URational},
-    {PhotoProperty::ISOSpeed, Directory::Exif, nef::kIsoSpeed, MetadataType::UShort},
-    {PhotoProperty::FocalLength, Directory::Exif, nef::kFocalLength, MetadataType::URational},
-    {PhotoProperty::Flash, Directory::Exif, nef::kFlash, MetadataType::UShort},
-    {PhotoProperty::Orientation, Directory::First, nef::kOrientation, MetadataType::UShort},
-    {PhotoProperty::Copyright, Directory::First, nef::kCopyright, MetadataType::Ascii},
-    {PhotoProperty::Comment, Directory::First, nef::kXpComment, MetadataType::Unicode},
-};
-
-// A row's query path, /ifd/{ushort=271} or /ifd/exif/{ushort=36867}: made
-// once, so items can point at it for as long as the module lives.
-const char* QueryPath(const PathRow& row) {
-    static const std::vector<std::string> paths = [] {
-        std::vector<std::string> made;
-        for (const PathRow& r : kPaths)
-            made.push_back(std::string(r.in == Directory::Exif ? "/ifd/exif" : "/ifd") + "/{ushort=" +
-                           std::to_string(r.tag) + "}");
-        return made;
-    }();
-    return paths[size_t(&row - kPaths)].c_str();
-}
-
-bool SameNoCase(std::string_view a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
-
-std::vector<MetadataItem> MetadataItems(const ExifValues& values) {
-    std::vector<MetadataItem> items;
-    // Which values exist is the store's rule; the raw values keep the types
-    // TIFF stores them in.
-    for (const PhotoValue& value : PhotoProperties(values)) {
-        const PathRow* row = std::find_if(std::begin(kPaths), std::end(kPaths),
-                                          [&](const PathRow& r) { return r.property == value.property; });
-        if (row == std::end(kPaths)) continue;
-        MetadataItem item{QueryPath(*row), row->type, {}, 0, {}};
-        switch (value.property) {
-            case PhotoProperty::DateTaken: item.text = values.dateTime; break;
-            case PhotoProperty::ExposureTime: item.rational = *values.exposureTime; break;
-            case PhotoProperty::FNumber: item.rational = *values.fNumber; break;
-            case PhotoProperty::FocalLength: item.rational = *values.focalLength; break;
-            case PhotoProperty::ISOSpeed: item.number = values.Iso(); break;
-            case PhotoProperty::Flash: item.number = *values.flash; break;
-            case PhotoProperty::Orientation: item.number = *values.orientation; break;
-            default:
-                if (const std::string* text = std::get_if<std::string>(&value.value)) item.text = *text;
-                break;
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-const MetadataItem* FindMetadata(const std::vector<MetadataItem>& items, std::string_view path) {
-    for (const MetadataItem& item : items)
-        if (SameNoCase(path, item.path)) return &item;
-    return nullptr;
 }
 
 }  // namespace shellext
