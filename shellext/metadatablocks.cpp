@@ -129,10 +129,15 @@ std::optional<QueryTarget> ResolveQueryPath(const MetadataBlocks& blocks, std::s
     if (!target.block) return std::nullopt;
     size_t next = 1;
     if (next < tokens.size()) {
-        const std::optional<uint16_t> tag = TagToken(tokens[next]);
-        if (SameNoCase(tokens[next], "exif") || tag == kExifPointerTag) {
-            target.block = blocks.Of(BlockKind::Exif);
-            if (!target.block) return std::nullopt;
+        // The EXIF pointer names the EXIF block where one was read, and is a
+        // plain value where it leads nowhere.
+        const MetadataBlock* exif = blocks.Of(BlockKind::Exif);
+        if (SameNoCase(tokens[next], "exif")) {
+            if (!exif) return std::nullopt;
+            target.block = exif;
+            ++next;
+        } else if (exif && TagToken(tokens[next]) == kExifPointerTag) {
+            target.block = exif;
             ++next;
         }
     }

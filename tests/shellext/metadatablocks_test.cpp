@@ -115,7 +115,7 @@ TEST(MetadataBlocks, PathsThatNameNoValue) {
 // Entries whose value the file cannot hold, of unknown type or repeated:
 // only what the file holds whole, the first of a repeated tag.
 TEST(MetadataBlocks, EntriesTheFileDoesNotHoldWholeAreLeftOut) {
-    fixtures::Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0, 4, 0};
+    fixtures::Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0, 5, 0};
     auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
         const uint8_t e[12] = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), uint8_t(type >> 8),
                                uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24),
@@ -126,6 +126,7 @@ TEST(MetadataBlocks, EntriesTheFileDoesNotHoldWholeAreLeftOut) {
     entry(272, nef::TIFF_LONG, 0x10000000, 8);  // a gigabyte the file does not have
     entry(274, 99, 1, 1);                        // no such type
     entry(274, nef::TIFF_SHORT, 1, 3);           // the first Orientation of a known type
+    entry(34665, nef::TIFF_LONG, 1, 0);          // an EXIF pointer to nowhere: a plain value
     file.insert(file.end(), 4, 0);
     const MetadataBlocks blocks = Blocks(file);
     ASSERT_EQ(1u, blocks.blocks.size());
@@ -134,7 +135,9 @@ TEST(MetadataBlocks, EntriesTheFileDoesNotHoldWholeAreLeftOut) {
     const MetadataEntry* orientation = At(blocks, "/ifd/{ushort=274}");
     ASSERT_NE(nullptr, orientation);
     EXPECT_EQ(nef::TIFF_SHORT, orientation->type);
-    EXPECT_EQ(2u, shellext::QueryPaths(blocks, "/").size());
+    ASSERT_NE(nullptr, At(blocks, "/ifd/{ushort=34665}"));
+    EXPECT_FALSE(shellext::ResolveQueryPath(blocks, "/ifd/exif"));
+    EXPECT_EQ(3u, shellext::QueryPaths(blocks, "/").size());
 
     EXPECT_TRUE(Blocks(fixtures::Bytes{'n', 'o', 't', ' ', 'a', ' ', 't', 'i', 'f', 'f'}).blocks.empty());
 }
