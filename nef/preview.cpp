@@ -5,6 +5,7 @@
 
 #include "imaging/fit.h"
 #include "imaging/jpeg.h"
+#include "imaging/orientation.h"
 #include "nef/jpegfile.h"
 #include "nef/limits.h"
 
@@ -55,8 +56,6 @@ PicturePlace PlaceOf(const TiffPage& page) {
     if ((page.compression == 0 || page.compression == 1) && page.photometric <= 2) return {PictureKind::Strips, 0};
     return {};
 }
-
-bool SwapsSides(int16_t orientation) { return orientation >= 5 && orientation <= 8; }
 
 // The orientation the largest picture takes over from the main page, 1 for
 // none: smallest first carries none.
@@ -261,7 +260,8 @@ PictureHeader MeasurePicture(pmstd::istream& in, const FilePages& file, bool sma
         bool jpeg = false;
         uint32_t width = 0, height = 0;
         if (!LooksDecodable(page, in, pastLimit, jpeg, width, height)) continue;
-        const bool swap = SwapsSides(page.orientation) != SwapsSides(CarriedOrientation(pages, page, smallFirst));
+        const bool swap =
+            imaging::SwapsSides(page.orientation) != imaging::SwapsSides(CarriedOrientation(pages, page, smallFirst));
         out.failure = LoadFailure::None;
         out.width = int32_t(swap ? height : width);
         out.height = int32_t(swap ? width : height);
