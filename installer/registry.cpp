@@ -53,13 +53,60 @@ bool onlyNamedBelow(Platform& platform, const KeyPath& key, const std::vector<Ke
     return true;
 }
 
-// A created key may go when a named key lies at or below it and nothing
-// else does.
-bool mayDelete(Platform& platform, const KeyPath& key, const std::vector<KeyPath>& named) {
-    return leadsTo(key, named) && onlyNamedBelow(platform, key, named);
+std::string recordId(const KeyPath& key, const std::string& name) { return lower(keyText(key)) + '\n' + lower(name); }
+
+// The values an installed copy writes outside HKEY_CURRENT_USER, by key and name.
+using WrittenValues = std::map<std::string, RegValue>;
+
+WrittenValues valuesOfFile(const std::string& text) {
+    WrittenValues values;
+    std::optional<KeyPath> key;
+    for (const std::string& line : registryLines(text)) {
+        LineKind kind = lineKind(line);
+        if (kind == LineKind::Key) {
+            key = outsideCurrentUser(keyOfLine(line)) ? parseKeyText(keyOfLine(line)) : std::nullopt;
+        } else if (kind == LineKind::DeletedKey) {
+            key.reset();
+        } else if (key && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue)) {
+            std::optional<ValueLine> value = parseValueLine(line);
+            if (value && !value->remove) values[recordId(*key, value->name)] = value->value;
+        }
+    }
+    return values;
 }
 
-std::string recordId(const KeyPath& key, const std::string& name) { return lower(keyText(key)) + '\n' + lower(name); }
+// Strings compare without the terminators a registry may add or drop.
+bool sameValue(const RegValue& a, const RegValue& b) {
+    if (a.type != b.type) return false;
+    if (a.type != kRegSz && a.type != kRegExpandSz) return a.data == b.data;
+    auto text = [](const RegValue& v) {
+        std::string t(v.data.begin(), v.data.end());
+        while (!t.empty() && t.back() == '\0') t.pop_back();
+        return t;
+    };
+    return text(a) == text(b);
+}
+
+// Whether a value the copy writes in the key's tree holds other data now:
+// another installation wrote there since, and still owns it.
+bool rewrittenSince(Platform& platform, const KeyPath& key, const WrittenValues& written) {
+    for (const std::string& name : platform.valueNames(key.root, key.path)) {
+        auto it = written.find(recordId(key, name));
+        if (it == written.end()) continue;
+        std::optional<RegValue> now = platform.queryValue(key.root, key.path, name);
+        if (now && !sameValue(*now, it->second)) return true;
+    }
+    for (const std::string& sub : platform.subkeys(key.root, key.path))
+        if (rewrittenSince(platform, KeyPath{key.root, key.path + "\\" + sub}, written)) return true;
+    return false;
+}
+
+// A created key may go when a named key lies at or below it, nothing else
+// does, and what the copy wrote there is still as it wrote it.
+bool mayDelete(Platform& platform, const KeyPath& key, const std::vector<KeyPath>& named,
+               const WrittenValues& written) {
+    return leadsTo(key, named) && onlyNamedBelow(platform, key, named) && !rewrittenSince(platform, key, written);
+}
 
 // The backup being written while an installation applies its file.
 class Backup {
@@ -152,7 +199,7 @@ private:
             if (!fileNames.count(lower(name))) return false;
             std::optional<RegValue> value = platform.queryValue(key.root, key.path, name);
             if (value && !folder_.empty() && (value->type == kRegSz || value->type == kRegExpandSz) &&
-                lower(std::string(value->data.begin(), value->data.end())).find(lower(folder_)) != std::string::npos)
+                installer::namesFolder(std::string(value->data.begin(), value->data.end()), folder_))
                 namesFolder = true;
         }
         return namesFolder;
@@ -339,6 +386,7 @@ bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std
         if (key) created.push_back(*key);
     }
     const std::vector<KeyPath> named = keysOfFile(*copy);
+    const WrittenValues written = valuesOfFile(*copy);
     bool ok = true;
     std::vector<KeyPath> deleted;
     for (const KeyPath& key : named) {
@@ -349,8 +397,8 @@ bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std
             if (isUnder(key, record) && (!top || record.path.size() > top->path.size())) top = &record;
         if (!top || coveringKey(deleted, *top)) continue;
         deleted.push_back(*top);
-        // A tree that now holds another program's keys stays; the restore names it.
-        if (!mayDelete(platform, *top, named)) continue;
+        // A tree that now holds another program's keys or values stays; the restore names it.
+        if (!mayDelete(platform, *top, named, written)) continue;
         if (!deleteKeyPath(platform, keyText(*top))) {
             context.showError(text::kKeyNotDeleted, keyText(*top));
             ok = false;
@@ -380,11 +428,10 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
             }
             case LineKind::DeletedKey: {
                 // Created keys went with deleteRegistryKeys, which said so
-                // when one stayed; one still here that may not go is named.
+                // when one could not go; one still here is named.
                 current.reset();
                 std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
-                if (!key || platform.openKey(key->root, key->path) == kErrorFileNotFound) break;
-                if (!outsideCurrentUser(keyOfLine(line)) || !mayDelete(platform, *key, keys)) skipped.push_back(line);
+                if (key && platform.openKey(key->root, key->path) != kErrorFileNotFound) skipped.push_back(line);
                 break;
             }
             case LineKind::NamedValue:
