@@ -149,6 +149,10 @@ Plan makePlan(Platform& platform, const std::vector<std::string>& files, const s
         if (step.kind == Step::Folder) planFolder(platform, plan, step);
         else plan.steps.push_back(step);
     }
+    // Removal reads the installation data from the folder: it goes first,
+    // so that an installation stopped at any later step can be removed.
+    std::stable_partition(plan.steps.begin(), plan.steps.end(),
+                          [](const Step& step) { return step.top && equalNoCase(step.name, kInstallDataName); });
     return plan;
 }
 
@@ -289,7 +293,8 @@ bool runStep(Context& context, InstallState& state, UninstallList& list, const S
         return false;
     }
     if (!step.top) return true;
-    std::vector<std::string> links;
+    bool listFailed = false;
+    auto record = [&](const std::string& link) { return list.add(kLinkLine + link) || (listFailed = true, false); };
     std::string ext = extension(step.name);
     bool first = step.entry == 0;
     if (equalNoCase(ext, "dll") || equalNoCase(ext, "cpl")) {
@@ -300,13 +305,11 @@ bool runStep(Context& context, InstallState& state, UninstallList& list, const S
             context.showError(text::kUnableToSetup, step.name, why);
             state.registrationFailed = true;
         }
-        links = createShortcuts(context, context.data.productName, step.to, first);
+        createShortcuts(context, context.data.productName, step.to, first, record);
     } else if (getsShortcuts(step.name)) {
-        links = createShortcuts(context, context.data.productName, step.to, first);
+        createShortcuts(context, context.data.productName, step.to, first, record);
     }
-    for (const std::string& link : links)
-        if (!list.add(kLinkLine + link)) return false;
-    return true;
+    return !listFailed;
 }
 
 bool copyPhase(Context& context, const std::vector<std::string>& files, const std::string& source,
@@ -330,7 +333,6 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
     }
     if (!list.start(earlier.lines)) return false;
     if (listKept && !list.add(kKeptLine + listPath)) return false;
-    recordFolder(context, folder);
     platform.setCurrentFolder(withoutTrailingSlash(folder));
     bool stopped = false;
     for (size_t i = listKept ? 1 : 0; i < toKeep.size() && !stopped; ++i) {
@@ -342,8 +344,17 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
             stopped = true;
         }
     }
-    for (size_t i = 0; i < plan.steps.size() && !stopped; ++i)
-        if (!runStep(context, state, list, plan.steps[i], folder)) stopped = true;
+    // The product counts as installed here once removal could find it.
+    bool recorded = false;
+    for (size_t i = 0; i < plan.steps.size() && !stopped; ++i) {
+        const Step& step = plan.steps[i];
+        if (!recorded && !(step.top && equalNoCase(step.name, kInstallDataName))) {
+            recordFolder(context, folder);
+            recorded = true;
+        }
+        if (!runStep(context, state, list, step, folder)) stopped = true;
+    }
+    if (!recorded && !stopped) recordFolder(context, folder);
     if (!list.finish(folder + kBackupName)) return false;
     if (stopped || state.registrationFailed) return false;
     if (state.restartNeeded) {
@@ -523,13 +534,14 @@ bool recordFolder(Context& context, const std::string& folder) {
 void forgetFolder(Context& context, const std::string& folder) {
     Platform& platform = context.platform;
     const std::string key = recordKey(context.data);
-    std::optional<RegValue> value = platform.queryValue(Root::LocalMachine, key, kFolderValue);
-    if (!value) return;
-    std::string recorded(value->data.begin(), value->data.end());
-    recorded.resize(strnlen(recorded.c_str(), recorded.size()));
-    if (!equalNoCase(foldPath(recorded), foldPath(folder))) return;
-    platform.deleteValue(Root::LocalMachine, key, kFolderValue);
-    if (platform.valueNames(Root::LocalMachine, key).empty() && platform.subkeys(Root::LocalMachine, key).empty())
+    if (std::optional<RegValue> value = platform.queryValue(Root::LocalMachine, key, kFolderValue)) {
+        std::string recorded(value->data.begin(), value->data.end());
+        recorded.resize(strnlen(recorded.c_str(), recorded.size()));
+        if (!equalNoCase(foldPath(recorded), foldPath(folder))) return;
+        platform.deleteValue(Root::LocalMachine, key, kFolderValue);
+    }
+    if (platform.openKey(Root::LocalMachine, key) == kErrorSuccess &&
+        platform.valueNames(Root::LocalMachine, key).empty() && platform.subkeys(Root::LocalMachine, key).empty())
         platform.deleteKey(Root::LocalMachine, key);
 }
 
@@ -559,7 +571,7 @@ bool getsShortcuts(const std::string& path) {
 }
 
 std::vector<std::string> createShortcuts(Context& context, const std::string& product, const std::string& target,
-                                         bool first) {
+                                         bool first, const std::function<bool(const std::string&)>& record) {
     Platform& platform = context.platform;
     std::vector<std::string> made;
     std::string description = product;
@@ -568,7 +580,9 @@ std::vector<std::string> createShortcuts(Context& context, const std::string& pr
     // A link of the user's that stands where ours would go is left alone.
     auto make = [&](const std::string& link, const std::string& text) {
         if (!fitsPath(link) || platform.exists(link)) return;
-        if (platform.createShellLink(target, link, text)) made.push_back(platform.fullPath(link));
+        std::string full = platform.fullPath(link);
+        if (record && !record(full)) return;
+        if (platform.createShellLink(target, link, text)) made.push_back(full);
     };
     if (std::optional<std::string> menu = menuFolder(platform, product)) {
         if (first) platform.createFolder(*menu);

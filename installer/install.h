@@ -1,5 +1,7 @@
 // The install procedure and the steps the removal shares with it.
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,11 @@ bool createFolderPath(Platform& platform, const std::string& path);
 std::optional<std::string> menuFolder(Platform& platform, const std::string& product);
 std::string shortcutPath(const std::string& folder, const std::string& target);
 bool getsShortcuts(const std::string& path);
-// Makes the shortcuts of a target; gives back the links it wrote.
+// Makes the shortcuts of a target; gives back the links it wrote. Each
+// link's full path goes to `record` before the link is made; a link it
+// refuses is not made.
 std::vector<std::string> createShortcuts(Context& context, const std::string& product, const std::string& target,
-                                         bool first);
+                                         bool first,
+                                         const std::function<bool(const std::string&)>& record = nullptr);
 
 }  // namespace installer

@@ -366,25 +366,37 @@ std::vector<KeyPath> keysOfFile(const std::string& text) {
     return keys;
 }
 
+namespace {
+
+// The keys a backup records as created ("[-KEY]" lines).
+std::vector<KeyPath> deletedKeys(const std::string& text) {
+    std::vector<KeyPath> keys;
+    for (const std::string& line : registryLines(text)) {
+        if (lineKind(line) != LineKind::DeletedKey) continue;
+        if (std::optional<KeyPath> key = parseKeyText(keyOfLine(line))) keys.push_back(*key);
+    }
+    return keys;
+}
+
+}  // namespace
+
 bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std::string& backupPath) {
     Platform& platform = context.platform;
     std::optional<std::string> copy = platform.readFile(copyPath, Limits::textFileBytes);
+    std::optional<std::string> backup = platform.readFile(backupPath, Limits::textFileBytes);
     if (!copy) {
+        // An installation stopped before it wrote the copy changed nothing
+        // yet: the backup, written before it, is missing or records no key.
+        if (!backup || (keysOfFile(*backup).empty() && deletedKeys(*backup).empty())) return true;
         context.showError(text::kCantOpen, copyPath);
         return false;
     }
     // Without the backup nothing tells which keys existed before: none is deleted.
-    std::optional<std::string> backup = platform.readFile(backupPath, Limits::textFileBytes);
     if (!backup) {
         context.showError(text::kCantOpen, backupPath);
         return false;
     }
-    std::vector<KeyPath> created;
-    for (const std::string& line : registryLines(*backup)) {
-        if (lineKind(line) != LineKind::DeletedKey) continue;
-        std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
-        if (key) created.push_back(*key);
-    }
+    const std::vector<KeyPath> created = deletedKeys(*backup);
     const std::vector<KeyPath> named = keysOfFile(*copy);
     const WrittenValues written = valuesOfFile(*copy);
     bool ok = true;

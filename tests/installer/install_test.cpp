@@ -21,11 +21,12 @@ TEST(Install, EveryStepOfASuccessfulRun) {
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\Nestlow.dll"));
     EXPECT_EQ(f.platform.file("C:\\windows\\Nestlow.dll"), "nestlow");
     // The files and links it wrote, in the order it wrote them, between two
-    // lines naming the list itself.
-    EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+    // lines naming the list itself; the installation data first, which
+    // removal needs to run at all.
+    EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\install.dat\n" + kInstalled +
+                              "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
                               kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\pixmoorc.cpl\n" + kInstalled +
-                              "\\install.dat\n" + kInstalled + "\\install.reg\n" + kInstalled + "\\restore.reg\n" +
-                              kInstalled + "\\uninstall.dat\n");
+                              "\\install.reg\n" + kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
     std::vector<std::string> calls = {"DllRegisterServer " + kInstalled + "\\Pixmoor.dll",
                                       "DllRegisterServer " + kInstalled + "\\pixmoorc.cpl", "notify"};
     EXPECT_EQ(f.platform.calls, calls);
@@ -185,7 +186,7 @@ TEST(Install, SameVersionInUseStopsTheCopy) {
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Error moving Pixmoor.dll"});
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the rest is not installed
     EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\Pixmoor.dll\n" + kInstalled +
-                              "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                              "\\install.dat\n" + kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
                               kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
 }
 

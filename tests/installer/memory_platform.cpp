@@ -135,6 +135,7 @@ std::string MemoryPlatform::keyId(Root root, const std::string& path) {
 }
 
 bool MemoryPlatform::fails(const std::string& path) {
+    if (changes == killAt) throw Killed();
     if (failingChanges.count(changes++)) return true;
     std::string key = resolve(path);
     for (const std::string& folder : protectedFolders)
@@ -143,6 +144,7 @@ bool MemoryPlatform::fails(const std::string& path) {
 }
 
 bool MemoryPlatform::keyFails(Root root, const std::string& path) {
+    if (changes == killAt) throw Killed();
     if (failingChanges.count(changes++)) return true;
     if (machineKeysLocked && (root == Root::LocalMachine || root == Root::ClassesRoot)) return true;
     return readOnlyKeys.count(keyId(root, path)) > 0;
@@ -155,8 +157,14 @@ std::string MemoryPlatform::fullPath(const std::string& path) {
     if (n) return n->name.size() == key.size() ? n->name : key;
     std::string parent = parentOf(key);
     const Node* p = node(parent.size() == 2 ? parent + "\\" : parent);
-    if (p && p->name.size() == parent.size()) return p->name + key.substr(parent.size());
-    return key;
+    if (!p || p->name.size() != parent.size()) return key;
+    // A name that does not exist yet keeps the case it is given in.
+    std::string given = path;
+    for (char& c : given)
+        if (c == '/') c = '\\';
+    size_t slash = given.find_last_of('\\');
+    std::string last = slash == std::string::npos ? given : given.substr(slash + 1);
+    return lower(last) == key.substr(parent.size() + 1) ? p->name + "\\" + last : p->name + key.substr(parent.size());
 }
 
 bool MemoryPlatform::moveFile(const std::string& from, const std::string& to) {
@@ -366,6 +374,10 @@ ExportCall MemoryPlatform::callExport(const std::string& library, const char* ex
     ExportCall call;
     call.lastError = 126;  // module not found
     if (!hasFile(library)) return call;
+    if (unloadable.count(resolve(library, true))) {
+        call.lastError = 193;  // not a valid application
+        return call;
+    }
     call.loaded = true;
     call.lastError = 0;
     std::string key = resolve(library);

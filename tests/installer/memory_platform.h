@@ -46,6 +46,7 @@ public:
     // Libraries whose registration exports return this (absent: 0).
     std::map<std::string, long> exportResults;
     std::set<std::string> withoutExports;
+    std::set<std::string> unloadable;  // libraries that do not load (lower case)
     bool delayedMovesRefused = false;
     // No administrator: keys under HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT
     // cannot be created, written or deleted.
@@ -61,6 +62,10 @@ public:
     // are here fail (for the fuzz targets).
     std::set<long> failingChanges;
     long changes = 0;
+    // The process dies at this change (Killed is thrown before it is made):
+    // what was written until then is what a later run finds.
+    struct Killed {};
+    long killAt = -1;
     // Short names: "c:\progra~1" -> "C:\Program Files".
     std::map<std::string, std::string> shortNames;
     bool runSucceeds = true;
