@@ -55,8 +55,9 @@ bool onlyNamedBelow(Platform& platform, const KeyPath& key, const std::vector<Ke
 
 std::string recordId(const KeyPath& key, const std::string& name) { return lower(keyText(key)) + '\n' + lower(name); }
 
-// The values an installed copy writes outside HKEY_CURRENT_USER, by key and name.
-using WrittenValues = std::map<std::string, RegValue>;
+// The values an installed copy writes outside HKEY_CURRENT_USER, by key and
+// name: every one, since a write that failed leaves an earlier one.
+using WrittenValues = std::map<std::string, std::vector<RegValue>>;
 
 WrittenValues valuesOfFile(const std::string& text) {
     WrittenValues values;
@@ -69,7 +70,7 @@ WrittenValues valuesOfFile(const std::string& text) {
             key.reset();
         } else if (key && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue)) {
             std::optional<ValueLine> value = parseValueLine(line);
-            if (value && !value->remove) values[recordId(*key, value->name)] = value->value;
+            if (value && !value->remove) values[recordId(*key, value->name)].push_back(value->value);
         }
     }
     return values;
@@ -94,7 +95,10 @@ bool rewrittenSince(Platform& platform, const KeyPath& key, const WrittenValues&
         auto it = written.find(recordId(key, name));
         if (it == written.end()) continue;
         std::optional<RegValue> now = platform.queryValue(key.root, key.path, name);
-        if (now && !sameValue(*now, it->second)) return true;
+        if (!now) continue;
+        bool ours = false;
+        for (const RegValue& written : it->second) ours = ours || sameValue(*now, written);
+        if (!ours) return true;
     }
     for (const std::string& sub : platform.subkeys(key.root, key.path))
         if (rewrittenSince(platform, KeyPath{key.root, key.path + "\\" + sub}, written)) return true;
