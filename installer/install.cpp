@@ -357,16 +357,20 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
     if (!recorded && !stopped) recordFolder(context, folder);
     if (!list.finish(folder + kBackupName)) return false;
     if (stopped || state.registrationFailed) return false;
+    // What the folder entries held and was not copied is said in the last box.
+    auto withNotCopied = [&](const std::string& text) {
+        return plan.notCopied.empty() ? text : formatMessage(text::kNotCopied, text, joinedLines(plan.notCopied));
+    };
     if (state.restartNeeded) {
-        if (platform.messageBox(text::kRestartQuestion, context.data.productName, Box::YesNoQuestion) == kIdYes)
+        if (platform.messageBox(withNotCopied(text::kRestartQuestion), context.data.productName,
+                                Box::YesNoQuestion) == kIdYes)
             platform.restartWindows();
         return !state.stepFailed;
     }
     if (state.stepFailed) return false;
     platform.notifyAssociationsChanged();
-    std::string done = formatMessage(text::kInstalled, context.data.productName);
-    if (!plan.notCopied.empty()) done = formatMessage(text::kNotCopied, done, joinedLines(plan.notCopied));
-    platform.messageBox(done, context.data.companyName, Box::Ok);
+    platform.messageBox(withNotCopied(formatMessage(text::kInstalled, context.data.productName)),
+                        context.data.companyName, Box::Ok);
     return true;
 }
 
