@@ -254,6 +254,14 @@ std::string joinedLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Creates the missing levels of path below folder, each listed first.
+bool makeListedFolders(Context& context, UninstallList& list, const std::string& folder, const std::string& path) {
+    Platform& platform = context.platform;
+    if (!isInside(path, folder) || platform.isFolder(path)) return true;
+    if (!makeListedFolders(context, list, folder, parentFolder(path))) return false;
+    return list.add(kFolderLine + path) && platform.createFolder(path);
+}
+
 // Runs one step; false when the installation must stop (the error is shown).
 bool runStep(Context& context, InstallState& state, UninstallList& list, const Step& step, const std::string& folder) {
     Platform& platform = context.platform;
@@ -285,6 +293,12 @@ bool runStep(Context& context, InstallState& state, UninstallList& list, const S
     }
     if (!fitsPath(step.from) || !fitsPath(step.to)) {
         context.showError(text::kErrorMoving, step.name);
+        return false;
+    }
+    // A name with folders (x86\Pixmoor.dll) gets them in the installation
+    // folder, each listed before it is made.
+    if (step.top && step.name.find('\\') != std::string::npos && !makeListedFolders(context, list, folder, parentFolder(step.to))) {
+        if (!state.reported) context.showError(text::kErrorMoving, step.name);
         return false;
     }
     if (!list.add(step.to)) return false;

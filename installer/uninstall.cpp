@@ -25,6 +25,7 @@ struct Listed {
     std::vector<std::string> links;
     std::vector<std::string> kept;     // files whose earlier owner's copy waits beside them
     bool withLinks = false;            // a list that records its links (older ones do not)
+    bool stepByStep = false;           // written as the steps went, its folders listed
     bool namesItself = false;
     std::string firstProgram;
 
@@ -72,7 +73,7 @@ Listed sortLines(Context& context, const std::string& folder, const std::vector<
             listed.folders.push_back(path);
         } else if (equalNoCase(path, self)) {
             // A list that begins with itself was written step by step, links included.
-            if (i == 0) listed.withLinks = true;
+            if (i == 0) listed.withLinks = listed.stepByStep = true;
             listed.namesItself = true;
         } else {
             if (i == 0 && equalNoCase(extension(path), "exe")) listed.firstProgram = path;
@@ -127,6 +128,16 @@ void removeFolderIfEmpty(Platform& platform, const std::string& path, UninstallR
 bool entryExists(Context& context) {
     return context.platform.openKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
                                                             context.data.productName) == kErrorSuccess;
+}
+
+// The folders that files of a list written before folders were listed lie
+// in below the installation folder (x86\ of a list that names
+// x86\Pixmoor.dll), deepest first, when nothing else is left in them.
+void removeEmptiedFolders(Platform& platform, const std::string& folder, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        for (std::string at = parentFolder(file); isInside(at, folder); at = parentFolder(at))
+            if (platform.isLink(at) || !platform.removeFolder(at)) break;
+    }
 }
 
 }  // namespace
@@ -210,6 +221,7 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
         if (linkOnTheWay(platform, folder, parentFolder(path))) result.skipped.push_back(path);
         else removeFolderIfEmpty(platform, path, result);
     }
+    if (!listed.stepByStep) removeEmptiedFolders(platform, folder, listed.files);
     // Emptied at the restart, the folder can go then too.
     if (platform.exists(folder) && !platform.removeFolder(folder)) {
         if (result.restartNeeded) platform.moveAtRestart(folder, "");
