@@ -27,7 +27,7 @@ std::string formatMessage(const char* format, const std::string& a1, const std::
 
 bool Context::readInstallData() {
     data = InstallData();
-    std::optional<std::string> bytes = platform.readFile("install.dat", Limits::installDataBytes);
+    std::optional<std::string> bytes = platform.readFile(kInstallDataName, Limits::installDataBytes);
     if (!bytes) return false;
     std::optional<InstallData> read = parseInstallData(*bytes);
     if (!read) return false;

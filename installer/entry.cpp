@@ -73,12 +73,7 @@ bool uninstall(Context& context, const std::string& commandLine) {
     if (!result.ok) return false;
     std::string done = formatMessage(result.restartNeeded ? text::kRemovedAfterRestart : text::kRemoved,
                                      context.data.productName);
-    if (result.skipped.empty()) {
-        context.platform.messageBox(done, context.data.companyName, Box::Ok);
-    } else {
-        context.platform.messageBox(formatMessage(text::kSkippedLines, done, joined(result.skipped)),
-                                    context.data.companyName, Box::Ok);
-    }
+    context.platform.messageBox(closingText(result, done), context.data.companyName, Box::Ok);
     return true;
 }
 

@@ -52,9 +52,11 @@ bool goesToWindowsFolder(Platform& platform, const std::string& from, const std:
 }
 
 // What an earlier installation into the folder listed, inside the folder
-// (and its links): the files that are ours to overwrite, and the lines the
-// new list carries on.
+// (and its links): the paths that are ours to overwrite, and the lines the
+// new list carries on. A list is ours when it names itself; any other file
+// of that name is the user's.
 struct EarlierList {
+    bool foreign = false;  // an uninstall.dat that no installation wrote
     std::vector<std::string> lines;
     std::vector<std::string> files;
 
@@ -67,22 +69,31 @@ struct EarlierList {
 
 EarlierList readEarlierList(Platform& platform, const std::string& folder) {
     EarlierList earlier;
-    std::optional<std::string> text = platform.readFile(folder + kUninstallListName, Limits::textFileBytes);
-    if (!text) return earlier;
+    const std::string self = folder + kUninstallListName;
+    std::optional<std::string> text = platform.readFile(self, Limits::textFileBytes);
+    if (!text) {
+        earlier.foreign = platform.exists(self);
+        return earlier;
+    }
+    bool namesItself = false;
     for (const std::string& line : splitLines(*text, SIZE_MAX)) {
         if (line.empty()) continue;
         if (startsWith(line, kLinkLine)) {
             earlier.lines.push_back(line);
             continue;
         }
-        bool kept = startsWith(line, kKeptLine);
-        std::string path = platform.fullPath(kept ? line.substr(strlen(kKeptLine)) : line);
+        bool kept = startsWith(line, kKeptLine), created = startsWith(line, kFolderLine);
+        std::string path = platform.fullPath(kept ? line.substr(strlen(kKeptLine))
+                                             : created ? line.substr(strlen(kFolderLine))
+                                                       : line);
+        if (equalNoCase(path, self)) namesItself = true;
         // Lines that lead out of the folder are not carried into a new list.
         if (!isInside(path, folder)) continue;
+        if (!kept && !created) earlier.files.push_back(path);
         if (equalNoCase(fileName(path), kBackupName) || equalNoCase(fileName(path), kUninstallListName)) continue;
-        earlier.lines.push_back(kept ? kKeptLine + path : path);
-        if (!kept) earlier.files.push_back(path);
+        earlier.lines.push_back(kept ? kKeptLine + path : created ? kFolderLine + path : path);
     }
+    if (!namesItself) return EarlierList{true, {}, {}};
     return earlier;
 }
 
@@ -92,26 +103,227 @@ bool listed(const std::string& list, const std::string& line) {
     return false;
 }
 
-// The files of the list that would overwrite one that is not ours: each is
-// asked about; Yes keeps the user's beside, No stops before anything changed.
-bool askAboutForeignFiles(Context& context, const std::vector<std::string>& files, const std::string& source,
-                          const std::string& folder, const EarlierList& earlier, std::vector<std::string>& toKeep) {
+// One thing the copy phase does, planned before anything changes.
+struct Step {
+    enum Kind { File, Folder, Registry, WindowsFolder, Greeting } kind;
+    std::string name;  // as the file list gives it, or below a folder entry
+    std::string from, to;
+    bool top = true;  // an entry of the file list itself
+    size_t entry = 0;
+};
+
+struct Plan {
+    std::vector<Step> steps;
+    std::vector<std::string> notCopied;  // dot names and links inside folder entries
+};
+
+void planFolder(Platform& platform, Plan& plan, const Step& folderStep) {
+    plan.steps.push_back(folderStep);
+    for (const std::string& child : platform.listFolder(folderStep.from)) {
+        Step step{Step::File, folderStep.name + "\\" + child, folderStep.from + "\\" + child,
+                  folderStep.to + "\\" + child, false, folderStep.entry};
+        // A link in the source is never followed: what it leads to is not the product's.
+        if (child.empty() || child[0] == '.' || platform.isLink(step.from)) {
+            plan.notCopied.push_back(step.name);
+            continue;
+        }
+        if (platform.isFolder(step.from)) {
+            step.kind = Step::Folder;
+            planFolder(platform, plan, step);
+        } else {
+            plan.steps.push_back(step);
+        }
+    }
+}
+
+Plan makePlan(Platform& platform, const std::vector<std::string>& files, const std::string& source,
+              const std::string& folder) {
+    Plan plan;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& name = files[i];
+        Step step{Step::File, name, source + name, folder + name, true, i};
+        if (equalNoCase(extension(name), "reg")) step.kind = Step::Registry;
+        else if (goesToWindowsFolder(platform, step.from, name)) step.kind = Step::WindowsFolder;
+        else if (equalNoCase(name, kGreetingName)) step.kind = Step::Greeting;
+        else if (platform.isFolder(step.from) && fitsPath(step.from)) step.kind = Step::Folder;
+        if (step.kind == Step::Folder) planFolder(platform, plan, step);
+        else plan.steps.push_back(step);
+    }
+    // Removal reads the installation data from the folder: it goes first,
+    // so that an installation stopped at any later step can be removed.
+    std::stable_partition(plan.steps.begin(), plan.steps.end(),
+                          [](const Step& step) { return step.top && equalNoCase(step.name, kInstallDataName); });
+    return plan;
+}
+
+// A file already in the folder that no installation of ours wrote: asked
+// about; Yes keeps it beside, No stops before anything changed.
+bool askToKeep(Context& context, const std::string& path, const std::string& shown, std::vector<std::string>& toKeep) {
     Platform& platform = context.platform;
-    for (const std::string& name : files) {
-        const std::string from = source + name, to = folder + name;
-        if (equalNoCase(extension(name), "reg") || equalNoCase(name, kGreetingName)) continue;
-        if (goesToWindowsFolder(platform, from, name) || platform.isFolder(from)) continue;
-        if (!platform.exists(to) || platform.isFolder(to) || earlier.holds(platform.fullPath(to))) continue;
-        std::string keptName = name + kKeptSuffix;
-        std::string question = formatMessage(text::kOverwriteQuestion, name, keptName);
-        if (platform.messageBox(question, context.data.productName, Box::YesNoQuestion) != kIdYes) return false;
-        if (platform.exists(to + kKeptSuffix)) {
-            context.showError(text::kBackupNotMade, name, keptName);
+    for (const std::string& kept : toKeep)
+        if (equalNoCase(kept, path)) return true;
+    std::string keptName = fileName(path) + kKeptSuffix;
+    std::string question = formatMessage(text::kOverwriteQuestion, shown, keptName);
+    if (platform.messageBox(question, context.data.productName, Box::YesNoQuestion) != kIdYes) return false;
+    if (platform.exists(path + kKeptSuffix)) {
+        context.showError(text::kBackupNotMade, shown, keptName);
+        return false;
+    }
+    toKeep.push_back(path);
+    return true;
+}
+
+// Everything the plan will write, checked before the first change: no way
+// through a link, and every file of the user's asked about.
+bool checkPlan(Context& context, const Plan& plan, const std::string& folder, const EarlierList& earlier,
+               std::vector<std::string>& toKeep) {
+    Platform& platform = context.platform;
+    const std::string list = folder + kUninstallListName, backup = folder + kBackupName;
+    auto foreign = [&](const std::string& path) {
+        return platform.exists(path) && !platform.isFolder(path) && !earlier.holds(platform.fullPath(path));
+    };
+    for (const std::string& path : {list, backup}) {
+        if (std::optional<std::string> link = linkOnTheWay(platform, folder, path)) {
+            context.showError(text::kThroughLink, *link);
             return false;
         }
-        toKeep.push_back(to);
+    }
+    if (earlier.foreign && !askToKeep(context, list, kUninstallListName, toKeep)) return false;
+    for (const Step& step : plan.steps) {
+        if (step.kind == Step::WindowsFolder || step.kind == Step::Greeting) continue;
+        if (std::optional<std::string> link = linkOnTheWay(platform, folder, step.to)) {
+            context.showError(text::kThroughLink, *link);
+            return false;
+        }
+        if (step.kind == Step::Folder) continue;
+        if (foreign(step.to) && !askToKeep(context, step.to, step.name, toKeep)) return false;
+        if (step.kind == Step::Registry && foreign(backup) && !askToKeep(context, backup, kBackupName, toKeep))
+            return false;
     }
     return true;
+}
+
+// The uninstall list, written line by line as the steps are done, so that
+// an installation stopped half-way, even killed, can be removed: it names
+// itself first, each path before its step changes anything, each link once
+// made, and itself again last once the installation is complete.
+class UninstallList {
+public:
+    UninstallList(Context& context, std::string path) : context_(context), path_(std::move(path)) {}
+
+    bool start(const std::vector<std::string>& earlierLines) {
+        text_ = path_ + "\n";
+        for (const std::string& line : earlierLines)
+            if (!listed(text_, line)) text_ += line + "\n";
+        return written(context_.platform.writeFile(path_, text_));
+    }
+    bool add(const std::string& line) {
+        if (listed(text_, line)) return true;
+        text_ += line + "\n";
+        return written(context_.platform.appendFile(path_, line + "\n"));
+    }
+    bool finish(const std::string& backup) {
+        if (!add(backup)) return false;
+        text_ += path_ + "\n";
+        return written(context_.platform.appendFile(path_, path_ + "\n"));
+    }
+
+private:
+    bool written(bool ok) {
+        if (!ok) context_.showError(text::kUninstallListNotWritten, path_);
+        return ok;
+    }
+
+    Context& context_;
+    std::string path_;
+    std::string text_;
+};
+
+// The installer and the removal program in the Windows folder serve every
+// product that uses them: a copy there that is as new or newer stays.
+bool keepsWindowsCopy(Platform& platform, const std::string& from, const std::string& copy) {
+    std::optional<uint64_t> have = platform.fileVersion(copy);
+    if (!have) return false;
+    std::optional<uint64_t> offered = platform.fileVersion(from);
+    return !offered || *have >= *offered;
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+
+// Creates the missing levels of path below folder, each listed first.
+bool makeListedFolders(Context& context, UninstallList& list, const std::string& folder, const std::string& path) {
+    Platform& platform = context.platform;
+    if (!isInside(path, folder) || platform.isFolder(path)) return true;
+    if (!makeListedFolders(context, list, folder, parentFolder(path))) return false;
+    return list.add(kFolderLine + path) && platform.createFolder(path);
+}
+
+// Runs one step; false when the installation must stop (the error is shown).
+bool runStep(Context& context, InstallState& state, UninstallList& list, const Step& step, const std::string& folder) {
+    Platform& platform = context.platform;
+    switch (step.kind) {
+        case Step::Greeting:
+            return true;
+        case Step::Registry:
+            if (!list.add(step.to) || !list.add(folder + kBackupName)) return false;
+            if (!applyRegistryFile(context, step.from, &step.to)) state.stepFailed = true;
+            return true;
+        case Step::WindowsFolder: {
+            std::string copy = withSlash(platform.windowsFolder()) + step.name;
+            if (fitsPath(copy) && keepsWindowsCopy(platform, step.from, copy)) return true;
+            if (!fitsPath(copy) || !copyEntry(context, state, step.from, copy)) {
+                if (!state.reported) context.showError(text::kErrorMoving, step.name);
+                return false;
+            }
+            return true;
+        }
+        case Step::Folder:
+            if (platform.isFolder(step.to)) return true;  // the user's, or listed by an earlier installation
+            if (!fitsPath(step.to) || !list.add(kFolderLine + step.to) || !platform.createFolder(step.to)) {
+                if (!state.reported) context.showError(text::kErrorMoving, step.name);
+                return false;
+            }
+            return true;
+        case Step::File:
+            break;
+    }
+    if (!fitsPath(step.from) || !fitsPath(step.to)) {
+        context.showError(text::kErrorMoving, step.name);
+        return false;
+    }
+    // A name with folders (x86\Pixmoor.dll) gets them in the installation
+    // folder, each listed before it is made.
+    if (step.top && step.name.find('\\') != std::string::npos && !makeListedFolders(context, list, folder, parentFolder(step.to))) {
+        if (!state.reported) context.showError(text::kErrorMoving, step.name);
+        return false;
+    }
+    if (!list.add(step.to)) return false;
+    if (!copyEntry(context, state, step.from, step.to)) {
+        if (!state.reported) context.showError(text::kErrorMoving, step.name);
+        return false;
+    }
+    if (!step.top) return true;
+    bool listFailed = false;
+    auto record = [&](const std::string& link) { return list.add(kLinkLine + link) || (listFailed = true, false); };
+    std::string ext = extension(step.name);
+    bool first = step.entry == 0;
+    if (equalNoCase(ext, "dll") || equalNoCase(ext, "cpl")) {
+        if (!registerServer(context, step.to)) state.stepFailed = true;
+    } else if (equalNoCase(ext, "exe")) {
+        std::string why;
+        if (hasSelfRegister(platform, step.to) && !runWithSwitch(platform, step.to, "/register", &why)) {
+            context.showError(text::kUnableToSetup, step.name, why);
+            state.registrationFailed = true;
+        }
+        createShortcuts(context, context.data.productName, step.to, first, record);
+    } else if (getsShortcuts(step.name)) {
+        createShortcuts(context, context.data.productName, step.to, first, record);
+    }
+    return !listFailed;
 }
 
 bool copyPhase(Context& context, const std::vector<std::string>& files, const std::string& source,
@@ -120,83 +332,61 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
     InstallState state;
     const std::string listPath = folder + kUninstallListName;
     // An earlier installation into this folder keeps its entries listed,
-    // also when this one stops half-way; appending only tests the file.
+    // also when this one stops half-way.
     EarlierList earlier = readEarlierList(platform, folder);
+    Plan plan = makePlan(platform, files, source, folder);
     std::vector<std::string> toKeep;
-    if (!askAboutForeignFiles(context, files, source, folder, earlier, toKeep)) return false;
-    if (!platform.appendFile(listPath, "")) {
-        context.showError(text::kUninstallListNotWritten, listPath);
+    if (!checkPlan(context, plan, folder, earlier, toKeep)) return false;
+
+    UninstallList list(context, listPath);
+    // A list of the user's is kept beside before ours takes its name.
+    bool listKept = !toKeep.empty() && equalNoCase(toKeep.front(), listPath);
+    if (listKept && !platform.moveFile(listPath, listPath + kKeptSuffix)) {
+        context.showError(text::kBackupNotMade, kUninstallListName, std::string(kUninstallListName) + kKeptSuffix);
         return false;
     }
+    if (!list.start(earlier.lines)) return false;
+    if (listKept && !list.add(kKeptLine + listPath)) return false;
     platform.setCurrentFolder(withoutTrailingSlash(folder));
-    std::string list;
-    bool copyFailed = false;
-    for (const std::string& path : toKeep) {
-        if (!platform.moveFile(path, path + kKeptSuffix)) {
+    bool stopped = false;
+    for (size_t i = listKept ? 1 : 0; i < toKeep.size() && !stopped; ++i) {
+        const std::string& path = toKeep[i];
+        if (!list.add(kKeptLine + path)) {
+            stopped = true;
+        } else if (!platform.moveFile(path, path + kKeptSuffix)) {
             context.showError(text::kBackupNotMade, fileName(path), fileName(path) + kKeptSuffix);
-            copyFailed = true;
-            break;
+            stopped = true;
         }
-        list += kKeptLine + path + "\n";
     }
-    for (size_t i = 0; i < files.size() && !copyFailed; ++i) {
-        const std::string& name = files[i];
-        const std::string from = source + name, to = folder + name;
-        if (equalNoCase(extension(name), "reg")) {
-            if (!applyRegistryFile(context, from, &to)) state.stepFailed = true;
-            list += to + "\n";
-            continue;
+    // The product counts as installed here once removal could find it.
+    bool recorded = false;
+    for (size_t i = 0; i < plan.steps.size() && !stopped; ++i) {
+        const Step& step = plan.steps[i];
+        if (!recorded && !(step.top && equalNoCase(step.name, kInstallDataName))) {
+            recordFolder(context, folder);
+            recorded = true;
         }
-        if (goesToWindowsFolder(platform, from, name)) {
-            std::string copy = withSlash(platform.windowsFolder()) + name;
-            if (!fitsPath(copy) || !copyEntry(context, state, from, copy)) {
-                if (!state.reported) context.showError(text::kErrorMoving, name);
-                copyFailed = true;
-                break;
-            }
-            continue;
-        }
-        if (equalNoCase(name, kGreetingName)) continue;
-        // A name with folders (x86\Pixmoor.dll) gets them in the installation
-        // folder; removal takes them away again once they are empty.
-        if (name.find('\\') != std::string::npos && fitsPath(to)) createFolderPath(platform, parentFolder(to));
-        if (!fitsPath(from) || !copyEntry(context, state, from, to)) {
-            if (!state.reported) context.showError(text::kErrorMoving, name);
-            copyFailed = true;
-            break;
-        }
-        list += to + "\n";
-        std::vector<std::string> links;
-        std::string ext = extension(name);
-        if (equalNoCase(ext, "dll") || equalNoCase(ext, "cpl")) {
-            if (!registerServer(context, to)) state.stepFailed = true;
-        } else if (equalNoCase(ext, "exe")) {
-            if (hasSelfRegister(platform, to) && !runWithSwitch(platform, to, "/register"))
-                state.registrationFailed = true;
-            links = createShortcuts(context, context.data.productName, to, i == 0);
-        } else if (getsShortcuts(name)) {
-            links = createShortcuts(context, context.data.productName, to, i == 0);
-        }
-        for (const std::string& link : links) list += kLinkLine + link + "\n";
+        if (!runStep(context, state, list, step, folder)) stopped = true;
     }
     // Once, whatever follows (a failure, a restart): handlers may have
     // changed, and Explorer keeps what it cached until it is told.
     platform.notifyAssociationsChanged();
-    for (const std::string& line : earlier.lines)
-        if (!listed(list, line)) list += line + "\n";
-    list += folder + kBackupName + "\n" + listPath + "\n";
-    if (!platform.writeFile(listPath, list)) {
-        context.showError(text::kUninstallListNotWritten, listPath);
-        return false;
-    }
-    if (copyFailed || state.registrationFailed) return false;
+    if (!recorded && !stopped) recordFolder(context, folder);
+    if (!list.finish(folder + kBackupName)) return false;
+    if (stopped || state.registrationFailed) return false;
+    // What the folder entries held and was not copied is said in the last box.
+    auto withNotCopied = [&](const std::string& text) {
+        return plan.notCopied.empty() ? text : formatMessage(text::kNotCopied, text, joinedLines(plan.notCopied));
+    };
     if (state.restartNeeded) {
-        if (platform.messageBox(text::kRestartQuestion, context.data.productName, Box::YesNoQuestion) == kIdYes)
+        if (platform.messageBox(withNotCopied(text::kRestartQuestion), context.data.productName,
+                                Box::YesNoQuestion) == kIdYes)
             platform.restartWindows();
         return !state.stepFailed;
     }
     if (state.stepFailed) return false;
-    context.inform(text::kInstalled, context.data.productName);
+    platform.messageBox(withNotCopied(formatMessage(text::kInstalled, context.data.productName)),
+                        context.data.companyName, Box::Ok);
     return true;
 }
 
@@ -248,6 +438,14 @@ bool runInstall(Context& context, const std::vector<std::string>& files) {
         context.showError(text::kFolderTooLong, folder);
         return false;
     }
+    // One installation per product: a second one elsewhere would take over
+    // the registrations, and removing either would strand the other.
+    if (std::optional<std::string> other = recordedFolder(context)) {
+        if (!equalNoCase(foldPath(platform.fullPath(folder)), foldPath(*other))) {
+            context.showError(text::kAlreadyInstalled, data.productName, *other);
+            return false;
+        }
+    }
     if (!createFolderPath(platform, folder)) {
         context.showError(text::kFolderNotCreated, folder);
         return false;
@@ -260,17 +458,7 @@ bool runInstall(Context& context, const std::vector<std::string>& files) {
 
 bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to) {
     Platform& platform = context.platform;
-    if (platform.isFolder(from)) {
-        if (!platform.isFolder(to) && !platform.createFolder(to)) return false;
-        bool ok = true;
-        for (const std::string& name : platform.listFolder(from)) {
-            if (name.empty() || name[0] == '.') continue;
-            std::string childFrom = from + "\\" + name, childTo = to + "\\" + name;
-            if (!fitsPath(childFrom) || !fitsPath(childTo) || !copyEntry(context, state, childFrom, childTo))
-                ok = false;
-        }
-        return ok;
-    }
+    if (platform.isFolder(from)) return platform.isFolder(to) || platform.createFolder(to);
     if (platform.copyFile(from, to)) return true;
     std::optional<uint64_t> have = platform.fileVersion(to), offered = platform.fileVersion(from);
     if (have && offered && *have >= *offered) return false;
@@ -306,8 +494,75 @@ bool hasSelfRegister(Platform& platform, const std::string& program) {
     return platform.hasVersionString(program, "AppSelfRegister");
 }
 
-bool runWithSwitch(Platform& platform, const std::string& program, const char* commandSwitch) {
-    return platform.runAndWait("\"" + program + "\" " + commandSwitch, Limits::selfRegisterMillis);
+bool runWithSwitch(Platform& platform, const std::string& program, const char* commandSwitch, std::string* why) {
+    unsigned long exitCode = 0;
+    if (!platform.runAndWait("\"" + program + "\" " + commandSwitch, Limits::selfRegisterMillis, exitCode)) {
+        if (why) *why = text::kRunFailed;
+        return false;
+    }
+    if (exitCode == 0) return true;
+    if (why) *why = formatMessage(text::kRunExitCode, std::to_string(exitCode));
+    return false;
+}
+
+std::optional<std::string> linkOnTheWay(Platform& platform, const std::string& folder, const std::string& path) {
+    if (!isInside(path, folder)) return std::nullopt;
+    std::string base = withoutTrailingSlash(folder);
+    std::string rest = foldPath(path).substr(foldPath(base).size() + 1);
+    std::string level = base;
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t slash = rest.find('\\', start);
+        if (slash == std::string::npos) slash = rest.size();
+        level += "\\" + rest.substr(start, slash - start);
+        if (!platform.exists(level)) return std::nullopt;  // nothing further down exists either
+        if (platform.isLink(level)) return level;
+        start = slash + 1;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr const char kFolderValue[] = "InstallFolder";
+
+std::string recordKey(const InstallData& data) { return "Software\\" + data.companyName + "\\" + data.productName; }
+
+}  // namespace
+
+std::optional<std::string> recordedFolder(Context& context) {
+    Platform& platform = context.platform;
+    std::optional<RegValue> value = platform.queryValue(Root::LocalMachine, recordKey(context.data), kFolderValue);
+    if (!value || value->type != kRegSz) return std::nullopt;
+    std::string folder(value->data.begin(), value->data.end());
+    folder.resize(strnlen(folder.c_str(), folder.size()));
+    // A folder whose list is gone, deleted by hand, holds no installation.
+    if (folder.empty() || !platform.exists(withoutTrailingSlash(folder) + "\\" + kUninstallListName))
+        return std::nullopt;
+    return withoutTrailingSlash(folder);
+}
+
+bool recordFolder(Context& context, const std::string& folder) {
+    Platform& platform = context.platform;
+    std::string text = withoutTrailingSlash(folder);
+    RegValue value{kRegSz, std::vector<uint8_t>(text.begin(), text.end())};
+    value.data.push_back(0);
+    return platform.createKey(Root::LocalMachine, recordKey(context.data)) &&
+           platform.setValue(Root::LocalMachine, recordKey(context.data), kFolderValue, value);
+}
+
+void forgetFolder(Context& context, const std::string& folder) {
+    Platform& platform = context.platform;
+    const std::string key = recordKey(context.data);
+    if (std::optional<RegValue> value = platform.queryValue(Root::LocalMachine, key, kFolderValue)) {
+        std::string recorded(value->data.begin(), value->data.end());
+        recorded.resize(strnlen(recorded.c_str(), recorded.size()));
+        if (!equalNoCase(foldPath(recorded), foldPath(folder))) return;
+        platform.deleteValue(Root::LocalMachine, key, kFolderValue);
+    }
+    if (platform.openKey(Root::LocalMachine, key) == kErrorSuccess &&
+        platform.valueNames(Root::LocalMachine, key).empty() && platform.subkeys(Root::LocalMachine, key).empty())
+        platform.deleteKey(Root::LocalMachine, key);
 }
 
 bool createFolderPath(Platform& platform, const std::string& path) {
@@ -336,7 +591,7 @@ bool getsShortcuts(const std::string& path) {
 }
 
 std::vector<std::string> createShortcuts(Context& context, const std::string& product, const std::string& target,
-                                         bool first) {
+                                         bool first, const std::function<bool(const std::string&)>& record) {
     Platform& platform = context.platform;
     std::vector<std::string> made;
     std::string description = product;
@@ -345,7 +600,9 @@ std::vector<std::string> createShortcuts(Context& context, const std::string& pr
     // A link of the user's that stands where ours would go is left alone.
     auto make = [&](const std::string& link, const std::string& text) {
         if (!fitsPath(link) || platform.exists(link)) return;
-        if (platform.createShellLink(target, link, text)) made.push_back(platform.fullPath(link));
+        std::string full = platform.fullPath(link);
+        if (record && !record(full)) return;
+        if (platform.createShellLink(target, link, text)) made.push_back(full);
     };
     if (std::optional<std::string> menu = menuFolder(platform, product)) {
         if (first) platform.createFolder(*menu);

@@ -1,5 +1,7 @@
 // The install procedure and the steps the removal shares with it.
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ constexpr const char kUninstallListName[] = "uninstall.dat";
 // kept beside it with the suffix until the removal puts it back.
 constexpr const char kLinkLine[] = "link=";
 constexpr const char kKeptLine[] = "kept=";
+// A folder the installation created (below a folder entry, or the entry
+// itself): removal takes it away only when nothing is left in it.
+constexpr const char kFolderLine[] = "folder=";
 constexpr const char kKeptSuffix[] = ".bak";
 // The program the installed-programs entry starts; like the installer's own
 // module it goes to the Windows folder, outside what it removes.
@@ -31,14 +36,28 @@ struct InstallState {
 // is a failure.
 bool runInstall(Context& context, const std::vector<std::string>& files);
 
-// Copies one file or folder; a file in use is replaced at the next restart
-// unless the destination's version is not older. A folder succeeds when all
-// of its entries do.
+// Copies one file; a file in use is replaced at the next restart unless the
+// destination's version is not older. A folder is created, not filled: the
+// copy phase walks folder entries itself, entry by entry.
 bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to);
 bool replaceAtRestart(Context& context, InstallState& state, const std::string& from, const std::string& to);
 bool registerServer(Context& context, const std::string& library);
 bool hasSelfRegister(Platform& platform, const std::string& program);
-bool runWithSwitch(Platform& platform, const std::string& program, const char* commandSwitch);
+// True when the program started, ended in time and exited with 0; else
+// `why` (when given) says which of these failed.
+bool runWithSwitch(Platform& platform, const std::string& program, const char* commandSwitch,
+                   std::string* why = nullptr);
+
+// The first level of path below folder (path itself included) that is a
+// link; none when the whole way is plain folders.
+std::optional<std::string> linkOnTheWay(Platform& platform, const std::string& folder, const std::string& path);
+
+// Where the product is installed, as the installer records it under the
+// maker's machine-wide key; each product has one installation.
+std::optional<std::string> recordedFolder(Context& context);
+bool recordFolder(Context& context, const std::string& folder);
+// Takes the record away when it names this folder.
+void forgetFolder(Context& context, const std::string& folder);
 // Creates a folder and each missing parent, level by level; a drive root
 // counts as existing when the drive is there.
 bool createFolderPath(Platform& platform, const std::string& path);
@@ -48,8 +67,11 @@ bool createFolderPath(Platform& platform, const std::string& path);
 std::optional<std::string> menuFolder(Platform& platform, const std::string& product);
 std::string shortcutPath(const std::string& folder, const std::string& target);
 bool getsShortcuts(const std::string& path);
-// Makes the shortcuts of a target; gives back the links it wrote.
+// Makes the shortcuts of a target; gives back the links it wrote. Each
+// link's full path goes to `record` before the link is made; a link it
+// refuses is not made.
 std::vector<std::string> createShortcuts(Context& context, const std::string& product, const std::string& target,
-                                         bool first);
+                                         bool first,
+                                         const std::function<bool(const std::string&)>& record = nullptr);
 
 }  // namespace installer

@@ -9,6 +9,8 @@
 
 namespace installer {
 
+constexpr const char kInstallDataName[] = "install.dat";
+
 struct InstallData {
     std::string companyName;
     std::string productName = "Nestlow";

@@ -96,6 +96,20 @@ bool isInside(const std::string& path, const std::string& folder) {
     return inner.size() > prefix.size() && equalNoCase(inner.substr(0, prefix.size()), prefix);
 }
 
+bool namesFolder(const std::string& text, const std::string& folder) {
+    const std::string wanted = withoutTrailingSlash(folder);
+    if (wanted.empty() || text.size() < wanted.size()) return false;
+    for (size_t at = 0; at + wanted.size() <= text.size(); ++at) {
+        if (!equalNoCase(text.substr(at, wanted.size()), wanted)) continue;
+        unsigned char before = at ? static_cast<unsigned char>(text[at - 1]) : ' ';
+        size_t end = at + wanted.size();
+        char after = end < text.size() ? text[end] : '\0';
+        if (isalnum(before) || before == '\\' || before >= 0x80) continue;
+        if (after == '\0' || strchr("\\/\";,", after)) return true;
+    }
+    return false;
+}
+
 bool usableName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)

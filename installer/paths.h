@@ -35,6 +35,12 @@ std::string foldPath(const std::string& path);
 // first, so "..\" and "." cannot lead out.
 bool isInside(const std::string& path, const std::string& folder);
 
+// Whether a text (a registry value, a command line) names the folder as a
+// whole path: the folder's text, not preceded by a name character and
+// followed by the end, a separator or a closing quote. So C:\A\Pixmoor Pro
+// and C:\A\Pixmoor2 do not name C:\A\Pixmoor; case is ignored.
+bool namesFolder(const std::string& text, const std::string& folder);
+
 // Whether a name from the installation data can be one level of a folder:
 // not empty, "." or "..", no control characters, separators or characters
 // Windows refuses in names, no trailing dot or blank (Windows drops them).

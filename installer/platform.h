@@ -84,16 +84,23 @@ public:
 
     // Files and folders.
     virtual bool exists(const std::string& path) = 0;
+    // A link to a folder reports as a folder too, as Windows shows it.
     virtual bool isFolder(const std::string& path) = 0;
+    // Whether the name itself is a link (a reparse point: junction or
+    // symbolic link) or otherwise leads to another place. The installer
+    // never reads, writes or deletes through one.
+    virtual bool isLink(const std::string& path) = 0;
     // At most maxBytes of a file, opened in binary mode; none when it cannot be opened.
     virtual std::optional<std::string> readFile(const std::string& path, size_t maxBytes) = 0;
     // Text mode: every "\n" becomes a line end of the system.
     virtual bool writeFile(const std::string& path, const std::string& text) = 0;
     virtual bool appendFile(const std::string& path, const std::string& text) = 0;
     virtual bool copyFile(const std::string& from, const std::string& to) = 0;  // overwrites
+    // Deletes the name itself: a file link goes, what it points to stays.
     virtual bool deleteFile(const std::string& path) = 0;
     virtual bool createFolder(const std::string& path) = 0;
-    virtual bool removeFolder(const std::string& path) = 0;  // only when empty
+    // Only when empty; a folder link goes itself, whatever lies behind it.
+    virtual bool removeFolder(const std::string& path) = 0;
     virtual std::vector<std::string> listFolder(const std::string& path) = 0;  // names, without "." and ".."
     virtual std::string currentFolder() = 0;
     virtual bool setCurrentFolder(const std::string& path) = 0;
@@ -116,8 +123,9 @@ public:
     // Programs and libraries.
     virtual ExportCall callExport(const std::string& library, const char* exportName) = 0;
     virtual std::string systemMessage(unsigned long code) = 0;
-    // Starts the command line and waits; true when it started and ended in time.
-    virtual bool runAndWait(const std::string& commandLine, unsigned long millis) = 0;
+    // Starts the command line and waits; true when it started and ended in
+    // time, with its exit code in exitCode.
+    virtual bool runAndWait(const std::string& commandLine, unsigned long millis, unsigned long& exitCode) = 0;
     virtual std::string installerPath() = 0;
 
     // The shell.

@@ -53,13 +53,64 @@ bool onlyNamedBelow(Platform& platform, const KeyPath& key, const std::vector<Ke
     return true;
 }
 
-// A created key may go when a named key lies at or below it and nothing
-// else does.
-bool mayDelete(Platform& platform, const KeyPath& key, const std::vector<KeyPath>& named) {
-    return leadsTo(key, named) && onlyNamedBelow(platform, key, named);
+std::string recordId(const KeyPath& key, const std::string& name) { return lower(keyText(key)) + '\n' + lower(name); }
+
+// The values an installed copy writes outside HKEY_CURRENT_USER, by key and
+// name: every one, since a write that failed leaves an earlier one.
+using WrittenValues = std::map<std::string, std::vector<RegValue>>;
+
+WrittenValues valuesOfFile(const std::string& text) {
+    WrittenValues values;
+    std::optional<KeyPath> key;
+    for (const std::string& line : registryLines(text)) {
+        LineKind kind = lineKind(line);
+        if (kind == LineKind::Key) {
+            key = outsideCurrentUser(keyOfLine(line)) ? parseKeyText(keyOfLine(line)) : std::nullopt;
+        } else if (kind == LineKind::DeletedKey) {
+            key.reset();
+        } else if (key && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue)) {
+            std::optional<ValueLine> value = parseValueLine(line);
+            if (value && !value->remove) values[recordId(*key, value->name)].push_back(value->value);
+        }
+    }
+    return values;
 }
 
-std::string recordId(const KeyPath& key, const std::string& name) { return lower(keyText(key)) + '\n' + lower(name); }
+// Strings compare without the terminators a registry may add or drop.
+bool sameValue(const RegValue& a, const RegValue& b) {
+    if (a.type != b.type) return false;
+    if (a.type != kRegSz && a.type != kRegExpandSz) return a.data == b.data;
+    auto text = [](const RegValue& v) {
+        std::string t(v.data.begin(), v.data.end());
+        while (!t.empty() && t.back() == '\0') t.pop_back();
+        return t;
+    };
+    return text(a) == text(b);
+}
+
+// Whether a value the copy writes in the key's tree holds other data now:
+// another installation wrote there since, and still owns it.
+bool rewrittenSince(Platform& platform, const KeyPath& key, const WrittenValues& written) {
+    for (const std::string& name : platform.valueNames(key.root, key.path)) {
+        auto it = written.find(recordId(key, name));
+        if (it == written.end()) continue;
+        std::optional<RegValue> now = platform.queryValue(key.root, key.path, name);
+        if (!now) continue;
+        bool ours = false;
+        for (const RegValue& written : it->second) ours = ours || sameValue(*now, written);
+        if (!ours) return true;
+    }
+    for (const std::string& sub : platform.subkeys(key.root, key.path))
+        if (rewrittenSince(platform, KeyPath{key.root, key.path + "\\" + sub}, written)) return true;
+    return false;
+}
+
+// A created key may go when a named key lies at or below it, nothing else
+// does, and what the copy wrote there is still as it wrote it.
+bool mayDelete(Platform& platform, const KeyPath& key, const std::vector<KeyPath>& named,
+               const WrittenValues& written) {
+    return leadsTo(key, named) && onlyNamedBelow(platform, key, named) && !rewrittenSince(platform, key, written);
+}
 
 // The backup being written while an installation applies its file.
 class Backup {
@@ -152,7 +203,7 @@ private:
             if (!fileNames.count(lower(name))) return false;
             std::optional<RegValue> value = platform.queryValue(key.root, key.path, name);
             if (value && !folder_.empty() && (value->type == kRegSz || value->type == kRegExpandSz) &&
-                lower(std::string(value->data.begin(), value->data.end())).find(lower(folder_)) != std::string::npos)
+                installer::namesFolder(std::string(value->data.begin(), value->data.end()), folder_))
                 namesFolder = true;
         }
         return namesFolder;
@@ -319,26 +370,39 @@ std::vector<KeyPath> keysOfFile(const std::string& text) {
     return keys;
 }
 
+namespace {
+
+// The keys a backup records as created ("[-KEY]" lines).
+std::vector<KeyPath> deletedKeys(const std::string& text) {
+    std::vector<KeyPath> keys;
+    for (const std::string& line : registryLines(text)) {
+        if (lineKind(line) != LineKind::DeletedKey) continue;
+        if (std::optional<KeyPath> key = parseKeyText(keyOfLine(line))) keys.push_back(*key);
+    }
+    return keys;
+}
+
+}  // namespace
+
 bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std::string& backupPath) {
     Platform& platform = context.platform;
     std::optional<std::string> copy = platform.readFile(copyPath, Limits::textFileBytes);
+    std::optional<std::string> backup = platform.readFile(backupPath, Limits::textFileBytes);
     if (!copy) {
+        // An installation stopped before it wrote the copy changed nothing
+        // yet: the backup, written before it, is missing or records no key.
+        if (!backup || (keysOfFile(*backup).empty() && deletedKeys(*backup).empty())) return true;
         context.showError(text::kCantOpen, copyPath);
         return false;
     }
     // Without the backup nothing tells which keys existed before: none is deleted.
-    std::optional<std::string> backup = platform.readFile(backupPath, Limits::textFileBytes);
     if (!backup) {
         context.showError(text::kCantOpen, backupPath);
         return false;
     }
-    std::vector<KeyPath> created;
-    for (const std::string& line : registryLines(*backup)) {
-        if (lineKind(line) != LineKind::DeletedKey) continue;
-        std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
-        if (key) created.push_back(*key);
-    }
+    const std::vector<KeyPath> created = deletedKeys(*backup);
     const std::vector<KeyPath> named = keysOfFile(*copy);
+    const WrittenValues written = valuesOfFile(*copy);
     bool ok = true;
     std::vector<KeyPath> deleted;
     for (const KeyPath& key : named) {
@@ -349,8 +413,8 @@ bool deleteRegistryKeys(Context& context, const std::string& copyPath, const std
             if (isUnder(key, record) && (!top || record.path.size() > top->path.size())) top = &record;
         if (!top || coveringKey(deleted, *top)) continue;
         deleted.push_back(*top);
-        // A tree that now holds another program's keys stays; the restore names it.
-        if (!mayDelete(platform, *top, named)) continue;
+        // A tree that now holds another program's keys or values stays; the restore names it.
+        if (!mayDelete(platform, *top, named, written)) continue;
         if (!deleteKeyPath(platform, keyText(*top))) {
             context.showError(text::kKeyNotDeleted, keyText(*top));
             ok = false;
@@ -380,11 +444,10 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
             }
             case LineKind::DeletedKey: {
                 // Created keys went with deleteRegistryKeys, which said so
-                // when one stayed; one still here that may not go is named.
+                // when one could not go; one still here is named.
                 current.reset();
                 std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
-                if (!key || platform.openKey(key->root, key->path) == kErrorFileNotFound) break;
-                if (!outsideCurrentUser(keyOfLine(line)) || !mayDelete(platform, *key, keys)) skipped.push_back(line);
+                if (key && platform.openKey(key->root, key->path) != kErrorFileNotFound) skipped.push_back(line);
                 break;
             }
             case LineKind::NamedValue:

@@ -1,5 +1,6 @@
 #include "installer/uninstall.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "installer/install.h"
@@ -19,11 +20,16 @@ bool startsWith(const std::string& text, const char* prefix) { return text.compa
 // The list's lines sorted into what the installation made; the rest is
 // named, never followed.
 struct Listed {
-    std::vector<std::string> files;  // full paths inside the folder, in list order
+    std::vector<std::string> files;    // full paths inside the folder, in list order
+    std::vector<std::string> folders;  // folders it created
     std::vector<std::string> links;
-    std::vector<std::string> kept;   // files whose earlier owner's copy waits beside them
-    bool withLinks = false;          // a list that records its links (older ones do not)
+    std::vector<std::string> kept;     // files whose earlier owner's copy waits beside them
+    bool withLinks = false;            // a list that records its links (older ones do not)
+    bool stepByStep = false;           // written as the steps went, its folders listed
+    bool namesItself = false;
     std::string firstProgram;
+
+    bool empty() const { return files.empty() && folders.empty() && links.empty() && kept.empty(); }
 };
 
 // A link the installation may have made: a .lnk directly in the product's
@@ -42,6 +48,7 @@ Listed sortLines(Context& context, const std::string& folder, const std::vector<
                  UninstallResult& result) {
     Platform& platform = context.platform;
     Listed listed;
+    const std::string self = folder + "\\" + kUninstallListName;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty()) continue;
@@ -52,18 +59,26 @@ Listed sortLines(Context& context, const std::string& folder, const std::vector<
             else result.skipped.push_back(line);
             continue;
         }
-        bool keptLine = startsWith(line, kKeptLine);
-        std::string path = platform.fullPath(keptLine ? line.substr(strlen(kKeptLine)) : line);
+        bool keptLine = startsWith(line, kKeptLine), folderLine = startsWith(line, kFolderLine);
+        std::string path = platform.fullPath(keptLine     ? line.substr(strlen(kKeptLine))
+                                             : folderLine ? line.substr(strlen(kFolderLine))
+                                                          : line);
         if (!isInside(path, folder)) {
             result.skipped.push_back(line);
             continue;
         }
         if (keptLine) {
             listed.kept.push_back(path);
-            continue;
+        } else if (folderLine) {
+            listed.folders.push_back(path);
+        } else if (equalNoCase(path, self)) {
+            // A list that begins with itself was written step by step, links included.
+            if (i == 0) listed.withLinks = listed.stepByStep = true;
+            listed.namesItself = true;
+        } else {
+            if (i == 0 && equalNoCase(extension(path), "exe")) listed.firstProgram = path;
+            listed.files.push_back(path);
         }
-        if (i == 0 && equalNoCase(extension(path), "exe")) listed.firstProgram = path;
-        listed.files.push_back(path);
     }
     return listed;
 }
@@ -86,32 +101,42 @@ void removeComputedLinks(Context& context, const Listed& listed) {
     }
 }
 
-// Deletes what a folder holds, then the folder; true when all of it went.
-bool deleteTree(Platform& platform, const std::string& path, UninstallResult& result) {
-    for (const std::string& name : platform.listFolder(path)) {
-        if (name.empty() || name[0] == '.') continue;
-        deleteEntry(platform, path + "\\" + name, result);
-    }
-    return platform.removeFolder(path);
-}
-
 // The user's file that was there before comes back where it was.
 void putBack(Platform& platform, const std::string& path, UninstallResult& result) {
     std::string copy = path + kKeptSuffix;
-    if (!platform.exists(copy)) return;
+    if (!platform.exists(copy) || platform.isLink(copy)) return;
     if (!platform.exists(path) && platform.moveFile(copy, path)) return;
     // Ours is deleted at the restart: the user's follows it there.
     if (platform.moveAtRestart(copy, path)) result.restartNeeded = true;
     else result.staying.push_back(copy);
 }
 
-// The folders that files of the list lie in below the installation folder
-// (x86\ of a list that names x86\Pixmoor.dll), deepest first, when nothing
-// else is left in them.
+size_t depth(const std::string& path) { return size_t(std::count(path.begin(), path.end(), '\\')); }
+
+// A folder the installation made goes when nothing is left in it; one that
+// holds what is not ours stays and is named. A link in its place is the
+// user's doing: the link goes, what it leads to stays.
+void removeFolderIfEmpty(Platform& platform, const std::string& path, UninstallResult& result) {
+    if (!platform.exists(path)) return;
+    bool link = platform.isLink(path);
+    if ((link || platform.listFolder(path).empty()) && platform.removeFolder(path)) return;
+    if (!link && result.restartNeeded) return;  // what is left goes at the restart
+    result.folders.push_back(path);
+}
+
+// The installed-programs entry an installation of the product makes.
+bool entryExists(Context& context) {
+    return context.platform.openKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                                                            context.data.productName) == kErrorSuccess;
+}
+
+// The folders that files of a list written before folders were listed lie
+// in below the installation folder (x86\ of a list that names
+// x86\Pixmoor.dll), deepest first, when nothing else is left in them.
 void removeEmptiedFolders(Platform& platform, const std::string& folder, const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         for (std::string at = parentFolder(file); isInside(at, folder); at = parentFolder(at))
-            if (!platform.removeFolder(at)) break;
+            if (platform.isLink(at) || !platform.removeFolder(at)) break;
     }
 }
 
@@ -121,13 +146,31 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
     Platform& platform = context.platform;
     UninstallResult result;
     Listed listed = sortLines(context, folder, lines, result);
+    const std::string listPath = folder + "\\" + kUninstallListName;
+    // A list that names nothing cannot undo an installation that is there.
+    if (listed.empty() && entryExists(context)) {
+        context.showError(text::kNothingListed, listPath, context.data.productName);
+        result.ok = false;
+        return result;
+    }
     std::string backup;
     // The keys the restore may touch: those install.reg names, and the product's own.
     std::vector<KeyPath> keys{{Root::LocalMachine, "Software\\" + context.data.companyName + "\\" +
                                                        context.data.productName}};
     for (const std::string& path : listed.files) {
         std::string name = fileName(path), ext = extension(path);
-        if (equalNoCase(name, "install.reg")) {
+        // Nothing behind a link is ours to touch, however the list names it.
+        if (linkOnTheWay(platform, folder, parentFolder(path))) {
+            result.skipped.push_back(path);
+            continue;
+        }
+        if (platform.isLink(path)) {
+            deleteEntry(platform, path, result);
+        } else if (platform.isFolder(path)) {
+            // An older list names a folder entry as a whole: only what is
+            // left empty goes.
+            listed.folders.push_back(path);
+        } else if (equalNoCase(name, "install.reg")) {
             if (std::optional<std::string> copy = platform.readFile(path, Limits::textFileBytes))
                 for (const KeyPath& key : keysOfFile(*copy)) keys.push_back(key);
             if (!deleteRegistryKeys(context, path, parentFolder(path) + "\\" + kBackupName)) result.ok = false;
@@ -135,10 +178,15 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
         } else if (equalNoCase(name, kBackupName)) {
             backup = path;
         } else if (equalNoCase(ext, "dll") || equalNoCase(ext, "cpl")) {
-            unregisterServer(platform, path);
+            // A library already gone has nothing left to call.
+            if (platform.exists(path) && !unregisterServer(context, path)) result.ok = false;
             deleteEntry(platform, path, result);
         } else if (equalNoCase(ext, "exe")) {
-            if (hasSelfRegister(platform, path)) runWithSwitch(platform, path, "/unregister");
+            std::string why;
+            if (hasSelfRegister(platform, path) && !runWithSwitch(platform, path, "/unregister", &why)) {
+                context.showError(text::kUnableToRemove, name, why);
+                result.ok = false;
+            }
             deleteEntry(platform, path, result);
         } else {
             deleteEntry(platform, path, result);
@@ -151,7 +199,7 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
         removeComputedLinks(context, listed);
     }
     if (std::optional<std::string> menu = menuFolder(platform, context.data.productName)) platform.removeFolder(*menu);
-    if (!backup.empty() && platform.exists(backup)) {
+    if (!backup.empty() && platform.exists(backup) && !platform.isLink(backup)) {
         // Overwritten values come back last, after the keys are gone.
         if (restoreRegistryFile(context, backup, keys, result.skipped)) {
             deleteEntry(platform, backup, result);
@@ -163,24 +211,56 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
             result.ok = false;
         }
     }
+    forgetFolder(context, folder);
+    // The list goes last: until then a removal stopped half-way can run again.
+    if (listed.namesItself) deleteEntry(platform, listPath, result);
     for (const std::string& path : listed.kept) putBack(platform, path, result);
-    removeEmptiedFolders(platform, folder, listed.files);
+    std::stable_sort(listed.folders.begin(), listed.folders.end(),
+                     [](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+    for (const std::string& path : listed.folders) {
+        if (linkOnTheWay(platform, folder, parentFolder(path))) result.skipped.push_back(path);
+        else removeFolderIfEmpty(platform, path, result);
+    }
+    if (!listed.stepByStep) removeEmptiedFolders(platform, folder, listed.files);
     // Handlers are gone and associations put back: Explorer is to drop what
     // it cached, also when something stays until the restart.
     platform.notifyAssociationsChanged();
     // Emptied at the restart, the folder can go then too.
-    if (!platform.removeFolder(folder) && result.restartNeeded) platform.moveAtRestart(folder, "");
+    if (platform.exists(folder) && !platform.removeFolder(folder)) {
+        if (result.restartNeeded) platform.moveAtRestart(folder, "");
+        else result.folders.push_back(folder);
+    }
     return result;
 }
 
-void unregisterServer(Platform& platform, const std::string& library) {
-    platform.callExport(library, "DllUnregisterServer");
+std::string closingText(const UninstallResult& result, const std::string& done) {
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string out;
+        for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
+        return out;
+    };
+    std::string text = done;
+    if (!result.skipped.empty()) text = formatMessage(text::kSkippedLines, text, joined(result.skipped));
+    if (!result.folders.empty()) text = formatMessage(text::kFoldersStay, text, joined(result.folders));
+    return text;
+}
+
+bool unregisterServer(Context& context, const std::string& library) {
+    ExportCall call = context.platform.callExport(library, "DllUnregisterServer");
+    if (call.loaded && (!call.hasExport || call.result == 0)) return true;
+    unsigned long code = call.loaded ? static_cast<unsigned long>(call.result) : call.lastError;
+    context.showError(text::kUnableToRemove, fileName(library), context.platform.systemMessage(code));
+    return false;
 }
 
 void deleteEntry(Platform& platform, const std::string& path, UninstallResult& result) {
     if (!platform.exists(path)) return;
-    bool deleted = platform.isFolder(path) ? deleteTree(platform, path, result) : platform.deleteFile(path);
-    if (deleted) return;
+    if (platform.isLink(path)) {
+        if (!(platform.isFolder(path) ? platform.removeFolder(path) : platform.deleteFile(path)))
+            result.staying.push_back(path);
+        return;
+    }
+    if (platform.deleteFile(path)) return;
     if (platform.moveAtRestart(path, "")) result.restartNeeded = true;
     else result.staying.push_back(path);
 }

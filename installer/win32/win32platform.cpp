@@ -98,6 +98,33 @@ std::wstring longForm(const std::wstring& path) {
     return path;
 }
 
+// The path a handle opened on the name itself (a link not followed) leads
+// to, without the \\?\ prefix; none when it cannot be opened or asked.
+std::optional<std::wstring> finalPath(const std::wstring& path) {
+    ::win32::FileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr));
+    if (!file) return std::nullopt;
+    std::wstring out(1024, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD n = GetFinalPathNameByHandleW(file.get(), &out[0], DWORD(out.size()), VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        if (n < out.size()) {
+            out.resize(n);
+            if (out.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + out.substr(7);
+            if (out.compare(0, 4, L"\\\\?\\") == 0) return out.substr(4);
+            return out;
+        }
+        out.assign(n + 1, L'\0');
+    }
+    return std::nullopt;
+}
+
+bool sameText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 Win32Platform::Win32Platform(HMODULE module, HWND owner)
@@ -201,6 +228,25 @@ bool Win32Platform::isFolder(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool Win32Platform::isLink(const std::string& path) {
+    std::wstring wide = Utf8ToWide(fullPath(path));
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    // A link the system does not show as one (Wine's file links) still
+    // leads elsewhere: opened without following, the name must name
+    // itself, in the folder it lies in.
+    size_t slash = wide.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == wide.size()) return false;
+    std::wstring parent = wide.substr(0, slash);
+    if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
+    std::optional<std::wstring> self = finalPath(wide), where = finalPath(parent);
+    if (!self || !where) return false;
+    std::wstring expected = *where;
+    if (expected.empty() || expected.back() != L'\\') expected += L'\\';
+    return !sameText(*self, expected + wide.substr(slash + 1));
+}
+
 std::optional<std::string> Win32Platform::readFile(const std::string& path, size_t maxBytes) {
     if (isFolder(path)) return std::nullopt;
     File file(_wfopen(Utf8ToWide(path).c_str(), L"rb"));
@@ -224,13 +270,41 @@ bool Win32Platform::copyFile(const std::string& from, const std::string& to) {
     return CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE) != FALSE;
 }
 
-bool Win32Platform::deleteFile(const std::string& path) { return DeleteFileW(Utf8ToWide(path).c_str()) != FALSE; }
+// A name that leads elsewhere without the system's own link handling (Wine
+// deletes a link's target, not the link) is never deleted: only a name
+// that is a plain file or folder, or a real reparse point, is.
+namespace {
+
+bool safeToDelete(Win32Platform& platform, const std::string& path) {
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // the call fails by itself
+    if (!platform.isLink(path)) return true;
+    std::optional<std::wstring> self = finalPath(Utf8ToWide(platform.fullPath(path)));
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && self &&
+           sameText(*self, Utf8ToWide(platform.fullPath(path)));
+}
+
+}  // namespace
+
+bool Win32Platform::deleteFile(const std::string& path) {
+    if (!safeToDelete(*this, path)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return DeleteFileW(Utf8ToWide(path).c_str()) != FALSE;
+}
 
 bool Win32Platform::createFolder(const std::string& path) {
     return CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) != FALSE;
 }
 
-bool Win32Platform::removeFolder(const std::string& path) { return RemoveDirectoryW(Utf8ToWide(path).c_str()) != FALSE; }
+bool Win32Platform::removeFolder(const std::string& path) {
+    if (!safeToDelete(*this, path)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return RemoveDirectoryW(Utf8ToWide(path).c_str()) != FALSE;
+}
 
 std::vector<std::string> Win32Platform::listFolder(const std::string& path) {
     std::vector<std::string> names;
@@ -370,7 +444,7 @@ std::string Win32Platform::systemMessage(unsigned long code) {
     return text;
 }
 
-bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long millis) {
+bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long millis, unsigned long& exitCode) {
     std::wstring line = Utf8ToWide(commandLine);  // CreateProcess may write into it
     line.push_back(L'\0');
     STARTUPINFOW startup = {};
@@ -379,7 +453,11 @@ bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long mil
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     ::win32::FileHandle thread(process.hThread), handle(process.hProcess);
-    return WaitForSingleObject(handle.get(), millis) == WAIT_OBJECT_0;
+    if (WaitForSingleObject(handle.get(), millis) != WAIT_OBJECT_0) return false;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(handle.get(), &code)) return false;
+    exitCode = code;
+    return true;
 }
 
 std::string Win32Platform::installerPath() {

@@ -27,6 +27,7 @@ public:
 
     bool exists(const std::string& path) override;
     bool isFolder(const std::string& path) override;
+    bool isLink(const std::string& path) override;
     std::optional<std::string> readFile(const std::string& path, size_t maxBytes) override;
     bool writeFile(const std::string& path, const std::string& text) override;
     bool appendFile(const std::string& path, const std::string& text) override;
@@ -47,7 +48,7 @@ public:
 
     ExportCall callExport(const std::string& library, const char* exportName) override;
     std::string systemMessage(unsigned long code) override;
-    bool runAndWait(const std::string& commandLine, unsigned long millis) override;
+    bool runAndWait(const std::string& commandLine, unsigned long millis, unsigned long& exitCode) override;
     std::string installerPath() override;
 
     std::optional<std::string> specialFolder(SpecialFolder which) override;

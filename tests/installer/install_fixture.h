@@ -35,7 +35,7 @@ struct InstallFixture {
     bool install() { return installer::install(context, files); }
     // The folder as an earlier installation left it, with these files of its own.
     void earlierInstallation(const std::vector<std::string>& names) {
-        std::string list;
+        std::string list = kInstalled + "\\uninstall.dat\n";
         for (const std::string& name : names) list += kInstalled + "\\" + name + "\n";
         platform.addFile(kInstalled + "\\uninstall.dat", list);
     }

@@ -22,11 +22,13 @@ TEST(Install, EveryStepOfASuccessfulRun) {
         EXPECT_TRUE(f.platform.hasFile(kInstalled + "\\" + name)) << name;
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\Nestlow.dll"));
     EXPECT_EQ(f.platform.file("C:\\windows\\Nestlow.dll"), "nestlow");
-    // The files and links it wrote, in the order it wrote them.
-    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+    // The files and links it wrote, in the order it wrote them, between two
+    // lines naming the list itself; the installation data first, which
+    // removal needs to run at all.
+    EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\install.dat\n" + kInstalled +
+                              "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
                               kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\pixmoorc.cpl\n" + kInstalled +
-                              "\\install.dat\n" + kInstalled + "\\install.reg\n" + kInstalled + "\\restore.reg\n" +
-                              kInstalled + "\\uninstall.dat\n");
+                              "\\install.reg\n" + kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
     std::vector<std::string> calls = {"DllRegisterServer " + kInstalled + "\\Pixmoor.dll",
                                       "DllRegisterServer " + kInstalled + "\\pixmoorc.cpl", "notify"};
     EXPECT_EQ(f.platform.calls, calls);
@@ -190,9 +192,9 @@ TEST(Install, SameVersionInUseStopsTheCopy) {
     EXPECT_FALSE(f.install());
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Error moving Pixmoor.dll"});
     EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the rest is not installed
-    EXPECT_EQ(f.listed(), kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
-                              kInstalled + "\\Pixmoor.dll\n" + kInstalled + "\\restore.reg\n" + kInstalled +
-                              "\\uninstall.dat\n");
+    EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\Pixmoor.dll\n" + kInstalled +
+                              "\\install.dat\n" + kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                              kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
 }
 
 TEST(Install, AFailedReinstallKeepsTheEarlierEntriesListed) {
@@ -222,8 +224,18 @@ TEST(Install, RegistrationFailuresAreNotSuccess) {
     g.platform.runSucceeds = false;
     EXPECT_FALSE(g.install());
     EXPECT_EQ(g.platform.calls[0], "run \"" + kInstalled + "\\Glimpser.exe\" /register");
-    EXPECT_TRUE(g.platform.boxes.empty());
+    EXPECT_EQ(g.platform.errors(), std::vector<std::string>{"Unable to setup 'Glimpser.exe'\nThe program did not "
+                                                            "start, or did not end within a minute."});
     EXPECT_TRUE(g.platform.hasFile(kInstalled + "\\uninstall.dat"));
+
+    // A program that registers itself and says it failed.
+    InstallFixture exited;
+    exited.platform.selfRegistering.insert("c:\\program files\\brambleco\\pixmoor\\glimpser.exe");
+    exited.platform.runExitCode = 3;
+    EXPECT_FALSE(exited.install());
+    EXPECT_EQ(exited.platform.errors(),
+              std::vector<std::string>{"Unable to setup 'Glimpser.exe'\nThe program ended with the exit code 3."});
+    for (const auto& box : exited.platform.boxes) EXPECT_NE(box.text, "Pixmoor was succesfully installed.");
 
     InstallFixture h;
     h.platform.withoutExports.insert("c:\\program files\\brambleco\\pixmoor\\pixmoorc.cpl");

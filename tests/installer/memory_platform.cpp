@@ -32,7 +32,28 @@ MemoryPlatform::MemoryPlatform() {
     addFolder("C:\\desktop");
 }
 
-std::string MemoryPlatform::resolve(const std::string& given) const {
+std::string MemoryPlatform::resolve(const std::string& given, bool followLast) const {
+    std::string path = fold(given);
+    // A cycle of links leads nowhere: a few hops are enough for any test.
+    for (int hops = 0; hops < 16; ++hops) {
+        bool followed = false;
+        for (size_t slash = path.find('\\', 3);; slash = path.find('\\', slash + 1)) {
+            bool last = slash == std::string::npos;
+            if (last && !followLast) break;
+            auto it = nodes_.find(last ? path : path.substr(0, slash));
+            if (it != nodes_.end() && !it->second.link.empty()) {
+                path = it->second.link + (last ? "" : path.substr(slash));
+                followed = true;
+                break;
+            }
+            if (last) break;
+        }
+        if (!followed) break;
+    }
+    return path;
+}
+
+std::string MemoryPlatform::fold(const std::string& given) const {
     std::string raw = given;
     for (char& c : raw)
         if (c == '/') c = '\\';
@@ -62,13 +83,13 @@ std::string MemoryPlatform::resolve(const std::string& given) const {
     return lower(out);
 }
 
-MemoryPlatform::Node* MemoryPlatform::node(const std::string& path) {
-    auto it = nodes_.find(resolve(path));
+MemoryPlatform::Node* MemoryPlatform::node(const std::string& path, bool followLast) {
+    auto it = nodes_.find(resolve(path, followLast));
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
-const MemoryPlatform::Node* MemoryPlatform::node(const std::string& path) const {
-    auto it = nodes_.find(resolve(path));
+const MemoryPlatform::Node* MemoryPlatform::node(const std::string& path, bool followLast) const {
+    auto it = nodes_.find(resolve(path, followLast));
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
@@ -78,22 +99,27 @@ void MemoryPlatform::addFolder(const std::string& path) {
         std::string parent = parentOf(key);
         if (!nodes_.count(parent.size() == 2 ? parent + "\\" : parent)) addFolder(parentOf(path));
     }
-    nodes_[key] = Node{true, path, ""};
+    nodes_[key] = Node{true, path, "", ""};
 }
 
 void MemoryPlatform::addFile(const std::string& path, const std::string& content) {
     addFolder(parentOf(path));
-    nodes_[resolve(path)] = Node{false, path, content};
+    nodes_[resolve(path)] = Node{false, path, content, ""};
+}
+
+void MemoryPlatform::addLink(const std::string& path, const std::string& target, bool toFolder) {
+    addFolder(parentOf(path));
+    nodes_[resolve(path)] = Node{toFolder, path, "", resolve(target, true)};
 }
 
 std::string MemoryPlatform::file(const std::string& path) const {
-    const Node* n = node(path);
+    const Node* n = node(path, true);
     return n && !n->folder ? n->content : std::string();
 }
 
 bool MemoryPlatform::hasFile(const std::string& path) const {
     const Node* n = node(path);
-    return n && !n->folder;
+    return n && !n->folder && n->link.empty();
 }
 
 void MemoryPlatform::setValueText(Root root, const std::string& path, const std::string& name,
@@ -109,6 +135,7 @@ std::string MemoryPlatform::keyId(Root root, const std::string& path) {
 }
 
 bool MemoryPlatform::fails(const std::string& path) {
+    if (changes == killAt) throw Killed();
     if (failingChanges.count(changes++)) return true;
     std::string key = resolve(path);
     for (const std::string& folder : protectedFolders)
@@ -117,6 +144,7 @@ bool MemoryPlatform::fails(const std::string& path) {
 }
 
 bool MemoryPlatform::keyFails(Root root, const std::string& path) {
+    if (changes == killAt) throw Killed();
     if (failingChanges.count(changes++)) return true;
     if (machineKeysLocked && (root == Root::LocalMachine || root == Root::ClassesRoot)) return true;
     return readOnlyKeys.count(keyId(root, path)) > 0;
@@ -129,8 +157,14 @@ std::string MemoryPlatform::fullPath(const std::string& path) {
     if (n) return n->name.size() == key.size() ? n->name : key;
     std::string parent = parentOf(key);
     const Node* p = node(parent.size() == 2 ? parent + "\\" : parent);
-    if (p && p->name.size() == parent.size()) return p->name + key.substr(parent.size());
-    return key;
+    if (!p || p->name.size() != parent.size()) return key;
+    // A name that does not exist yet keeps the case it is given in.
+    std::string given = path;
+    for (char& c : given)
+        if (c == '/') c = '\\';
+    size_t slash = given.find_last_of('\\');
+    std::string last = slash == std::string::npos ? given : given.substr(slash + 1);
+    return lower(last) == key.substr(parent.size() + 1) ? p->name + "\\" + last : p->name + key.substr(parent.size());
 }
 
 bool MemoryPlatform::moveFile(const std::string& from, const std::string& to) {
@@ -138,7 +172,7 @@ bool MemoryPlatform::moveFile(const std::string& from, const std::string& to) {
     if (!source || source->folder || exists(to) || locked.count(resolve(from)) || fails(from) || fails(to)) return false;
     std::string parent = parentOf(resolve(to));
     if (!isFolder(parent.size() == 2 ? parent + "\\" : parent)) return false;
-    Node moved{false, to, source->content};
+    Node moved{false, to, source->content, ""};
     nodes_.erase(resolve(from));
     nodes_[resolve(to)] = moved;
     return true;
@@ -241,20 +275,25 @@ bool MemoryPlatform::isFolder(const std::string& path) {
     return n && n->folder;
 }
 
-std::optional<std::string> MemoryPlatform::readFile(const std::string& path, size_t maxBytes) {
+bool MemoryPlatform::isLink(const std::string& path) {
     const Node* n = node(path);
+    return n && !n->link.empty();
+}
+
+std::optional<std::string> MemoryPlatform::readFile(const std::string& path, size_t maxBytes) {
+    const Node* n = node(path, true);
     if (!n || n->folder) return std::nullopt;
     return n->content.substr(0, maxBytes);
 }
 
 bool MemoryPlatform::writeFile(const std::string& path, const std::string& text) {
-    std::string key = resolve(path);
+    std::string key = resolve(path, true);
     if (locked.count(key) || !isFolder(parentOf(key).size() == 2 ? parentOf(key) + "\\" : parentOf(key)))
         return false;
     if (fails(path)) return false;
-    Node* n = node(path);
+    Node* n = node(path, true);
     if (n && n->folder) return false;
-    nodes_[key] = Node{false, n ? n->name : path, text};
+    nodes_[key] = Node{false, n ? n->name : path, text, ""};
     return true;
 }
 
@@ -263,7 +302,7 @@ bool MemoryPlatform::appendFile(const std::string& path, const std::string& text
 }
 
 bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
-    const Node* source = node(from);
+    const Node* source = node(from, true);
     if (!source || source->folder) return false;
     std::string content = source->content;
     return writeFile(to, content);
@@ -272,6 +311,7 @@ bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
 bool MemoryPlatform::deleteFile(const std::string& path) {
     std::string key = resolve(path);
     Node* n = node(path);
+    // A link to a folder is removed as a folder, as on Windows.
     if (!n || n->folder || locked.count(key) || fails(path)) return false;
     nodes_.erase(key);
     return true;
@@ -282,20 +322,21 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     std::string parent = parentOf(key);
     if (parent.size() == 2) parent += "\\";
     if (nodes_.count(key) || uncreatable.count(key) || !isFolder(parent) || fails(path)) return false;
-    nodes_[key] = Node{true, path, ""};
+    nodes_[key] = Node{true, path, "", ""};
     return true;
 }
 
 bool MemoryPlatform::removeFolder(const std::string& path) {
     std::string key = resolve(path);
     Node* n = node(path);
-    if (!n || !n->folder || locked.count(key) || !listFolder(path).empty() || fails(path)) return false;
+    if (!n || !n->folder || locked.count(key) || fails(path)) return false;
+    if (n->link.empty() && !listFolder(path).empty()) return false;
     nodes_.erase(key);
     return true;
 }
 
 std::vector<std::string> MemoryPlatform::listFolder(const std::string& path) {
-    std::string prefix = resolve(path);
+    std::string prefix = resolve(path, true);
     if (prefix.back() != '\\') prefix += "\\";
     std::vector<std::string> names;
     for (const auto& [key, n] : nodes_) {
@@ -307,7 +348,7 @@ std::vector<std::string> MemoryPlatform::listFolder(const std::string& path) {
 }
 
 bool MemoryPlatform::setCurrentFolder(const std::string& path) {
-    if (!isFolder(path)) return false;
+    if (!isFolder(path) || isLink(path)) return false;
     current_ = node(path)->name;
     if (path.find("..") != std::string::npos) current_ = resolve(path);
     return true;
@@ -320,7 +361,7 @@ bool MemoryPlatform::moveAtRestart(const std::string& from, const std::string& t
 }
 
 std::optional<uint64_t> MemoryPlatform::fileVersion(const std::string& path) {
-    auto it = versions.find(resolve(path));
+    auto it = versions.find(resolve(path, true));
     if (it == versions.end() || !exists(path)) return std::nullopt;
     return it->second;
 }
@@ -333,6 +374,10 @@ ExportCall MemoryPlatform::callExport(const std::string& library, const char* ex
     ExportCall call;
     call.lastError = 126;  // module not found
     if (!hasFile(library)) return call;
+    if (unloadable.count(resolve(library, true))) {
+        call.lastError = 193;  // not a valid application
+        return call;
+    }
     call.loaded = true;
     call.lastError = 0;
     std::string key = resolve(library);
@@ -344,8 +389,9 @@ ExportCall MemoryPlatform::callExport(const std::string& library, const char* ex
     return call;
 }
 
-bool MemoryPlatform::runAndWait(const std::string& commandLine, unsigned long) {
+bool MemoryPlatform::runAndWait(const std::string& commandLine, unsigned long, unsigned long& exitCode) {
     calls.push_back("run " + commandLine);
+    exitCode = runExitCode;
     return runSucceeds;
 }
 

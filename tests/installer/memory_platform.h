@@ -1,5 +1,7 @@
 // The installer's platform in memory: a registry, a file system with one
-// drive, and scripted answers for every box and dialog, with a log of what
+// drive and links (as Windows has them: a link to a folder shows as a
+// folder, levels below a link lead to its target, deleting or removing the
+// link takes the link alone), and scripted answers for every box and dialog, with a log of what
 // the procedures asked for.
 #pragma once
 #include <map>
@@ -25,6 +27,8 @@ public:
     // ---- set-up and inspection
     void addFolder(const std::string& path);
     void addFile(const std::string& path, const std::string& content);
+    // A link at path to target (a folder or a file, which need not exist).
+    void addLink(const std::string& path, const std::string& target, bool toFolder);
     std::string file(const std::string& path) const;  // "" when absent
     bool hasFile(const std::string& path) const;
     void setValueText(Root root, const std::string& path, const std::string& name, const std::string& text);
@@ -42,6 +46,7 @@ public:
     // Libraries whose registration exports return this (absent: 0).
     std::map<std::string, long> exportResults;
     std::set<std::string> withoutExports;
+    std::set<std::string> unloadable;  // libraries that do not load (lower case)
     bool delayedMovesRefused = false;
     // No administrator: keys under HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT
     // cannot be created, written or deleted.
@@ -57,9 +62,14 @@ public:
     // are here fail (for the fuzz targets).
     std::set<long> failingChanges;
     long changes = 0;
+    // The process dies at this change (Killed is thrown before it is made):
+    // what was written until then is what a later run finds.
+    struct Killed {};
+    long killAt = -1;
     // Short names: "c:\progra~1" -> "C:\Program Files".
     std::map<std::string, std::string> shortNames;
     bool runSucceeds = true;
+    unsigned long runExitCode = 0;
     OsVersion os;
     std::string installer = "C:\\setup\\Nestlow.dll";
     std::map<SpecialFolder, std::string> specialFolders;
@@ -90,6 +100,7 @@ public:
     long deleteKey(Root root, const std::string& path) override;
     bool exists(const std::string& path) override;
     bool isFolder(const std::string& path) override;
+    bool isLink(const std::string& path) override;
     std::optional<std::string> readFile(const std::string& path, size_t maxBytes) override;
     bool writeFile(const std::string& path, const std::string& text) override;
     bool appendFile(const std::string& path, const std::string& text) override;
@@ -108,7 +119,7 @@ public:
     bool hasVersionString(const std::string& path, const std::string& name) override;
     ExportCall callExport(const std::string& library, const char* exportName) override;
     std::string systemMessage(unsigned long code) override { return "system message " + std::to_string(code); }
-    bool runAndWait(const std::string& commandLine, unsigned long millis) override;
+    bool runAndWait(const std::string& commandLine, unsigned long millis, unsigned long& exitCode) override;
     std::string installerPath() override { return installer; }
     std::optional<std::string> specialFolder(SpecialFolder which) override;
     bool createShellLink(const std::string& target, const std::string& link, const std::string& description) override;
@@ -130,12 +141,16 @@ private:
         bool folder = false;
         std::string name;  // the path as first created
         std::string content;
+        std::string link;  // the target of a link (absolute, lower case), else empty
     };
-    std::string resolve(const std::string& path) const;  // absolute, lower case
+    // Absolute, lower case, through every link on the way; through the last
+    // level too when it is a link and followLast is set.
+    std::string resolve(const std::string& path, bool followLast = false) const;
+    std::string fold(const std::string& path) const;
     bool fails(const std::string& path);                 // a file change that fails
     bool keyFails(Root root, const std::string& path);   // a registry change that fails
-    Node* node(const std::string& path);
-    const Node* node(const std::string& path) const;
+    Node* node(const std::string& path, bool followLast = false);
+    const Node* node(const std::string& path, bool followLast = false) const;
 
     std::map<std::string, Node> nodes_;
     std::string current_ = "C:\\";

@@ -182,7 +182,18 @@ TEST(DeleteRegistryKeys, WithoutTheBackupNothingGoes) {
     EXPECT_FALSE(deleteRegistryKeys(f.context, kCopy, kBackup));
     EXPECT_TRUE(f.platform.hasKey(Root::Users, "made"));
     EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Can't open '" + kBackup + "'"});
-    EXPECT_FALSE(deleteRegistryKeys(f.context, kFolder + "\\none.reg", kBackup));
+
+    // A missing copy beside a backup that records keys: the keys cannot be found.
+    Fixture g;
+    ASSERT_TRUE(g.apply("[HKEY_USERS\\made]\n\"a\"=\"1\"\n"));
+    g.platform.deleteFile(kCopy);
+    EXPECT_FALSE(deleteRegistryKeys(g.context, kCopy, kBackup));
+    EXPECT_EQ(g.platform.errors(), std::vector<std::string>{"Can't open '" + kCopy + "'"});
+    // Neither file, or a backup that records nothing: the installation
+    // stopped before it changed a key, and nothing is to be done.
+    EXPECT_TRUE(deleteRegistryKeys(g.context, kFolder + "\\none.reg", kFolder + "\\none-either.reg"));
+    g.platform.writeFile(kBackup, "REGEDIT4\n");
+    EXPECT_TRUE(deleteRegistryKeys(g.context, kCopy, kBackup));
 }
 
 TEST(DeleteKeyPath, TreesAndMissingKeys) {

@@ -5,7 +5,8 @@
 #   e2e_test.sh SCENARIO SETUP_FOLDER DRIVER.exe DEMO.exe
 #
 # Scenarios: install-remove, refusals, in-use, bad-input, entries,
-# other-handlers, lists, user-file, any-script, wine-uninstaller.
+# other-handlers, lists, user-file, any-script, wine-uninstaller, links,
+# folder-entry, two-installations, newer-installer, users-files, killed.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -209,13 +210,14 @@ scenario_install_remove() {
     has "restore.reg holds $line" "$backup" "$line"
   done
 
-  local expected="" entry
-  # The list: the installed entries in setup.exe's order, then the backup and the list.
-  for name in Glimpser.exe Pixmoor.dll x86/Pixmoor.dll pixmoorc.cpl install.dat install.reg; do
+  local expected="$installed_win\\uninstall.dat"$'\n'"$installed_win\\install.dat"$'\n' entry
+  # The list: itself, the installation data, the installed entries in
+  # setup.exe's order, the backup with the registry file, itself again.
+  for name in Glimpser.exe Pixmoor.dll x86/Pixmoor.dll pixmoorc.cpl install.reg; do
     [ -e "$folder/$name" ] && expected+="$installed_win\\${name//\//\\}"$'\n'
   done
   expected+="$installed_win\\restore.reg"$'\n'"$installed_win\\uninstall.dat"
-  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat" | grep -v '^link=')" "$expected"
+  check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat" | grep -v -e '^link=' -e '^folder=')" "$expected"
   [ -e "$folder/Glimpser.exe" ] && check "uninstall.dat lists the two links it made" \
     "$(tr -d '\r' <"$installed/uninstall.dat" | grep -c '^link=.*\\Glimpser.lnk$')" 2
 
@@ -622,6 +624,184 @@ scenario_wine_uninstaller() {
   check "entry gone" "$(key_exists "$uninstall_key")" no
 }
 
+# The product's files as the setup folder lists them, with EXTRA names
+# before the two that go to the Windows folder.
+product_files() {  # product_files FOLDER EXTRA...
+  local folder=$1 name
+  shift
+  for name in Glimpser.exe Pixmoor.dll x86/Pixmoor.dll pixmoorc.cpl install.dat install.reg; do
+    [ -e "$folder/$name" ] && echo "${name//\//\\}"
+  done
+  printf '%s\n' "$@" NestlowUninstall.exe Nestlow.dll
+}
+# setup_with FOLDER RULES... -- NAMES...: a setup program with its own file list.
+setup_with() {
+  local folder=$1 rules=()
+  shift
+  while [ "$1" != "--" ]; do rules+=("$1"); shift; done
+  shift
+  cd "$folder" || exit 1
+  drive "${rules[@]}" -- "$(winpath "$driver")" setup "$@"
+  cd "$work" || exit 1
+}
+with_presets() {  # a setup copy whose list holds the folder entry presets
+  local folder
+  folder=$(setup_copy "$1")
+  mkdir -p "$folder/presets/sub"
+  echo "ours a" >"$folder/presets/a.preset"
+  echo "ours b" >"$folder/presets/sub/b.preset"
+  echo "$folder"
+}
+
+# Links a user made inside the installed folder: removal never follows one,
+# and never deletes what one leads to.
+scenario_links() {
+  local folder
+  folder=$(with_presets links)
+  # shellcheck disable=SC2046  # one name a word
+  setup_with "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK" -- $(product_files "$folder" presets)
+  check "setup exit status" "$rc" 0
+  check "folder entry installed" "$(present "$installed/presets/sub/b.preset")" yes
+  has "the list names the folder it made" "$(tr -d '\r' <"$installed/uninstall.dat")" "folder=$installed_win\\presets"
+  has "the list names each file of the entry" "$(tr -d '\r' <"$installed/uninstall.dat")" "$installed_win\\presets\\sub\\b.preset"
+
+  mkdir -p "$drive_c/Mine" "$drive_c/Empty"
+  echo "the user's" >"$drive_c/Mine/letter.txt"
+  echo "the user's" >"$drive_c/Mine/a.preset"
+  ln -s "$drive_c/Mine" "$installed/presets/photos"
+  ln -s "$drive_c/Empty" "$installed/presets/empty"
+  # A listed file the user turned into a link to a letter of theirs.
+  rm "$installed/presets/sub/b.preset"
+  ln -s "$drive_c/Mine/letter.txt" "$installed/presets/sub/b.preset"
+  has "Wine shows the folder link as a reparse point" \
+    "$(wine "$driver" attributes "$installed_win\\presets\\photos" | tr -d '\r')" "folder link"
+
+  uninstall_via_entry "$company - Pixmoor Install=click:OK" "$company=click:OK"
+  # Wine cannot delete a file link itself (it would delete the letter): it stays, and the removal says so.
+  check "uninstall exit status" "$rc" 1
+  has "the link that stays is named" "$out" "$installed_win\\presets\\sub\\b.preset"
+  check "the linked folder's files intact" "$(cat "$drive_c/Mine/letter.txt")/$(cat "$drive_c/Mine/a.preset")" \
+    "the user's/the user's"
+  check "the empty linked folder still there" "$(present "$drive_c/Empty")" yes
+  check "the user's links left alone" "$([ -L "$installed/presets/photos" ] && [ -L "$installed/presets/empty" ] && echo yes)" yes
+  check "the product's files gone" "$(present "$installed/Pixmoor.dll")/$(present "$installed/presets/a.preset")" no/no
+  check "installed-programs entry gone" "$(key_exists "$uninstall_key")" no
+}
+
+# A folder entry over a folder of the user's.
+scenario_folder_entry() {
+  local folder
+  folder=$(with_presets entry)
+  mkdir -p "$installed/presets"
+  echo "the user's a" >"$installed/presets/a.preset"
+  echo "the user's b" >"$installed/presets/b.preset"
+  # shellcheck disable=SC2046
+  setup_with "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:Yes' "$company=click:OK" -- \
+    $(product_files "$folder" presets)
+  check "setup exit status" "$rc" 0
+  has "the user's file asked about" "$out" "a file 'presets\\a.preset' that is not part of an earlier installation"
+  check "the user's file kept beside" "$(cat "$installed/presets/a.preset.bak")" "the user's a"
+  check "ours in its place" "$(cat "$installed/presets/a.preset")" "ours a"
+  uninstall_via_entry "$company=click:OK"
+  check "uninstall exit status" "$rc" 0
+  check "the user's files as they were" "$(cat "$installed/presets/a.preset")/$(cat "$installed/presets/b.preset")" \
+    "the user's a/the user's b"
+  check "nothing of ours left in the folder" "$(ls "$installed/presets" | tr '\n' ' ')" "a.preset b.preset "
+  has "the folders that stay are named" "$out" "These folders stay"
+}
+
+# A second installation into another folder is refused; the first stays whole.
+scenario_two_installations() {
+  local folder
+  folder=$(setup_copy main)
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
+  check "first installation" "$rc" 0
+  echo "-- a second one into C:\\Apps\\Other"
+  run_setup "$folder" "$agree_and_install" 'Installation Folder=type:C:\Apps\Other;click:OK' \
+    "$company - Pixmoor Install=click:OK"
+  check "second installation refused" "$rc" 1
+  has "the message names the first" "$out" "Pixmoor is already installed in '$installed_win'"
+  check "nothing in the other folder" "$(present "$drive_c/Apps/Other/$company")" no
+  check "the first keeps its class registration" \
+    "$(reg_default "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32")" "$installed_win\\Pixmoor.dll"
+  uninstall_via_entry "$company=click:OK"
+  check "the first removed" "$rc/$(present "$installed")" 0/no
+  echo "-- once removed, anywhere"
+  run_setup "$folder" "$agree_and_install" 'Installation Folder=type:C:\Apps\Other;click:OK' "$company=click:OK"
+  check "installed into the other folder" "$rc" 0
+  check "its class registration" "$(reg_default "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32")" \
+    "C:\\Apps\\Other\\$company\\Pixmoor\\Pixmoor.dll"
+  uninstall_via_entry "$company=click:OK"
+  check "removed" "$rc/$(present "$drive_c/Apps/Other/$company/Pixmoor")/$(key_exists "$uninstall_key")" 0/no/no
+}
+
+# A newer installer in the Windows folder serves other products: it stays.
+scenario_newer_installer() {
+  local folder
+  folder=$(setup_copy main)
+  cp "$folder/Nestlow.dll" "$work/newer.dll"
+  # The same library with file version 99 in its fixed version block.
+  perl -0777 -pi -e 's/(\xBD\x04\xEF\xFE.{4}).{4}/$1\x00\x00\x63\x00/s' "$work/newer.dll"
+  has "the newer copy says version 99" "$(wine "$driver" resources "$(winpath "$work/newer.dll")" | tr -d '\r')" \
+    "version 99.0."
+  cp "$work/newer.dll" "$drive_c/windows/Nestlow.dll"
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  check "the newer Nestlow.dll kept" "$(cmp -s "$work/newer.dll" "$drive_c/windows/Nestlow.dll" && echo kept)" kept
+  uninstall_via_entry "$company=click:OK"
+  check "removed through the kept one" "$rc/$(present "$installed")" 0/no
+}
+
+# The installer's own names, as files of the user's in the chosen folder.
+scenario_users_files() {
+  local folder name
+  folder=$(setup_copy main)
+  mkdir -p "$installed"
+  for name in install.reg restore.reg uninstall.dat; do echo "the user's $name" >"$installed/$name"; done
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:Yes' 'Pixmoor=click:Yes' \
+    'Pixmoor=click:Yes' "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  check "three questions" "$(grep -c 'that is not part of an earlier installation' <<<"$out")" 3
+  for name in install.reg restore.reg uninstall.dat; do
+    check "$name kept beside" "$(cat "$installed/$name.bak")" "the user's $name"
+  done
+  uninstall_via_entry "$company=click:OK"
+  check "uninstall exit status" "$rc" 0
+  for name in install.reg restore.reg uninstall.dat; do
+    check "$name back" "$(cat "$installed/$name")" "the user's $name"
+  done
+  check "nothing else left" "$(ls "$installed" | tr '\n' ' ')" "install.reg restore.reg uninstall.dat "
+  check "installed-programs entry gone" "$(key_exists "$uninstall_key")" no
+}
+
+# An installation killed at an error box, after it copied and registered.
+scenario_killed() {
+  local folder
+  folder=$(setup_copy killed)
+  # shellcheck disable=SC2046
+  setup_with "$folder" "$agree_and_install" "$folder_typed" "$company - Pixmoor Install=kill" -- \
+    $(product_files "$folder" missing.txt)
+  has "killed at the error box" "$out" '"Error moving missing.txt"'
+  check "the entry was made" "$(key_exists "$uninstall_key")" yes
+  echo "-- removal with the setup folder's removal program"
+  drive "$company=click:OK" -- "$(winpath "$folder/NestlowUninstall.exe")" "\"$installed_win\""
+  check "uninstall exit status" "$rc" 0
+  has "removal message" "$out" '"Pixmoor has been removed."'
+  check "installation folder gone" "$(present "$installed")" no
+  check "installed-programs entry gone" "$(key_exists "$uninstall_key")" no
+  check "extractor class gone" "$(key_exists "HKCR\\CLSID\\$CLSID_NefExtractor")" no
+
+  echo "-- killed again, then installed again"
+  # shellcheck disable=SC2046
+  setup_with "$folder" "$agree_and_install" "$folder_typed" "$company - Pixmoor Install=kill" -- \
+    $(product_files "$folder" missing.txt)
+  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company=click:OK"
+  check "setup exit status" "$rc" 0
+  check "no question about its own leftovers" "$(grep -c 'not part of an earlier installation' <<<"$out")" 0
+  uninstall_via_entry "$company=click:OK"
+  check "removed" "$rc/$(present "$installed")/$(key_exists "$uninstall_key")" 0/no/no
+}
+
 case $scenario in
   install-remove) scenario_install_remove ;;
   other-handlers) scenario_other_handlers ;;
@@ -633,6 +813,12 @@ case $scenario in
   in-use) scenario_in_use ;;
   bad-input) scenario_bad_input ;;
   entries) scenario_entries ;;
+  links) scenario_links ;;
+  folder-entry) scenario_folder_entry ;;
+  two-installations) scenario_two_installations ;;
+  newer-installer) scenario_newer_installer ;;
+  users-files) scenario_users_files ;;
+  killed) scenario_killed ;;
   *) echo "e2e: unknown scenario $scenario"; exit 2 ;;
 esac
 

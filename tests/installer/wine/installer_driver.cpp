@@ -8,6 +8,8 @@
 //         escape       the Escape key, through SendInput
 //         close        the close box (WM_SYSCOMMAND SC_CLOSE)
 //         type:TEXT    types TEXT into the window's edit control, replacing it
+//         kill         ends the program at once, as a crash or a user's task
+//                      manager would, while the window is still open
 //         open:BUTTON:ACTION  presses BUTTON, answers the dialog it opens with
 //                      ACTION (printed like the others) and waits until it closes
 //       Prints one line per window, `window "CAPTION" "TEXT"`, and exits
@@ -19,6 +21,7 @@
 //                                         Nestlow.dll from the current folder, calls Install
 //   installer_driver samples FOLDER       writes sample NEF files made by the fixture writer
 //   installer_driver resources FILE [ID]  prints a module's version block and manifest ID (3)
+//   installer_driver attributes FILE      prints how the system shows a name: file or folder, and link
 //
 // Arguments and window texts are UTF-8 here (the driver reads its wide
 // command line), so folders of any script can be typed and read back. A
@@ -41,6 +44,9 @@
 #include "win32/widetext.h"
 
 namespace {
+
+// The program drive started, for the kill action.
+HANDLE drivenProcess = nullptr;
 
 struct Rule {
     std::string title;
@@ -141,6 +147,7 @@ bool act(HWND dialog, const std::string& action) {
         pressEscape(dialog);
         return true;
     }
+    if (action == "kill") return TerminateProcess(drivenProcess, 92) != FALSE;
     if (action == "close") {
         PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
@@ -238,6 +245,7 @@ int drive(int argc, char** argv) {
         return 2;
     }
     win32::FileHandle thread(process.hThread), handle(process.hProcess);
+    drivenProcess = handle.get();
     std::set<HWND> answered;
     int failure = 0;
     DWORD started = GetTickCount();
@@ -371,6 +379,17 @@ int resources(const char* path, int manifestId) {
     return 0;
 }
 
+int attributes(const std::string& path) {
+    DWORD found = GetFileAttributesW(win32::Utf8ToWide(path).c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) {
+        printf("missing\n");
+        return 1;
+    }
+    printf("%s%s\n", found & FILE_ATTRIBUTE_DIRECTORY ? "folder" : "file",
+           found & FILE_ATTRIBUTE_REPARSE_POINT ? " link" : "");
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -390,6 +409,7 @@ int main() {
     if (mode == "hold" && argc == 4) return hold(argv[2], argv[3]);
     if (mode == "setup") return setup(argc, argv);
     if (mode == "samples" && argc == 3) return samples(argv[2]);
+    if (mode == "attributes" && argc == 3) return attributes(argv[2]);
     if (mode == "resources" && (argc == 3 || argc == 4)) return resources(argv[2], argc == 4 ? atoi(argv[3]) : 3);
     fprintf(stderr, "usage: installer_driver drive RULES... -- COMMAND | link FILE.lnk | hold FILE FLAGFILE\n");
     return 2;
