@@ -32,7 +32,7 @@ struct InstallState {
 bool runInstall(Context& context, const std::vector<std::string>& files);
 
 // Copies one file or folder; a file in use is replaced at the next restart
-// unless the destination's version is not older. A folder succeeds when all
+// unless the destination's version is newer. A folder succeeds when all
 // of its entries do.
 bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to);
 bool replaceAtRestart(Context& context, InstallState& state, const std::string& from, const std::string& to);
