@@ -16,9 +16,10 @@ namespace {
 
 // The file's largest picture, its crop and its fit into the picture box;
 // failure is set when there is none (also when memory ran out loading it).
-nef::Picture LoadPicture(const char* path) {
+// The box is the canvas less the frame's pixel on each side (Layout::pictureBox at 96 DPI).
+nef::Picture LoadPicture(const char* path, int32_t boxWidth, int32_t boxHeight) {
     if (!path || !path[0]) return nef::Picture();
-    return nef::LoadPicture(path, nef::PictureRequest{nef::Which::Largest, Layout::pictureBox, Layout::pictureBox,
+    return nef::LoadPicture(path, nef::PictureRequest{nef::Which::Largest, boxWidth, boxHeight,
                                                       nef::Decode::ReducedForBox});
 }
 
@@ -60,7 +61,7 @@ HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRU
         const RECT all{0, 0, width, height};
         FillRect(dc.get(), &all, background);
 
-        const nef::Picture picture = LoadPicture(path);
+        const nef::Picture picture = LoadPicture(path, width - 2, height - 2);
         if (picture.failure == nef::LoadFailure::None)
             DrawPicture(dc.get(), win32::DibTarget(bits, width, height), picture);
     }
