@@ -219,7 +219,7 @@ if [ "$quiet_code" != 0 ] || [ -e "$installed" ] || "$wine" reg query "$uninstal
   echo "demo-wine: the quiet removal ended with $quiet_code or left the product behind" >&2
   exit 1
 fi
-log "gone again; $(winpath "$setup_log") says:"
+log "gone again; setup.log in the user's temporary folder says:"
 tr -d '\r' <"$setup_log" | sed 's/^/   /'
 
 case $rc in
