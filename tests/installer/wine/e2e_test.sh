@@ -375,6 +375,19 @@ scenario_quiet() {
   shared_trees >"$work/shared-before.txt"
   registry_outside_product >"$work/before.txt"
 
+  echo "-- the manifests of the programs and the applet, from their resources"
+  local manifest
+  manifest=$(wine "$driver" resources "$(winpath "$folder/Glimpser.exe")" 1 2>/dev/null | tr -d '\r')
+  local id
+  for id in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+            1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    has "Glimpser.exe: supportedOS $id" "$manifest" "<supportedOS Id=\"{$id}\"/>"
+  done
+  has "Glimpser.exe: per-monitor DPI" "$manifest" '>PerMonitorV2, PerMonitor</dpiAwareness>'
+  has "Glimpser.exe: common controls 6" "$manifest" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+  manifest=$(wine "$driver" resources "$(winpath "$folder/pixmoorc.cpl")" 123 2>/dev/null | tr -d '\r')
+  has "pixmoorc.cpl: resource 123 with common controls 6" "$manifest" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+
   echo "-- setup.exe /quiet"
   quiet_run "$(winpath "$folder/setup.exe")" /quiet
   check "quiet install: exit code" "$code" 0

@@ -732,6 +732,10 @@ private:
 // the window 840 by 887, the canvas 768 pixels with the picture drawn at
 // that size (not a 512 canvas stretched), the buttons 36 by 33.
 TEST_F(GlimpserWindow, LaidOutForTheScreensDpi) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.bottom - work.top < 887 || work.right - work.left < 840)
+        GTEST_SKIP() << "the screen is too small for the window at 150 % (scripts/test.sh starts one of 1280 by 1024)";
     ScreenDpi dpi(144);
     ASSERT_TRUE(dpi.Set());
     Glimpser g(Quoted(Write("landscape at 150.nef", fixtures::MakeNef(Landscape()))), POINT{700, 500});
@@ -742,7 +746,7 @@ TEST_F(GlimpserWindow, LaidOutForTheScreensDpi) {
     EXPECT_EQ(outer.right - outer.left, 840);
     EXPECT_EQ(outer.bottom - outer.top, 887);
     // Centred on the pointer where the screen allows, inside it otherwise.
-    EXPECT_EQ(outer.left, std::max(0, std::min(700 - 420, GetSystemMetrics(SM_CXSCREEN) - 840)));
+    EXPECT_EQ(outer.left, std::max<LONG>(work.left, std::min<LONG>(700 - 420, work.right - 840)));
 
     const int32_t canvas = 768;
     const SIZE s = g.ClientSize();
