@@ -1,5 +1,7 @@
-// libjpeg is driven from one plain function with plain data only: its fatal
-// errors come back through longjmp, which must not skip a C++ destructor.
+// libjpeg is driven from one plain function with plain data only, called by
+// the one that owns the return point of its fatal errors: longjmp must not
+// skip a C++ destructor, and the function that calls setjmp must have no
+// local that changes after it.
 #include "imaging/jpeg.h"
 
 #include <algorithm>
@@ -144,36 +146,31 @@ bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits)
     return !ClaimPastLimit(cinfo, limits);
 }
 
-bool DecodeRaw(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output,
-               RawJpeg* out) {
+// Everything libjpeg touches in one decode. It lives in DecodeJpeg's frame,
+// above the function that calls setjmp, so nothing that changes after the
+// return point is set is a local of that function.
+struct Decoder {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    SourceReader reader{};
-    unsigned char* volatile pixels = nullptr;
+    SourceReader reader;
+    unsigned char* pixels;  // malloc'd; owned by the caller on success
+};
+
+// Makes every libjpeg call of one decode; a fatal error leaves it by
+// longjmp, so it holds nothing that needs a destructor.
+bool RunDecoder(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output,
+                RawJpeg* out) {
+    jpeg_decompress_struct& cinfo = d.cinfo;
     const uint64_t size = bytes.size();
-
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = FatalError;
-    err.pub.output_message = KeepMessage;
-    err.message[0] = '\0';
-    if (setjmp(err.returnPoint)) {
-        std::memcpy(out->message, err.message, sizeof out->message);
-        out->pastLimit = err.pub.msg_code == JERR_OUT_OF_MEMORY;
-        out->bytesRead = BytesRead(reader, offset, size);
-        jpeg_destroy_decompress(&cinfo);
-        std::free(pixels);
-        return false;
-    }
-
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = limits.maxMemory;
-    UseSource(cinfo, reader, bytes, offset);
+    UseSource(cinfo, d.reader, bytes, offset);
     jpeg_read_header(&cinfo, TRUE);
     // A few bytes of file claiming a giant frame are refused before libjpeg
     // or we allocate anything of that size.
     if (!ClaimAllowed(cinfo, limits)) {
-        out->bytesRead = BytesRead(reader, offset, size);
-        std::memcpy(out->message, err.message, sizeof out->message);
+        out->bytesRead = BytesRead(d.reader, offset, size);
+        std::memcpy(out->message, d.err.message, sizeof out->message);
         out->pastLimit = !(limits.refuseCmyk && cinfo.num_components == 4) && ClaimPastLimit(cinfo, limits);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -197,11 +194,12 @@ bool DecodeRaw(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, con
     const size_t total = stride * size_t(height);
     // libjpeg writes every row straight into the picture; only the padding
     // at the end of each row needs zeros.
-    pixels = static_cast<unsigned char*>(std::malloc(total > 0 ? total : 1));
-    if (!pixels) {
+    d.pixels = static_cast<unsigned char*>(std::malloc(total > 0 ? total : 1));
+    if (!d.pixels) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    unsigned char* const pixels = d.pixels;
     if (stride > rowBytes)
         for (int y = 0; y < height; ++y) std::memset(pixels + size_t(y) * stride + rowBytes, 0, stride - rowBytes);
 
@@ -217,8 +215,8 @@ bool DecodeRaw(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, con
         std::memset(pixels + size_t(cinfo.output_scanline) * stride, 0,
                     size_t(cinfo.output_height - cinfo.output_scanline) * stride);
     jpeg_finish_decompress(&cinfo);
-    out->bytesRead = BytesRead(reader, offset, size);
-    std::memcpy(out->message, err.message, sizeof out->message);
+    out->bytesRead = BytesRead(d.reader, offset, size);
+    std::memcpy(out->message, d.err.message, sizeof out->message);
     jpeg_destroy_decompress(&cinfo);
 
     out->width = width;
@@ -227,7 +225,25 @@ bool DecodeRaw(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, con
     out->fullHeight = int(cinfo.image_height);
     out->components = components;
     out->pixels = pixels;
+    d.pixels = nullptr;
     return true;
+}
+
+// Owns the return point of libjpeg's fatal errors and nothing else: its
+// locals are its parameters, none changed after setjmp; what a failed decode
+// leaves behind is in d.
+bool DecodeRaw(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output,
+               RawJpeg* out) {
+    if (setjmp(d.err.returnPoint)) {
+        std::memcpy(out->message, d.err.message, sizeof out->message);
+        out->pastLimit = d.err.pub.msg_code == JERR_OUT_OF_MEMORY;
+        out->bytesRead = BytesRead(d.reader, offset, bytes.size());
+        jpeg_destroy_decompress(&d.cinfo);
+        std::free(d.pixels);
+        d.pixels = nullptr;
+        return false;
+    }
+    return RunDecoder(d, bytes, offset, limits, output, out);
 }
 
 }  // namespace
@@ -235,7 +251,15 @@ bool DecodeRaw(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, con
 JpegResult DecodeJpeg(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output) {
     JpegResult result;
     RawJpeg raw{};
-    bool ok = offset < bytes.size() && DecodeRaw(bytes, offset, limits, output, &raw);
+    bool ok = false;
+    if (offset < bytes.size()) {
+        Decoder d{};
+        d.cinfo.err = jpeg_std_error(&d.err.pub);
+        d.err.pub.error_exit = FatalError;
+        d.err.pub.output_message = KeepMessage;
+        d.err.message[0] = '\0';
+        ok = DecodeRaw(d, bytes, offset, limits, output, &raw);
+    }
     result.attemptedPixels = raw.attemptedPixels;
     result.bytesRead = raw.bytesRead;
     result.message = raw.message;

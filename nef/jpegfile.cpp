@@ -1,59 +1,14 @@
 #include "nef/jpegfile.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "nef/limits.h"
 
 namespace nef {
 
 namespace {
 
-enum : uint8_t {
-    kSoi = 0xD8,
-    kEoi = 0xD9,
-    kSos = 0xDA,
-    kApp1 = 0xE1,
-    kTem = 0x01,
-};
-
-struct Segment {
-    uint8_t marker = 0;
-    uint64_t payload = 0;  // offset of the bytes after the length
-    uint32_t length = 0;   // payload bytes the segment claims
-};
-
-bool StandAlone(uint8_t marker) { return marker == kSoi || marker == kTem || (marker >= 0xD0 && marker <= 0xD7); }
-
-// Calls visit for each segment from the one after the start-of-image marker
-// until visit returns true, the scan data begins, the bytes stop looking
-// like markers, or the limit is reached.
-template <class Visit>
-bool WalkSegments(pmstd::source& bytes, Visit visit) {
-    uint64_t at = 2;
-    for (uint32_t markers = 0; markers < ReaderLimits::maxJpegMarkers; ++markers) {
-        uint8_t head[2] = {};
-        if (bytes.readAt(at, head, 2) != 2 || head[0] != 0xFF) return false;
-        if (head[1] == 0xFF) {  // fill byte before a marker
-            ++at;
-            continue;
-        }
-        at += 2;
-        if (StandAlone(head[1])) continue;
-        if (head[1] == kEoi || head[1] == kSos) return false;
-        uint8_t len[2] = {};
-        if (bytes.readAt(at, len, 2) != 2) return false;
-        const uint32_t length = (uint32_t(len[0]) << 8) | len[1];
-        if (length < 2) return false;  // cannot cover its own two bytes
-        if (visit(Segment{head[1], at + 2, length - 2})) return true;
-        at += length;
-    }
-    return false;
-}
-
-bool IsFrameMarker(uint8_t marker) {
-    // C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) share the range.
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
+constexpr uint8_t kSoi = 0xD8;
+constexpr uint8_t kApp1 = 0xE1;
 
 uint16_t ExifOrientation(pmstd::istream& in) {
     const std::optional<ExifBlock> block = FindExifBlock(in);
@@ -78,16 +33,20 @@ bool IsJpegFile(pmstd::istream& in) {
 
 std::optional<ExifBlock> FindExifBlock(pmstd::istream& in) {
     if (!IsJpegFile(in)) return std::nullopt;
-    pmstd::source& bytes = *in.bytes();
     static const uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     std::optional<ExifBlock> found;
-    WalkSegments(bytes, [&](const Segment& s) {
+    // From the segment after the start of image, on a stream of its own:
+    // what came before on the caller's stream does not stop the walk.
+    pmstd::ifstream scan(*in.bytes());
+    scan.seek(2);
+    WalkJpegSegments(scan, [&](pmstd::istream& segments, const JpegSegment& s) {
         if (s.marker != kApp1 || s.length < sizeof kExif) return false;
         uint8_t name[sizeof kExif] = {};
-        if (bytes.readAt(s.payload, name, sizeof name) != sizeof name || std::memcmp(name, kExif, sizeof kExif) != 0)
+        segments.seek(s.payload);
+        if (!segments.read(name, sizeof name) || std::memcmp(name, kExif, sizeof kExif) != 0)
             return false;  // XMP and other APP1 segments
         const uint64_t start = s.payload + sizeof kExif;
-        const uint64_t end = std::min<uint64_t>(s.payload + s.length, bytes.size());
+        const uint64_t end = std::min<uint64_t>(s.payload + s.length, segments.size());
         found = ExifBlock{start, end > start ? end - start : 0};
         return true;
     });
@@ -96,16 +55,9 @@ std::optional<ExifBlock> FindExifBlock(pmstd::istream& in) {
 
 std::optional<JpegFrameSize> FindJpegFrameSize(pmstd::istream& in) {
     if (!IsJpegFile(in)) return std::nullopt;
-    pmstd::source& bytes = *in.bytes();
-    std::optional<JpegFrameSize> found;
-    WalkSegments(bytes, [&](const Segment& s) {
-        if (!IsFrameMarker(s.marker)) return false;
-        uint8_t frame[5] = {};  // precision, height, width
-        if (s.length < sizeof frame || bytes.readAt(s.payload, frame, sizeof frame) != sizeof frame) return true;
-        found = JpegFrameSize{(uint32_t(frame[3]) << 8) | frame[4], (uint32_t(frame[1]) << 8) | frame[2]};
-        return true;
-    });
-    return found;
+    pmstd::ifstream scan(*in.bytes());
+    scan.seek(2);
+    return ReadJpegFrameSize(scan);
 }
 
 windowsource::windowsource(pmstd::source& base, uint64_t offset, uint64_t size)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "nef/jpegmarkers.h"
 #include "nef/source.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
@@ -27,10 +28,6 @@ struct ExifBlock {
 std::optional<ExifBlock> FindExifBlock(pmstd::istream& in);
 
 // The picture's size from its frame header (any start-of-frame marker).
-struct JpegFrameSize {
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
 std::optional<JpegFrameSize> FindJpegFrameSize(pmstd::istream& in);
 
 // A part of another source, seen as a source starting at offset 0.

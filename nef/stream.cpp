@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "nef/limits.h"  // the marker cap of the JPEG size scan
+#include "nef/jpegmarkers.h"
 
 namespace pmstd {
 
@@ -116,34 +116,11 @@ TiffHeader ParseTiffHeader(const uint8_t bytes[8]) {
 }
 
 bool istream::ReadJpegSize(uint32_t& width, uint32_t& height) {
-    bool found = false;
-    uint8_t code = 0;
-    uint32_t markers = 0;
-    do {
-        if (++markers > nef::ReaderLimits::maxJpegMarkers) break;
-        uint8_t pair[2] = {};
-        read(pair, 2);
-        code = pair[1];
-        if (!good()) break;
-        if (code == 0xD8 || code == 0xD9) continue;
-        uint8_t len[2] = {};
-        read(len, 2);
-        uint32_t length = (uint32_t(len[0]) << 8) | len[1];
-        if (code == 0xC0) {
-            uint8_t frame[5] = {};
-            read(frame, sizeof frame);
-            if (!good()) break;
-            height = (uint32_t(frame[1]) << 8) | frame[2];
-            width = (uint32_t(frame[3]) << 8) | frame[4];
-            found = true;
-        } else {
-            // A length below 2 cannot cover its own two bytes; walking on
-            // would go backwards or stand still.
-            if (length < 2) break;
-            skip(int64_t(length) - 2);
-        }
-    } while (good() && code != 0xC0 && code != 0xD9);
-    return found;
+    const std::optional<nef::JpegFrameSize> frame = nef::ReadJpegFrameSize(*this);
+    if (!frame) return false;
+    width = frame->width;
+    height = frame->height;
+    return true;
 }
 
 }  // namespace pmstd

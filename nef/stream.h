@@ -65,8 +65,9 @@ public:
     // it stored; fewer than n make the stream not good, as read does.
     size_t ReadAvailable(void* buffer, size_t n);
 
-    // Scans JPEG marker segments from the current position for a baseline
-    // frame header; stores its width and height when found.
+    // Walks JPEG marker segments from the current position
+    // (nef/jpegmarkers.h) to the first frame header, of any kind; stores its
+    // width and height when found.
     bool ReadJpegSize(uint32_t& width, uint32_t& height);
 
 protected:

@@ -1,19 +1,16 @@
-// Uncompressed strip pictures and the orientation step.
+// Uncompressed strip pictures, and the page's orientation step (the turn
+// itself is imaging/orientation's).
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "imaging/orientation.h"
 #include "nef/limits.h"
 #include "nef/tiff.h"
 
 namespace nef {
 
 namespace {
-
-imaging::PixelBuffer AllocatePixels(uint64_t bytes) {
-    void* p = bytes ? std::calloc(size_t(bytes), 1) : std::calloc(1, 1);
-    return imaging::PixelBuffer(static_cast<uint8_t*>(p));
-}
 
 // How one page's samples turn into blue-green-red pixels.
 struct SampleLayout {
@@ -162,38 +159,13 @@ bool TiffPage::ReadStrips(pmstd::istream& in) {
 }
 
 void TiffPage::ApplyOrientation() {
-    const int16_t o = orientation;
+    const int o = orientation;
     orientation = 1;
-    if (!bits || o < 2 || o > 8) return;
-
-    const uint64_t w = uint64_t(bits.width), h = uint64_t(bits.height);
-    const bool swap = o >= 5;
-    const uint64_t nw = swap ? h : w, nh = swap ? w : h;
-    const uint64_t srcStride = imaging::RowStride(w, 3), dstStride = imaging::RowStride(nw, 3);
-    imaging::PixelBuffer out = AllocatePixels(dstStride * nh);
-    if (!out) throw OutOfMemory();
-
-    const uint8_t* src = bits.pixels.get();
-    for (uint64_t y = 0; y < h; ++y) {
-        const uint8_t* row = src + y * srcStride;
-        for (uint64_t x = 0; x < w; ++x) {
-            uint64_t dx = x, dy = y;
-            switch (o) {
-            case 2: dx = w - 1 - x; dy = y; break;
-            case 3: dx = w - 1 - x; dy = h - 1 - y; break;
-            case 4: dx = x; dy = h - 1 - y; break;
-            case 5: dx = y; dy = x; break;
-            case 6: dx = h - 1 - y; dy = x; break;
-            case 7: dx = h - 1 - y; dy = w - 1 - x; break;
-            case 8: dx = y; dy = w - 1 - x; break;
-            }
-            std::memcpy(out.get() + dy * dstStride + dx * 3, row + x * 3, 3);
-        }
-    }
-    bits.pixels = std::move(out);
-    bits.width = int32_t(nw);
-    bits.height = int32_t(nh);
-    if (swap) std::swap(width, height);
+    if (!bits || o == imaging::kUpright || !imaging::IsOrientation(o)) return;
+    imaging::DecodedImage turned = imaging::Oriented(bits.View(), o);
+    if (!turned) throw OutOfMemory();
+    bits = std::move(turned);
+    if (imaging::SwapsSides(o)) std::swap(width, height);
 }
 
 }  // namespace nef

@@ -3,8 +3,9 @@
 # Glimpser's canvas through the registered Release Pixmoor.dll under Wine,
 # against libjpeg-turbo on the same JPEGs; prints the ratio table.
 #
-#   bash scripts/bench-wine.sh [REPETITIONS]
+#   bash scripts/bench-wine.sh [--chart FILE.svg] [REPETITIONS]
 #
+# --chart also draws the ratio table as a bar chart (scripts/bar-chart.sh).
 # Needs the win64 tree built (the test command builds it) and the corpus's
 # camera JPEGs (../shared/corpus, or PIXMOOR_CORPUS=FOLDER). It works in a
 # private Wine prefix of its own, removed at the end. Not part of the tests.
@@ -15,6 +16,12 @@ set -euo pipefail
 # shellcheck source=cmake/wine-loader.sh
 . "$pixmoor_root/cmake/wine-loader.sh"
 on_display "$0" "$@"
+chart=""
+if [ "${1:-}" = --chart ]; then
+  [ $# -ge 2 ] || { echo "bench-wine: --chart needs a file name" >&2; exit 2; }
+  chart=$(realpath -m "$2")
+  shift 2
+fi
 
 build=$pixmoor_root/build/win64
 bench=$build/bench/pixmoor_wine_bench.exe
@@ -40,4 +47,11 @@ trap cleanup EXIT
 bash "$pixmoor_root/scripts/wine-prefix.sh" "$prefix" >/dev/null
 export WINEPREFIX=$prefix
 "$wine_loader" regsvr32 /s "$(winpath "$dll")"
-"$wine_loader" "$bench" "$(winpath "$corpus")" "$@"
+"$wine_loader" "$bench" "$(winpath "$corpus")" "$@" | tr -d '\r' | tee "$prefix/output.txt"
+[ -n "$chart" ] || exit 0
+bash "$pixmoor_root/scripts/bar-chart.sh" --after '^under Wine' --labels 'file,call,box' --values '/ (a),/ (b)' \
+  --title "Explorer's thumbnails and Glimpser's canvas under Wine: Pixmoor's CPU time / libjpeg-turbo's" \
+  --caption "(a) libjpeg-turbo's full decode from memory; (b) its decode at the scale that just covers the box." \
+  --caption "Below 1: Pixmoor takes less time. Medians of per-repetition ratios, $("$wine_loader" --version 2>/dev/null || echo Wine)." \
+  <"$prefix/output.txt" >"$chart"
+echo "bench-wine: chart in $chart"

@@ -4,7 +4,10 @@
 # the batch tool, saying where every file went. Then the Windows part, when
 # present.
 #
-#   bash scripts/demo.sh [OUTPUT_FOLDER]      (default: ./demo-output)
+#   bash scripts/demo.sh [--images] [OUTPUT_FOLDER]      (default: ./demo-output)
+#
+# --images also refreshes the front page's pictures in docs/images from what
+# the demo made (scripts/doc-images.sh).
 #
 # PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8));
 # PIXMOOR_BUILD_DIR the build tree (default build/native, the test command's).
@@ -13,6 +16,8 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$pixmoor_root
+images=""
+if [ "${1:-}" = --images ]; then images=$root/docs/images; shift; fi
 out=${1:-demo-output}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -79,6 +84,11 @@ echo "   tips as JSON: $json"
 if [ -f "$root/scripts/demo-wine.sh" ]; then
   log "Windows part (scripts/demo-wine.sh)"
   bash "$root/scripts/demo-wine.sh" "$out"
+fi
+
+if [ -n "$images" ]; then
+  log "the front page's pictures into $images"
+  bash "$root/scripts/doc-images.sh" "$out" "$images"
 fi
 
 if [ "$faults" -ne 0 ]; then

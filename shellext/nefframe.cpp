@@ -7,6 +7,7 @@
 #include <new>
 
 #include "imaging/fit.h"
+#include "imaging/orientation.h"
 #include "nef/tiff.h"
 #include "shellext/photoproperties.h"
 
@@ -161,32 +162,17 @@ void CopyArea(const imaging::BgrView& picture, const imaging::Rect& area, uint8_
 }
 
 imaging::Rect TurnedSize(const imaging::Rect& area, int orientation) {
-    if (orientation >= 5) return {0, 0, area.height, area.width};
+    if (imaging::SwapsSides(orientation)) return {0, 0, area.height, area.width};
     return {0, 0, area.width, area.height};
 }
 
 bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int orientation, uint8_t* out,
                 uint64_t stride) {
-    if (orientation == 1 || area.width == 0 || area.height == 0) {
-        CopyArea(picture, area, out, stride);
-        return true;
-    }
-    try {
-        nef::TiffPage piece(false);
-        const uint64_t pieceStride = imaging::RowStride(uint64_t(area.width), 3);
-        piece.bits.pixels.reset(static_cast<uint8_t*>(std::calloc(pieceStride * uint64_t(area.height), 1)));
-        if (!piece.bits.pixels) return false;
-        piece.bits.width = area.width;
-        piece.bits.height = area.height;
-        CopyArea(picture, area, piece.bits.pixels.get(), pieceStride);
-        piece.orientation = int16_t(orientation);
-        piece.ApplyOrientation();
-        const imaging::Rect turned = TurnedSize(area, orientation);
-        CopyArea(piece.bits.View(), turned, out, stride);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    if (area.width == 0 || area.height == 0) return true;
+    const imaging::BgrView part{picture.pixels + uint64_t(area.y) * picture.stride + uint64_t(area.x) * 3, area.width,
+                                area.height, picture.stride};
+    imaging::Orient(part, orientation, out, stride);
+    return true;
 }
 
 namespace {

@@ -93,8 +93,9 @@ void CopyArea(const imaging::BgrView& picture, const imaging::Rect& area, uint8_
 // The size of area turned by an EXIF orientation.
 imaging::Rect TurnedSize(const imaging::Rect& area, int orientation);
 // Copies area of picture turned by orientation (OrientationForTransform)
-// into out, whose size CheckCopy has checked for TurnedSize(area). Turns
-// through the reader's orientation step; false when memory runs out.
+// into out, whose size CheckCopy has checked for TurnedSize(area). The turn
+// writes straight into out and needs no memory of its own, so it does not
+// fail: true.
 bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int orientation, uint8_t* out,
                 uint64_t stride);
 

@@ -1,6 +1,6 @@
 // The photo properties of a NEF as the shell's property system wants them:
 // typed values, taken from the raw values of one reading of the file
-// (tipfields.h). Which properties exist and how each is derived lives here;
+// (nef/exifvalues.h). Which properties exist and how each is derived lives here;
 // the Win32 edge only maps them to property keys and PROPVARIANTs.
 #pragma once
 #include <cstdint>

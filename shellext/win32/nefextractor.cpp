@@ -26,7 +26,7 @@ IUnknown* CNefExtractor::FindInterface(REFIID iid) {
 
 STDMETHODIMP CNefExtractor::GetLocation(LPWSTR path, DWORD pathSize, DWORD* priority, const SIZE* size, DWORD,
                                         DWORD* flags) {
-    if (!path || !priority || !flags) return S_FALSE;
+    if (!path || !priority || !flags) return E_POINTER;
 
     const shellext::ExtensionSettings& settings = Settings();
     // The shell is to draw neither an icon stamp nor a border on ours.
@@ -64,10 +64,7 @@ HBITMAP CNefExtractor::MakeThumbnail() {
 }
 
 STDMETHODIMP CNefExtractor::Extract(HBITMAP* bitmap) {
-    if (!bitmap) {
-        taskState = IRTIR_TASK_SUSPENDED;
-        return S_OK;
-    }
+    if (!bitmap) return E_POINTER;
     taskState = IRTIR_TASK_RUNNING;
     *bitmap = nullptr;
 
@@ -84,7 +81,8 @@ STDMETHODIMP CNefExtractor::Extract(HBITMAP* bitmap) {
 }
 
 STDMETHODIMP CNefExtractor::GetDateStamp(FILETIME* stamp) {
-    if (!Settings().cacheThumbnails || !stamp) return S_FALSE;
+    if (!stamp) return E_POINTER;
+    if (!Settings().cacheThumbnails) return S_FALSE;
     try {
         stamp->dwLowDateTime = 0;
         stamp->dwHighDateTime = 0;

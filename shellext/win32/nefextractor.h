@@ -16,7 +16,7 @@ class CNefExtractor : public IExtractImage2, public IPersistFileImpl, public IRu
 public:
     IUnknown* FindInterface(REFIID iid);
 
-    // IExtractImage
+    // IExtractImage. A null out pointer gives E_POINTER, and nothing changes.
     STDMETHODIMP GetLocation(LPWSTR path, DWORD pathSize, DWORD* priority, const SIZE* size, DWORD depth,
                              DWORD* flags) override;
     STDMETHODIMP Extract(HBITMAP* bitmap) override;

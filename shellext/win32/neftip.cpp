@@ -20,7 +20,7 @@ IUnknown* CNefTip::FindInterface(REFIID iid) {
 }
 
 STDMETHODIMP CNefTip::GetInfoTip(DWORD, PWSTR* text) {
-    if (!text) return S_FALSE;
+    if (!text) return E_POINTER;
     *text = nullptr;
 
     Microsoft::WRL::ComPtr<IMalloc> allocator;

@@ -12,8 +12,9 @@ class CNefTip : public IQueryInfo, public IPersistFileImpl {
 public:
     IUnknown* FindInterface(REFIID iid);
 
-    // S_FALSE for a null out pointer or when reading the file failed by
-    // exception; S_OK otherwise, with text from the shell's allocator.
+    // E_POINTER for a null out pointer, as every method here; S_FALSE when
+    // reading the file failed by exception; S_OK otherwise, with text from
+    // the shell's allocator.
     STDMETHODIMP GetInfoTip(DWORD flags, PWSTR* text) override;
     STDMETHODIMP GetInfoFlags(DWORD* flags) override;
 

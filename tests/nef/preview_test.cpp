@@ -205,6 +205,9 @@ TEST_P(PreviewVariant, DecodesLikeTheBaselinePreview) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreviewVariant,
                          ::testing::Values(VariantCase{"Progressive", true, false, true},
+                                           // Measured from its frame header, it sorts above the
+                                           // thumbnail and is the largest picture.
+                                           VariantCase{"ProgressiveWithoutSizeTags", true, false, false},
                                            VariantCase{"StripOffsets", false, true, true},
                                            VariantCase{"ProgressiveByStrips", true, true, true}),
                          testsupport::ByName());

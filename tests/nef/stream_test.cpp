@@ -222,8 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
         JpegSizeCase{"AfterApp1",
                      Seq({0xFF, 0xD8, 0xFF, 0xE1, 0, 6, 'E', 'x', 'i', 'f', 0xFF, 0xC0, 0, 17, 8, 0, 120, 0, 160}),
                      true, 160, 120},
-        // Only the baseline frame header is measured.
-        JpegSizeCase{"Progressive", Encoded(64, 48, true), false, 0, 0},
+        // Every kind of frame header is measured, and fill bytes may stand
+        // before a marker.
+        JpegSizeCase{"Progressive", Encoded(64, 48, true), true, 64, 48},
+        JpegSizeCase{"FillBytes", Seq({0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xC2, 0, 17, 8, 0, 9, 0, 7}), true, 7, 9},
+        // Huffman tables share the frame headers' range of codes.
+        JpegSizeCase{"TablesBeforeFrame",
+                     Seq({0xFF, 0xD8, 0xFF, 0xC4, 0, 4, 0, 0, 0xFF, 0xC1, 0, 17, 8, 0, 3, 0, 5}), true, 5, 3},
+        // The scan data ends the walk: what follows is coded, not markers.
+        JpegSizeCase{"FrameAfterScan", Seq({0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xC0, 0, 17, 8, 0, 1, 0, 2}), false,
+                     0, 0},
         JpegSizeCase{"EndOfImageFirst", Seq({0xFF, 0xD8, 0xFF, 0xD9, 0xFF, 0xC0, 0, 17, 8, 0, 1, 0, 2}), false, 0, 0},
         // A length below 2 ends the scan; walking on from it would reach the
         // frame header behind it by accident.

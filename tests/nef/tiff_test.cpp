@@ -500,8 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegSizedCase{"TagsKept", true, 160, 120, false, 160, 120},
                       JpegSizedCase{"WidthZero", true, 0, 120, false, 640, 424},
                       JpegSizedCase{"TooWide", true, 70000, 120, false, 640, 424},
-                      // A progressive frame is not measured.
-                      JpegSizedCase{"Progressive", false, 0, 0, true, 0, 0}),
+                      JpegSizedCase{"Progressive", false, 0, 0, true, 640, 424}),
     testsupport::ByName());
 
 struct StringCase {

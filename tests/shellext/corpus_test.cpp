@@ -24,9 +24,9 @@ bool Extract(const Bytes& file, TipFields& fields) {
 }
 
 // Against the corpus table, as the reading rules have it (the ISO: see
-// support/camera_files.h). The D5000 file's thumbnail is progressive, so
-// measuring it scans to the end of the file; the EXIF directory read after
-// it must still be there.
+// support/camera_files.h). The D5000 file's thumbnail is progressive and
+// measured from its frame header; the EXIF directory read after it must
+// still be there.
 TEST(Corpus, CameraExif) {
     PM_SKIP_WITHOUT_CAMERA_FILES();
     for (const testsupport::CameraFile& r : testsupport::kCameraFiles) {

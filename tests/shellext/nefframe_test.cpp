@@ -194,6 +194,11 @@ TEST(NefFrame, TurnedCopiesFollowTheTransform) {
         }
         EXPECT_EQ(c.expect, rows) << c.transform;
     }
+    // A part of the picture: b c / e f, turned a quarter clockwise.
+    const imaging::Rect right{1, 0, 2, 2};
+    uint8_t part[2 * 2 * 3] = {};
+    ASSERT_TRUE(shellext::CopyTurned(image.View(), right, 6, part, 2 * 3));
+    EXPECT_EQ("ebfc", std::string({char(part[0]), char(part[3]), char(part[6]), char(part[9])}));
     EXPECT_FALSE(shellext::OrientationForTransform(1 | 8).has_value());
     EXPECT_FALSE(shellext::OrientationForTransform(4).has_value());
 }

@@ -259,7 +259,7 @@ TEST(ExtractTipFields, MakerNoteOutsideTheFileLeavesTheRest) {
 }  // namespace
 
 // Measuring a preview without size tags may run into the end of the file
-// (a progressive or damaged stream); the EXIF directory read afterwards
+// (a damaged stream); the EXIF directory read afterwards
 // must not lose its facts to that.
 TEST(ExtractTipFields, PreviewSizeScanDoesNotSpoilLaterDirectories) {
     for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
@@ -277,97 +277,30 @@ TEST(ExtractTipFields, PreviewSizeScanDoesNotSpoilLaterDirectories) {
 
 namespace {
 
-using shellext::ExifValues;
-using shellext::ReadExifValues;
-
-ExifValues Values(const Bytes& file) {
-    pmstd::ifstream in(fixtures::OpenBytes(file));
-    ExifValues values;
-    EXPECT_TRUE(ReadExifValues(in, values));
-    return values;
-}
-
-// The values the tip formats, unformatted, from the same walk.
-TEST(ReadExifValues, RawValuesInEveryByteOrder) {
+// The tip is the reader's values formatted (the values themselves:
+// tests/nef/exifvalues_test.cpp).
+TEST(FormatTipFields, TheValuesOfTheWalk) {
     for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
         SCOPED_TRACE(Name(order));
         NefOptions o;
         o.order = order;
-        o.orientation = 6;
         o.exposureTime = {10, 2500};
         o.fNumber = {56, 10};
-        o.focalLength = {500, 10};
         o.flash = 0x19;  // fired, auto mode
         o.iso = 100;
         o.makerNoteIso = 200;
-        o.copyright = "Someone  ";
-        o.userComment = "hello";
-        ExifValues v = Values(fixtures::MakeNef(o));
-        EXPECT_EQ(v.make, "NIKON CORPORATION");
-        EXPECT_EQ(v.model, "NIKON D70");
-        EXPECT_EQ(v.copyright, "Someone");
-        EXPECT_EQ(v.orientation, std::optional<uint16_t>(6));
-        ASSERT_TRUE(v.size);
-        EXPECT_EQ(v.size->width, 3008u);
-        EXPECT_EQ(v.size->height, 2000u);
-        EXPECT_EQ(v.size->bitsPerSample, std::optional<uint16_t>(12));
-        EXPECT_EQ(v.dateTime, "2004:11:21 21:29:12");
-        EXPECT_TRUE(v.hasExif);
-        ASSERT_TRUE(v.exposureTime && v.fNumber && v.focalLength);
-        EXPECT_EQ(v.exposureTime->numerator, 10u);
-        EXPECT_EQ(v.exposureTime->denominator, 2500u);
-        EXPECT_EQ(v.fNumber->numerator, 56u);
-        EXPECT_EQ(v.focalLength->denominator, 10u);
-        EXPECT_EQ(v.flash, std::optional<uint16_t>(0x19));
-        EXPECT_EQ(v.exifIso, 100);
-        EXPECT_EQ(v.makerNoteIso, 200);
-        EXPECT_EQ(v.Iso(), 200);  // the maker note first
-        EXPECT_EQ(v.comment, "hello");
-
-        // And the tip is these values formatted.
-        const TipFields f = shellext::FormatTipFields(v);
+        pmstd::ifstream in(fixtures::OpenBytes(fixtures::MakeNef(o)));
+        nef::ExifValues values;
+        ASSERT_TRUE(nef::ReadExifValues(in, values));
+        const TipFields f = shellext::FormatTipFields(values);
         EXPECT_EQ(f.exposure, "1/250s f5.6 ISO 200");
         EXPECT_EQ(f.flash, "Flash");
         EXPECT_EQ(f.size, "3008 X 2000 12 bps");
     }
-}
-
-// What a file does not store stays unset, not defaulted.
-TEST(ReadExifValues, AbsentFactsStayUnset) {
-    NefOptions o;
-    o.orientation = 0;
-    o.makerNote = false;
-    o.fNumber = {0, 1};
-    o.make.clear();
-    NefLayout n = fixtures::MakeNefLayout(o);
-    n.builder.dir(n.ifd0).Remove(271);
-    n.builder.dir(n.exif).Remove(37385);  // Flash
-    ExifValues v = Values(n.builder.Build());
-    EXPECT_EQ(v.make, "");
-    EXPECT_FALSE(v.orientation);
-    EXPECT_FALSE(v.fNumber);
-    EXPECT_FALSE(v.flash);
-    EXPECT_EQ(v.makerNoteIso, 0);
-    EXPECT_EQ(v.Iso(), 400);  // EXIF's, without a maker note
-    // The tip still says "No Flash" for an EXIF directory without Flash.
-    EXPECT_EQ(shellext::FormatTipFields(v).flash, "No Flash");
-
-    o = NefOptions();
-    o.exif = false;
-    v = Values(fixtures::MakeNef(o));
-    EXPECT_FALSE(v.hasExif);
-    EXPECT_FALSE(v.exposureTime || v.focalLength || v.flash);
-    EXPECT_EQ(v.Iso(), 0);
-    EXPECT_EQ(v.model, "NIKON D70");
-    EXPECT_TRUE(v.size);
-}
-
-TEST(ReadExifValues, NotTiffLeavesTheValues) {
-    ExifValues v;
-    v.model = "kept";
-    pmstd::ifstream in(fixtures::OpenBytes(Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}));
-    EXPECT_FALSE(ReadExifValues(in, v));
-    EXPECT_EQ(v.model, "kept");
+    // "No Flash" for an EXIF directory without Flash.
+    NefLayout n = fixtures::MakeNefLayout(NefOptions());
+    n.builder.dir(n.exif).Remove(37385);
+    EXPECT_EQ(Extract(n.builder.Build()).flash, "No Flash");
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST_F(Extractor, GetLocationRefusesNullPointersAndCutsThePathToTheBuffer) {
     wchar_t path[MAX_PATH] = L"untouched";
     DWORD priority = 7, flags = 0;
     SIZE size = {96, 96};
-    EXPECT_EQ(S_FALSE, extractor->GetLocation(nullptr, MAX_PATH, &priority, &size, 24, &flags));
-    EXPECT_EQ(S_FALSE, extractor->GetLocation(path, MAX_PATH, nullptr, &size, 24, &flags));
-    EXPECT_EQ(S_FALSE, extractor->GetLocation(path, MAX_PATH, &priority, &size, 24, nullptr));
+    EXPECT_EQ(E_POINTER, extractor->GetLocation(nullptr, MAX_PATH, &priority, &size, 24, &flags));
+    EXPECT_EQ(E_POINTER, extractor->GetLocation(path, MAX_PATH, nullptr, &size, 24, &flags));
+    EXPECT_EQ(E_POINTER, extractor->GetLocation(path, MAX_PATH, &priority, &size, 24, nullptr));
     EXPECT_EQ(7u, priority);
     EXPECT_EQ(0u, flags);
     EXPECT_STREQ(L"untouched", path);
@@ -196,8 +196,8 @@ TEST_F(Extractor, NoPictureGivesANullBitmapAndTaskStatesFollowExtract) {
     ASSERT_EQ(S_OK, extractor->QueryInterface(IID_IRunnableTask, &task));
     EXPECT_EQ(ULONG(IRTIR_TASK_NOT_RUNNING), task->IsRunning());
 
-    EXPECT_EQ(S_OK, extractor->Extract(nullptr));
-    EXPECT_EQ(ULONG(IRTIR_TASK_SUSPENDED), task->IsRunning());
+    EXPECT_EQ(E_POINTER, extractor->Extract(nullptr));
+    EXPECT_EQ(ULONG(IRTIR_TASK_NOT_RUNNING), task->IsRunning()) << "a refused call changes nothing";
 
     HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
     EXPECT_EQ(S_OK, extractor->Extract(&bitmap));
@@ -232,7 +232,7 @@ TEST_F(Extractor, DateStampIsTheFilesLastWriteTime) {
     ASSERT_EQ(S_OK, extractor->GetDateStamp(&stamp));
     EXPECT_EQ(expected.dwLowDateTime, stamp.dwLowDateTime);
     EXPECT_EQ(expected.dwHighDateTime, stamp.dwHighDateTime);
-    EXPECT_EQ(S_FALSE, extractor->GetDateStamp(nullptr));
+    EXPECT_EQ(E_POINTER, extractor->GetDateStamp(nullptr));
 
     ComPtr<IExtractImage2> missing;
     ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefExtractor, "C:\\no\\such\\file.nef", missing));

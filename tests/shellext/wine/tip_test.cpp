@@ -89,7 +89,7 @@ TEST_F(InfoTipDefaults, DatesInTheUsersFormat) {
 TEST_F(InfoTipDefaults, NullOutPointerAndFlags) {
     ComPtr<IQueryInfo> tip;
     ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefTip, "C:\\x.nef", tip, IID_IQueryInfo));
-    EXPECT_EQ(S_FALSE, tip->GetInfoTip(0, nullptr));
+    EXPECT_EQ(E_POINTER, tip->GetInfoTip(0, nullptr));
     DWORD flags = 5;
     EXPECT_EQ(S_OK, tip->GetInfoFlags(&flags));
     EXPECT_EQ(0u, flags);
