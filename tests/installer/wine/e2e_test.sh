@@ -456,6 +456,11 @@ scenario_quiet() {
   touch "$work/release"
   wait "$holder"
 
+  echo "-- setup.exe /? shows the switches, and a window answers it"
+  drive "Pixmoor Setup=click:OK" -- "$(winpath "$folder/setup.exe")" /?
+  check "/?: exit status" "$rc" 0
+  has "/?: the switches" "$out" 'installs with no window, accepting the agreement'
+
   echo "-- a switch setup does not know"
   quiet_run "$(winpath "$folder/setup.exe")" /quiet /silent
   check "unknown switch: exit code" "$code" 87
