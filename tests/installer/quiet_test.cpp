@@ -130,6 +130,8 @@ TEST(QuietInstall, ExitCodes) {
         {"uninstall list not writable", [](MemoryPlatform& p) {
              p.addFolder(kInstalled + "\\uninstall.dat");
          }, 29, "The uninstall data"},
+        {"backup not writable", [](MemoryPlatform& p) { p.addFolder(kInstalled + "\\restore.reg"); }, 29,
+         "Can't write"},
         {"a self-registering program that does not run", [](MemoryPlatform& p) {
              p.selfRegistering.insert("c:\\program files\\brambleco\\pixmoor\\glimpser.exe");
              p.runSucceeds = false;
@@ -149,9 +151,10 @@ TEST(QuietUninstall, ExitCodes) {
     const std::string dll = "c:\\program files\\brambleco\\pixmoor\\pixmoor.dll";
     struct Case {
         const char* what;
-        std::function<void(MemoryPlatform&)> arrange;
+        std::function<void(MemoryPlatform&)> arrange;  // after the installation
         unsigned long code;
         const char* logged;
+        std::function<void(MemoryPlatform&)> before = nullptr;  // before it
     } cases[] = {
         {"removed", [](MemoryPlatform&) {}, kExitDone, "Pixmoor has been removed."},
         {"a file in use", [&](MemoryPlatform& p) { p.locked.insert(dll); }, kExitRestartNeeded,
@@ -169,9 +172,15 @@ TEST(QuietUninstall, ExitCodes) {
         {"an entry key that stays", [](MemoryPlatform& p) {
              p.stickyKeys.insert(MemoryPlatform::keyId(Root::LocalMachine, kEntryKey));
          }, 1013, "can't be deleted"},
+        {"a value that can't be written back", [](MemoryPlatform& p) {
+             p.readOnlyKeys.insert(MemoryPlatform::keyId(Root::LocalMachine, kEntryKey));
+         }, 1013, "can't be written back",
+         // An entry of that name was there before: its value is overwritten, to be restored.
+         [](MemoryPlatform& p) { p.setValueText(Root::LocalMachine, kEntryKey, "DisplayName", "earlier"); }},
     };
     for (const Case& c : cases) {
         Quiet q;
+        if (c.before) c.before(q.platform);
         ASSERT_EQ(q.install(), kExitDone) << c.what;
         c.arrange(q.platform);
         EXPECT_EQ(q.uninstall(), c.code) << c.what << "\n" << q.log();
