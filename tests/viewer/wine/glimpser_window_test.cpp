@@ -728,6 +728,24 @@ private:
     bool set_ = false;
 };
 
+// The square of `size` pixels centred in the client area, once it differs
+// from `before` and has stopped changing (or the time is up).
+testsupport::ScreenPixels NextSquare(Glimpser& g, int32_t size, const testsupport::ScreenPixels& before) {
+    auto capture = [&] {
+        const SIZE s = g.ClientSize();
+        const POINT o = g.ToScreen(POINT{(s.cx - size) / 2, (s.cy - size) / 2});
+        return testsupport::CaptureScreen(RECT{o.x, o.y, o.x + size, o.y + size});
+    };
+    testsupport::ScreenPixels now = capture();
+    for (int i = 0; i < 50; ++i) {
+        Sleep(150);
+        testsupport::ScreenPixels again = capture();
+        if (again.bgr == now.bgr && now.bgr != before.bgr) break;
+        now = std::move(again);
+    }
+    return now;
+}
+
 // At 150 % the window is laid out for its DPI, every size scaled from 96:
 // the window 840 by 887, the canvas 768 pixels with the picture drawn at
 // that size (not a 512 canvas stretched), the buttons 36 by 33.
@@ -767,13 +785,42 @@ TEST_F(GlimpserWindow, LaidOutForTheScreensDpi) {
     EXPECT_EQ(outside, 0) << "nothing beside the buttons";
 
     // The right button turns the picture as at 96 DPI.
+    const testsupport::ScreenPixels upright = testsupport::CaptureScreen(RECT{o.x, o.y, o.x + canvas, o.y + canvas});
     g.Click(POINT{s.cx / 2 - 18, s.cy - 33 + 16});
-    Sleep(500);
-    const POINT after = g.ToScreen(POINT{(s.cx - canvas) / 2, (s.cy - canvas) / 2});
-    const testsupport::ScreenPixels turned = testsupport::CaptureScreen(RECT{after.x, after.y, after.x + canvas, after.y + canvas});
-    ExpectFramedPicture(turned, PictureArea{128, 1, 512, 766}, kClockwise, canvas);
+    ExpectFramedPicture(NextSquare(g, canvas, upright), PictureArea{128, 1, 512, 766}, kClockwise, canvas);
 
     EXPECT_TRUE(testsupport::WriteBitmapFile(PIXMOOR_ARTIFACT_DIR "/glimpser-window-150.bmp", g.Client()));
+}
+
+// Moved to a monitor of another DPI, the window lays itself out again for
+// it and keeps the quarter turn made. A single screen cannot be left, so
+// the test sends what the system sends then (without the suggested
+// rectangle, which only the system's own message carries across processes).
+TEST_F(GlimpserWindow, AnotherMonitorsDpi) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.bottom - work.top < 887 || work.right - work.left < 840)
+        GTEST_SKIP() << "the screen is too small for the window at 150 % (scripts/test.sh starts one of 1280 by 1024)";
+    Glimpser g(Quoted(Write("landscape moved.nef", fixtures::MakeNef(Landscape()))), POINT{640, 512});
+    HWND window = g.Window();
+    ASSERT_NE(window, nullptr) << g.Why();
+    SIZE s = g.ClientSize();
+    const testsupport::ScreenPixels upright = g.Canvas();
+    g.Click(RotateRightCentre(s));
+    const testsupport::ScreenPixels turned = NextCanvas(g, upright);
+    SendMessageA(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), 0);
+    // Laid out when the message returns; its paint now, before the screen is read.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 840);
+    EXPECT_EQ(outer.bottom - outer.top, 887);
+    s = g.ClientSize();
+    const int32_t canvas = 768;
+    const POINT o = g.ToScreen(POINT{(s.cx - canvas) / 2, (s.cy - canvas) / 2});
+    ExpectFramedPicture(NextSquare(g, canvas, testsupport::ScreenPixels()), PictureArea{128, 1, 512, 766}, kClockwise,
+                        canvas);
+    EXPECT_NE(turned.bgr, upright.bgr);
 }
 
 }  // namespace
