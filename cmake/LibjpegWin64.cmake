@@ -1,5 +1,6 @@
-# pixmoor::jpeg for win64: libjpeg-turbo built with the cross toolchain as a
-# static library, with SIMD (cmake/LibjpegBuild.cmake).
+# pixmoor::jpeg for the Windows trees (win64, and win32 for the 32-bit
+# DLL): libjpeg-turbo built with the tree's cross toolchain as a static
+# library, with SIMD (cmake/LibjpegBuild.cmake).
 include_guard(GLOBAL)
 include(LibjpegBuild)
 
@@ -10,7 +11,7 @@ endif()
 
 pixmoor_build_libjpeg(pixmoor::jpeg
   FOLDER libjpeg-turbo
-  WHAT "for win64 (static, SIMD)"
+  WHAT "for ${PIXMOOR_MINGW_TRIPLE} (static, SIMD)"
   KEY "${CMAKE_TOOLCHAIN_FILE}" "${PIXMOOR_NASM}"
   CONFIGURE
     "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"

@@ -157,6 +157,9 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
             continue;
         }
         if (equalNoCase(name, kGreetingName)) continue;
+        // A name with folders (x86\Pixmoor.dll) gets them in the installation
+        // folder; removal takes them away again once they are empty.
+        if (name.find('\\') != std::string::npos && fitsPath(to)) createFolderPath(platform, parentFolder(to));
         if (!fitsPath(from) || !copyEntry(context, state, from, to)) {
             if (!state.reported) context.showError(text::kErrorMoving, name);
             copyFailed = true;

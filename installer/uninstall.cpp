@@ -105,6 +105,16 @@ void putBack(Platform& platform, const std::string& path, UninstallResult& resul
     else result.staying.push_back(copy);
 }
 
+// The folders that files of the list lie in below the installation folder
+// (x86\ of a list that names x86\Pixmoor.dll), deepest first, when nothing
+// else is left in them.
+void removeEmptiedFolders(Platform& platform, const std::string& folder, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        for (std::string at = parentFolder(file); isInside(at, folder); at = parentFolder(at))
+            if (!platform.removeFolder(at)) break;
+    }
+}
+
 }  // namespace
 
 UninstallResult runUninstall(Context& context, const std::string& folder, const std::vector<std::string>& lines) {
@@ -154,6 +164,7 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
         }
     }
     for (const std::string& path : listed.kept) putBack(platform, path, result);
+    removeEmptiedFolders(platform, folder, listed.files);
     // Emptied at the restart, the folder can go then too.
     if (!platform.removeFolder(folder) && result.restartNeeded) platform.moveAtRestart(folder, "");
     return result;

@@ -134,24 +134,68 @@ void SortPagesBySize(PageList& pages) {
                      });
 }
 
+namespace {
+
+// An unsigned 128-bit number: the crop's products of 32-bit sizes and
+// resolutions need up to 103 bits, and 32-bit targets have no wider
+// integer type.
+struct Wide {
+    uint64_t high = 0;
+    uint64_t low = 0;
+};
+
+Wide Multiply(uint64_t a, uint64_t b) {
+    const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32, bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    const uint64_t ll = aLow * bLow, lh = aLow * bHigh, hl = aHigh * bLow, hh = aHigh * bHigh;
+    const uint64_t middle = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xFFFFFFFFu)};
+}
+
+// a below 2^96, so that the product fits.
+Wide Multiply(Wide a, uint32_t b) {
+    const Wide low = Multiply(a.low, b);
+    return {a.high * b + low.high, low.low};
+}
+
+bool Less(Wide a, Wide b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+
+bool IsZero(Wide a) { return a.high == 0 && a.low == 0; }
+
+// n / d rounded down, for a quotient known to be at most limit: the largest
+// q of 0..limit with q * d <= n.
+uint32_t Quotient(Wide n, Wide d, uint32_t limit) {
+    uint32_t low = 0, high = limit;
+    while (low < high) {
+        const uint32_t middle = low + (high - low + 1) / 2;
+        if (Less(n, Multiply(d, middle))) high = middle - 1;
+        else low = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
 CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
-    // Products of 32-bit sizes and resolutions overflow 64 bits; 128 bits
-    // cannot overflow here.
-    using Wide = __int128;
     CropRect crop{0, 0, width, height};
-    Wide a = L.xResolution.numerator ? L.xResolution.numerator : 1;
-    Wide b = L.yResolution.numerator ? L.yResolution.numerator : 1;
-    Wide pw = (Wide(L.width) * 100 / a) * L.xResolution.denominator;
-    Wide ph = (Wide(L.height) * 100 / b) * L.yResolution.denominator;
-    if ((pw > ph) != (width > height)) std::swap(pw, ph);
-    if (pw == 0 || ph == 0) return crop;
-    const Wide w = width, h = height;
-    if (h * pw > w * ph) {
-        Wide x = h - (w * ph / pw) + 3;
+    // A decoded picture always has area; anything else has nothing to crop.
+    if (width <= 0 || height <= 0) return crop;
+    const uint64_t a = L.xResolution.numerator ? L.xResolution.numerator : 1;
+    const uint64_t b = L.yResolution.numerator ? L.yResolution.numerator : 1;
+    // Below 2^39 times a 32-bit denominator: below 2^71.
+    Wide pw = Multiply(uint64_t(L.width) * 100 / a, L.xResolution.denominator);
+    Wide ph = Multiply(uint64_t(L.height) * 100 / b, L.yResolution.denominator);
+    if (Less(ph, pw) != (width > height)) std::swap(pw, ph);
+    if (IsZero(pw) || IsZero(ph)) return crop;
+    const uint32_t w = uint32_t(width), h = uint32_t(height);
+    const Wide tall = Multiply(pw, h), wide = Multiply(ph, w);
+    if (Less(wide, tall)) {
+        // w * ph / pw < h, so the quotient is below h.
+        const int64_t x = int64_t(h) - Quotient(wide, pw, h) + 3;
         crop.top += int32_t(x - x / 2);
         crop.bottom -= int32_t(x / 2);
     } else {
-        Wide x = w - (h * pw / ph) + 3;
+        // h * pw / ph <= w.
+        const int64_t x = int64_t(w) - Quotient(tall, ph, w) + 3;
         crop.left += int32_t(x - x / 2);
         crop.right -= int32_t(x / 2);
     }

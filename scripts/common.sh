@@ -5,7 +5,7 @@
 #   $pixmoor_root             the project folder
 #   $jobs                     build parallelism: PIXMOOR_JOBS, else min(nproc, 8)
 #   configure_tree TREE DIR   cmake -S $pixmoor_root -B DIR with TREE's options
-#                             (native, asan, win64, fuzz)
+#                             (native, asan, win64, win32, fuzz)
 
 pixmoor_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -19,7 +19,10 @@ configure_tree() {
     native) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
     asan) options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                    -DPIXMOOR_SANITIZE=ON) ;;
-    win64) options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$pixmoor_root/cmake/toolchain-mingw64.cmake") ;;
+    win64) options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$pixmoor_root/cmake/toolchain-mingw64.cmake"
+                    -DPIXMOOR_WIN32_TREE="$pixmoor_root/build/win32") ;;
+    # The 32-bit DLL for 32-bit programs, and its tests.
+    win32) options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$pixmoor_root/cmake/toolchain-mingw32.cmake") ;;
     fuzz) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                    -DPIXMOOR_FUZZ=ON) ;;
     *) echo "configure_tree: unknown tree '$tree'" >&2; return 2 ;;

@@ -20,8 +20,10 @@
 #   bash scripts/demo-wine.sh OUTPUT_FOLDER
 #
 # PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8));
-# PIXMOOR_WIN64_BUILD_DIR the build tree (default build/win64, the test
-# command's).
+# PIXMOOR_WIN64_BUILD_DIR and PIXMOOR_WIN32_BUILD_DIR the build trees
+# (default build/win64 and build/win32, the test command's). A 32-bit
+# client also asks the installed 32-bit DLL (x86\Pixmoor.dll) for the
+# thumbnails and tips, printed beside the 64-bit client's.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -46,6 +48,14 @@ if [ ${#samples[@]} -eq 0 ]; then
   echo "demo-wine: no .nef files in $out (scripts/demo.sh writes them)" >&2
   exit 1
 fi
+
+# The 32-bit DLL and its client first, from the test command's win32 tree:
+# the setup folder carries that DLL in x86\ for 32-bit programs.
+build32=${PIXMOOR_WIN32_BUILD_DIR:-$root/build/win32}
+log "configure $build32 and build the 32-bit Pixmoor.dll and pixmoor_demo.exe (-j$jobs)"
+configure_tree win32 "$build32" >/dev/null
+cmake --build "$build32" -j "$jobs" --target Pixmoor pixmoor_demo
+demo32=$build32/shellext/win32/demo/pixmoor_demo.exe
 
 # The same tree and options as the test command's win64 tree.
 log "configure $build"
@@ -137,8 +147,55 @@ log "thumbnails and info tips through the installed classes"
 args=()
 for nef in "${samples[@]}"; do args+=("$(winpath "$nef")"); done
 rc=0
-"$wine" "$demo" "$(winpath "$out")" "${args[@]}" | tr -d '\r' || rc=$?
+"$wine" "$demo" "$(winpath "$out")" "${args[@]}" | tr -d '\r' | tee "$prefix/shell64.txt" || rc=$?
+rc64=$rc
 wic_step
+
+# The same requests from a 32-bit program, which gets the installed 32-bit
+# DLL; its BMP files go to x86/ of the output folder.
+thirty_two_bit_step() {
+  if [ ! -e "$installed/x86/Pixmoor.dll" ]; then
+    log "no x86\\Pixmoor.dll installed: no 32-bit client"
+    return
+  fi
+  log "thumbnails and info tips for a 32-bit client, through the installed x86\\Pixmoor.dll"
+  "$wine" reg query "HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor\\InprocServer32" |
+    tr -d '\r' | sed '/^$/d; s/^/   /'
+  mkdir -p "$out/x86"
+  local rc32=0
+  "$wine" "$demo32" "$(winpath "$out/x86")" "${args[@]}" | tr -d '\r' >"$prefix/shell32.txt" || rc32=$?
+  # Each client's lines, without the folders of the samples and pictures.
+  plain() {  # plain FILE WINDOWS_FOLDER...
+    local file=$1 folder
+    shift
+    for folder in "$@"; do
+      FOLDER="$folder\\" awk '{ while ((i = index($0, ENVIRON["FOLDER"])) > 0)
+                               $0 = substr($0, 1, i - 1) substr($0, i + length(ENVIRON["FOLDER"])); print }' "$file" >"$file.plain"
+      mv "$file.plain" "$file"
+    done
+  }
+  cp "$prefix/shell64.txt" "$prefix/plain64.txt"
+  cp "$prefix/shell32.txt" "$prefix/plain32.txt"
+  plain "$prefix/plain64.txt" "$(winpath "$out")"
+  plain "$prefix/plain32.txt" "$(winpath "$out/x86")" "$(winpath "$out")"
+  log "64-bit client | 32-bit client"
+  awk 'NR == FNR { left[FNR] = $0; n = FNR; next }
+       { right[FNR] = $0; if (FNR > n) n = FNR }
+       END { for (i = 1; i <= n; i++) printf "   %-88s | %s\n", left[i], right[i] }' \
+    "$prefix/plain64.txt" "$prefix/plain32.txt"
+  local bmp same=0 differ=0
+  for bmp in "$out"/x86/*.bmp; do
+    if cmp -s "$bmp" "$out/${bmp##*/}"; then same=$((same + 1)); else differ=$((differ + 1)); fi
+  done
+  # The samples include files that give nothing: both clients say so alike.
+  if [ "$rc32" -eq "$rc64" ] && [ "$differ" -eq 0 ] && diff -q "$prefix/plain64.txt" "$prefix/plain32.txt" >/dev/null; then
+    log "the 32-bit client got the same thumbnails ($same BMP files alike byte for byte), tips and properties"
+  else
+    echo "demo-wine: the 32-bit client got other answers ($differ BMP files differ, exit $rc32)" >&2
+    exit 1
+  fi
+}
+thirty_two_bit_step
 
 if [ -e "$installed/pixmoorc.cpl" ]; then
   log "the installed applet's settings dialog, as the control panel opens it"
@@ -182,7 +239,8 @@ log "removal through the installed-programs entry: $command"
 # shellcheck disable=SC2086  # the entry's command line, split as a shell would
 answer "$company=click:OK" -- $command || { echo "demo-wine: the removal failed" >&2; exit 1; }
 if [ -e "$installed" ] || "$wine" reg query "$uninstall_key" >/dev/null 2>&1 ||
-   "$wine" reg query "HKCR\\CLSID\\$CLSID_NefExtractor" >/dev/null 2>&1; then
+   "$wine" reg query "HKCR\\CLSID\\$CLSID_NefExtractor" >/dev/null 2>&1 ||
+   "$wine" reg query "HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor" >/dev/null 2>&1; then
   echo "demo-wine: the removal left the folder or the registration behind" >&2
   exit 1
 fi
@@ -223,7 +281,7 @@ log "gone again; setup.log in the user's temporary folder says:"
 tr -d '\r' <"$setup_log" | sed 's/^/   /'
 
 case $rc in
-  0) log "done; the BMP files, the -wic-256.png files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
+  0) log "done; the BMP files (the 32-bit client's in x86/), the -wic-256.png files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
   1) log "done, but some files gave no thumbnail, tip or picture through the imaging component (see above)" ;;
   *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
 esac

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and tests need, and brings
-# libjpeg-turbo's Debian source package for the win64 build. Safe to run
+# Installs every Debian package the build and tests need (wine32 and the
+# i686 compilers for the win32 tree: the i386 architecture is added for
+# them), and brings libjpeg-turbo's Debian source package for the Windows
+# builds. Safe to run
 # again: when everything is there it changes nothing and needs no root.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools
-  wine wine64 libwine-dev xvfb x11-utils imagemagick
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine64 wine32:i386 libwine-dev xvfb x11-utils imagemagick
   nasm libjpeg-dev libpng-dev
   libexiv2-dev libraw-dev libvips-dev
   googletest libgtest-dev libbenchmark-dev
@@ -62,8 +65,17 @@ add_source_entry() {
   updated=""  # the new entry is read by the next update
 }
 
+# wine32 is an i386 package: the architecture comes first, and its lists
+# with the next update.
+add_i386() {
+  dpkg --print-foreign-architectures | grep -qx i386 && return 0
+  as_root dpkg --add-architecture i386
+  updated=""
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  add_i386
   apt_update
   as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -5,8 +5,11 @@
 #   bash scripts/test.sh              all trees
 #   bash scripts/test.sh native win64 only these trees
 #
-# Trees: native (g++), asan (clang, ASan+UBSan), win64 (mingw-w64, tests under
-# Wine), fuzz (clang, libFuzzer: replays and short runs of every fuzz target).
+# Trees: native (g++), asan (clang, ASan+UBSan), win32 (mingw-w64 for i686:
+# the 32-bit DLL and its COM tests under Wine's WoW64 side), win64
+# (mingw-w64, tests under Wine), fuzz (clang, libFuzzer: replays and short
+# runs of every fuzz target). win32 comes before win64, whose setup folder
+# and tests take the 32-bit DLL from it.
 # PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8)).
 set -uo pipefail
 
@@ -88,11 +91,16 @@ probe_leak_detection() {
 
 wine_prefix=""
 xvfb_pid=""
-cleanup() {
+# Each Windows tree gets a prefix of its own.
+cleanup_prefix() {
   if [ -n "$wine_prefix" ]; then
     WINEPREFIX=$wine_prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
     rm -rf "$wine_prefix"
+    wine_prefix=""
   fi
+}
+cleanup() {
+  cleanup_prefix
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -119,34 +127,41 @@ start_display() {
   fi
   rm -f "$fifo"
   export DISPLAY=":$n"
-  log "win64: Xvfb on $DISPLAY (pid $xvfb_pid)"
+  log "Xvfb on $DISPLAY (pid $xvfb_pid)"
 }
 
-run_win64() {
+# run_wine_tree TREE DIR: a Windows tree whose tests run under Wine, in a
+# fresh prefix with one wineserver for the whole run.
+run_wine_tree() {
+  local tree=$1 dir=$2
   # Only now: setup has installed Wine.
   # shellcheck source=cmake/wine-loader.sh
   . "$root/cmake/wine-loader.sh"
+  cleanup_prefix
   wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-wine.XXXXXX")
   if ! bash scripts/wine-prefix.sh "$wine_prefix"; then
-    record win64 FAIL "could not make a Wine prefix"; return 1
+    record "$tree" FAIL "could not make a Wine prefix"; return 1
   fi
   export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if ! start_display; then
-    record win64 FAIL "no X display"; return 1
+    record "$tree" FAIL "no X display"; return 1
   fi
   # One wineserver and one set of Wine services for the whole run: each test
   # program then starts in a fraction of a second. Their output goes nowhere,
   # so no pipe of ours stays open behind them.
   "$wineserver_bin" -p </dev/null >/dev/null 2>&1
   bash cmake/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
-  build_tree win64 build/win64
+  build_tree "$tree" "$dir"
   local rc=$?
   # Show how the test programs were run (the emulator names Wine and its loader).
-  if [ -f build/win64/Testing/Temporary/LastTest.log ]; then
-    grep -h '^wine-run:' build/win64/Testing/Temporary/LastTest.log | sed 's/, prefix .*//' | sort | uniq
+  if [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
+    grep -h '^wine-run:' "$dir/Testing/Temporary/LastTest.log" | sed 's/, prefix .*//' | sort | uniq
   fi
   return $rc
 }
+
+run_win64() { run_wine_tree win64 build/win64; }
+run_win32() { run_wine_tree win32 build/win32; }
 
 # clang with libFuzzer; ctest runs just the tests labelled "fuzz".
 run_fuzz() {
@@ -154,7 +169,7 @@ run_fuzz() {
 }
 
 trees=("$@")
-[ ${#trees[@]} -eq 0 ] && trees=(native asan win64 fuzz)
+[ ${#trees[@]} -eq 0 ] && trees=(native asan win32 win64 fuzz)
 
 log "setup"
 if ! bash scripts/setup.sh; then
@@ -168,8 +183,9 @@ for t in "${trees[@]}"; do
     native) run_native ;;
     asan) probe_leak_detection; run_asan ;;
     win64) run_win64 ;;
+    win32) run_win32 ;;
     fuzz) run_fuzz ;;
-    *) echo "test.sh: unknown tree '$t' (native, asan, win64, fuzz)" >&2; exit 2 ;;
+    *) echo "test.sh: unknown tree '$t' (native, asan, win32, win64, fuzz)" >&2; exit 2 ;;
   esac
 done
 

@@ -426,6 +426,19 @@ SharedKeys DllSharedKeys(const RegistryPlace& records) {
                       records};
 }
 
+Script OwnViewPart(const Script& script) {
+    Script own;
+    for (const ScriptRoot& root : script.roots) {
+        ScriptRoot kept{root.name, root.key, {}};
+        for (const ScriptKey& key : root.keys) {
+            if (root.key != ScriptRootKey::ClassesRoot || SameName(key.name, "CLSID") || SameName(key.name, "Interface"))
+                kept.keys.push_back(key);
+        }
+        if (!kept.keys.empty()) own.roots.push_back(kept);
+    }
+    return own;
+}
+
 long RunScript(Registry& registry, const Script& script, const SharedKeys& shared, ScriptAction action) {
     std::vector<Record> records = LoadRecords(registry, shared.records);
     if (action == ScriptAction::Register) {

@@ -80,6 +80,15 @@ enum class ScriptAction { Register, Unregister };
 // Keys the DLL's script shares: .nef, its details lists, its property handler.
 SharedKeys DllSharedKeys(const RegistryPlace& records);
 
+// 64-bit Windows gives 32-bit programs views of their own of the CLSID and
+// Interface trees (and of HKLM\Software); the rest of HKEY_CLASSES_ROOT (the
+// file type, its handlers and verbs, its details lists, program
+// identifiers) both views share. The 64-bit registration owns what they
+// share; a registration in the 32-bit view writes and removes only this
+// part of its script, so neither takes the other's values for what was
+// there, and each removal leaves the other's keys whole.
+Script OwnViewPart(const Script& script);
+
 // Registering runs the script once per class, so records already taken
 // are never taken again: the first registration's view of the system holds.
 long RunScript(Registry& registry, const Script& script, const SharedKeys& shared, ScriptAction action);

@@ -302,6 +302,39 @@ bool Win32Platform::hasVersionString(const std::string& path, const std::string&
     return VerQueryValueW(block.data(), query.c_str(), &value, &size) != FALSE;
 }
 
+// A library of the other bitness (the 32-bit Pixmoor.dll) cannot load into
+// this process; 64-bit Windows registers such a library with the regsvr32
+// of its WOW64 folder, as its own regsvr32 does. Its exit code is 0 when
+// the export succeeded.
+ExportCall Win32Platform::callWow64Export(const std::string& library, const char* exportName, unsigned long loadError) {
+    ExportCall call;
+    call.lastError = loadError;
+    const bool unregister = std::strcmp(exportName, "DllUnregisterServer") == 0;
+    if (!unregister && std::strcmp(exportName, "DllRegisterServer") != 0) return call;
+    wchar_t folder[MAX_PATH];
+    const UINT n = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return call;
+    std::wstring line = L"\"" + std::wstring(folder, n) + L"\\regsvr32.exe\" /s " + (unregister ? L"/u " : L"") + L"\"" +
+                        Utf8ToWide(library) + L"\"";
+    line.push_back(L'\0');  // CreateProcess may write into it
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        return call;
+    ::win32::FileHandle thread(process.hThread), handle(process.hProcess);
+    call.loaded = true;
+    call.hasExport = true;
+    DWORD code = 1;
+    if (WaitForSingleObject(handle.get(), Limits::selfRegisterMillis) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(handle.get(), &code) || code != 0) {
+        call.result = E_FAIL;
+        call.lastError = code;
+    }
+    return call;
+}
+
 ExportCall Win32Platform::callExport(const std::string& library, const char* exportName) {
     ::win32::ActivationScope scope(context_);
     ExportCall call;
@@ -309,6 +342,7 @@ ExportCall Win32Platform::callExport(const std::string& library, const char* exp
     HMODULE module = LoadLibraryExW(Utf8ToWide(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
         call.lastError = GetLastError();
+        if (call.lastError == ERROR_BAD_EXE_FORMAT) return callWow64Export(library, exportName, call.lastError);
         return call;
     }
     call.loaded = true;

@@ -62,6 +62,8 @@ public:
     int folderDialog(std::string& folder) override;
 
 private:
+    ExportCall callWow64Export(const std::string& library, const char* exportName, unsigned long loadError);
+
     HMODULE module_;
     HWND owner_;
     ::win32::ActivationContext context_;

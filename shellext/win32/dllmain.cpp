@@ -38,8 +38,12 @@ HRESULT UpdateRegistration(ScriptAction action) {
     const bool registering = action == ScriptAction::Register;
     const HINSTANCE instance = TheModule().Instance();
     try {
-        HRESULT hr = RunScriptResource(instance, IDR_PIXMOOR, action);
+        // The type library and the file type live in keys that 64-bit
+        // Windows shares between its views: the 64-bit registration's.
+        const bool ownViewOnly = RegistersOwnViewOnly();
+        HRESULT hr = RunScriptResource(instance, IDR_PIXMOOR, action, ownViewOnly);
         if (FAILED(hr)) return hr;
+        if (ownViewOnly) return registering ? S_OK : ForgetDllRecords();
         hr = registering ? RegisterTypeLibrary(instance) : UnregisterTypeLibrary(instance);
         if (FAILED(hr)) return hr;
         if (registering) {

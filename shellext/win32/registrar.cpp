@@ -114,15 +114,34 @@ shellext::RegistryPlace DllRecords() {
     return {ScriptRootKey::LocalMachine, std::string("SOFTWARE\\") + PIXMOOR_COMPANY + "\\" + PIXMOOR_PRODUCT + "\\Registration"};
 }
 
-HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action,
-                  const shellext::SharedKeys& shared) {
+namespace {
+
+HRESULT RunParsed(std::string_view text, const ScriptVariables& variables, ScriptAction action,
+                  const shellext::SharedKeys& shared, bool ownViewOnly) {
     const shellext::ParseResult parsed = shellext::ParseScript(text, variables);
     if (!parsed.ok) return E_FAIL;
     for (const shellext::ScriptRoot& root : parsed.script.roots) {
         if (!RootKey(root.key)) return E_FAIL;
     }
-    const long status = shellext::RunScript(*SystemRegistry(), parsed.script, shared, action);
+    const shellext::Script script = ownViewOnly ? shellext::OwnViewPart(parsed.script) : parsed.script;
+    const long status = shellext::RunScript(*SystemRegistry(), script, shared, action);
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+}
+
+}  // namespace
+
+HRESULT RunScript(std::string_view text, const ScriptVariables& variables, ScriptAction action,
+                  const shellext::SharedKeys& shared) {
+    return RunParsed(text, variables, action, shared, false);
+}
+
+bool RegistersOwnViewOnly() {
+#ifdef _WIN64
+    return false;
+#else
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
 }
 
 HRESULT ModuleNameUtf8(HINSTANCE module, std::string& name) {
@@ -132,7 +151,7 @@ HRESULT ModuleNameUtf8(HINSTANCE module, std::string& name) {
     return named;
 }
 
-HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
+HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action, bool ownViewOnly) {
     std::string path;
     const HRESULT named = ModuleNameUtf8(module, path);
     if (FAILED(named)) return named;
@@ -145,8 +164,8 @@ HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action) {
     if (!data) return HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND);
 
     const ScriptVariables variables = {{"MODULE", path}};
-    return RunScript(std::string_view(static_cast<const char*>(data), size), variables, action,
-                     shellext::DllSharedKeys(DllRecords()));
+    return RunParsed(std::string_view(static_cast<const char*>(data), size), variables, action,
+                     shellext::DllSharedKeys(DllRecords()), ownViewOnly);
 }
 
 HRESULT ForgetDllRecords() {

@@ -31,7 +31,13 @@ HRESULT RunScript(std::string_view text, const ScriptVariables& variables, Scrip
 // name, sharing the DLL's shared keys. A name of MAX_PATH bytes or more fails
 // with HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) before anything is
 // written.
-HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action);
+// With ownViewOnly, only shellext::OwnViewPart of the script.
+HRESULT RunScriptResource(HINSTANCE module, UINT id, ScriptAction action, bool ownViewOnly = false);
+
+// A 32-bit DLL on 64-bit Windows registers in its own view only what that
+// view does not share with 64-bit programs (shellext::OwnViewPart): the
+// 64-bit registration owns the rest.
+bool RegistersOwnViewOnly();
 
 // The module's full file name in UTF-8, refused (as win32::ModulePath does)
 // when it does not fit MAX_PATH.

@@ -49,6 +49,33 @@ TEST(Uninstall, RemovesEverythingItInstalled) {
     EXPECT_TRUE(f.platform.moves.empty());
 }
 
+// The 32-bit DLL lies in x86\ of the setup folder: installed there,
+// registered and unregistered after the 64-bit one, its folder made and
+// taken away again unless the user left something in it.
+TEST(Uninstall, ALibraryInASubfolder) {
+    for (bool usersFile : {false, true}) {
+        InstallFixture f;
+        f.files.insert(f.files.begin() + 2, "x86\\Pixmoor.dll");
+        f.platform.addFile("C:\\setup\\x86\\Pixmoor.dll", "pixmoor32");
+        ASSERT_TRUE(f.install());
+        EXPECT_EQ(f.platform.file(kInstalled + "\\x86\\Pixmoor.dll"), "pixmoor32");
+        EXPECT_EQ(f.platform.calls, (std::vector<std::string>{"DllRegisterServer " + kInstalled + "\\Pixmoor.dll",
+                                                               "DllRegisterServer " + kInstalled + "\\x86\\Pixmoor.dll",
+                                                               "DllRegisterServer " + kInstalled + "\\pixmoorc.cpl",
+                                                               "notify"}));
+        if (usersFile) f.platform.addFile(kInstalled + "\\x86\\notes.txt", "mine");
+        f.platform.calls.clear();
+        f.platform.setCurrentFolder("C:\\");
+        installer::uninstall(f.context, "\"" + kInstalled + "\"");
+        EXPECT_EQ(f.platform.calls, (std::vector<std::string>{"DllUnregisterServer " + kInstalled + "\\Pixmoor.dll",
+                                                               "DllUnregisterServer " + kInstalled + "\\x86\\Pixmoor.dll",
+                                                               "DllUnregisterServer " + kInstalled + "\\pixmoorc.cpl"}));
+        EXPECT_FALSE(f.platform.exists(kInstalled + "\\x86\\Pixmoor.dll"));
+        EXPECT_EQ(usersFile, f.platform.exists(kInstalled + "\\x86\\notes.txt"));
+        EXPECT_EQ(usersFile, f.platform.exists(kInstalled));
+    }
+}
+
 TEST(Uninstall, OverwrittenValuesComeBackAndOthersStay) {
     InstallFixture f;
     f.platform.createKey(Root::LocalMachine, kUninstallKey + "\\user");

@@ -316,6 +316,99 @@ TEST(CropOfPreview, SinglePageKeepsTheWholePicture) {
     ExpectCrop(l.crop, 0, 0, 160, 120);
 }
 
+// The crop's products of 32-bit sizes and resolutions need more than 64
+// bits; every target computes them exactly.
+struct CropExtremeCase {
+    const char* name;
+    int32_t width, height;
+    uint32_t rawWidth, rawHeight;
+    nef::Rational xRes, yRes;
+    int32_t left, top, right, bottom;
+};
+PM_PRINT_BY_NAME(CropExtremeCase)
+
+nef::TiffPage LargestPage(uint32_t width, uint32_t height, nef::Rational xRes, nef::Rational yRes) {
+    nef::TiffPage page(false);
+    page.width = width;
+    page.height = height;
+    page.xResolution = xRes;
+    page.yResolution = yRes;
+    return page;
+}
+
+constexpr int32_t kI32 = 0x7FFFFFFF;
+constexpr uint32_t kU32 = 0xFFFFFFFFu;
+
+class CropExtremes : public ::testing::TestWithParam<CropExtremeCase> {};
+
+TEST_P(CropExtremes, ExactBeyondSixtyFourBits) {
+    const CropExtremeCase& c = GetParam();
+    const nef::CropRect crop =
+        nef::CropToProportions(c.width, c.height, LargestPage(c.rawWidth, c.rawHeight, c.xRes, c.yRes));
+    ExpectCrop(crop, c.left, c.top, c.right, c.bottom);
+}
+
+// Expected values worked out with exact integers.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CropExtremes,
+    ::testing::Values(
+        CropExtremeCase{"LargestEverything", kI32, kI32, kU32, kU32, {1, kU32}, {1, kU32}, 2, 0, kI32 - 1, kI32},
+        CropExtremeCase{"HugeWidthDenominator", kI32, 1, kU32, 1, {1, kU32}, {1, 1}, 0, 2, kI32, -1},
+        CropExtremeCase{"HugeHeightDenominator", 1, kI32, 1, kU32, {1, 1}, {1, kU32}, 2, 0, -1, kI32},
+        // Physical 100 x 2^71 on a landscape picture: exchanged, then far too tall.
+        CropExtremeCase{"TallFromDenominators", 160, 120, kU32, kU32, {kU32, 1}, {1, kU32}, 0, 62, 160, 59},
+        CropExtremeCase{"WideFromDenominators", 160, 120, kU32, kU32, {1, kU32}, {kU32, 1}, 0, 62, 160, 59},
+        CropExtremeCase{"BeyondSixtyFourBits", kI32, kI32 - 1, kU32, kU32 - 1, {3, kU32}, {7, kU32 - 2}, 0, 613566758,
+                        kI32, 1533916888},
+        CropExtremeCase{"OnePixelHigh", kI32, 1, 4288, 2848, {300, 1}, {300, 1}, 1073741825, 0, 1073741823, 1},
+        CropExtremeCase{"OnePixelWide", 1, kI32, 4288, 2848, {300, 1}, {300, 1}, 0, 1073741825, 1, 1073741823}),
+    testsupport::ByName());
+
+#ifdef __SIZEOF_INT128__
+// The same rule in the compiler's own 128-bit integers, as a second opinion
+// over a grid of extreme and ordinary values.
+nef::CropRect WideReference(int32_t width, int32_t height, const nef::TiffPage& L) {
+    using W = __int128;
+    nef::CropRect crop{0, 0, width, height};
+    const W a = L.xResolution.numerator ? L.xResolution.numerator : 1;
+    const W b = L.yResolution.numerator ? L.yResolution.numerator : 1;
+    W pw = (W(L.width) * 100 / a) * L.xResolution.denominator;
+    W ph = (W(L.height) * 100 / b) * L.yResolution.denominator;
+    if ((pw > ph) != (width > height)) std::swap(pw, ph);
+    if (pw == 0 || ph == 0) return crop;
+    const W w = width, h = height;
+    if (h * pw > w * ph) {
+        const W x = h - (w * ph / pw) + 3;
+        crop.top += int32_t(x - x / 2);
+        crop.bottom -= int32_t(x / 2);
+    } else {
+        const W x = w - (h * pw / ph) + 3;
+        crop.left += int32_t(x - x / 2);
+        crop.right -= int32_t(x / 2);
+    }
+    return crop;
+}
+
+TEST(CropExtremes, AgreesWithWideIntegersOnAGrid) {
+    const int32_t sides[] = {1, 2, 3, 119, 160, 4000, 65535, 1 << 20, kI32 - 1, kI32};
+    const uint32_t rawSides[] = {0, 1, 100, 2848, 4288, 1u << 31, kU32};
+    const uint32_t parts[] = {0, 1, 3, 10, 300, 72000, 1u << 31, kU32};
+    for (int32_t w : sides)
+        for (int32_t h : sides)
+            for (uint32_t rw : rawSides)
+                for (uint32_t rh : {0u, 7u, 2848u, kU32})
+                    for (uint32_t n : parts)
+                        for (uint32_t d : parts) {
+                            const nef::TiffPage page = LargestPage(rw, rh, {n, d}, {d ? d : 1, n});
+                            const nef::CropRect got = nef::CropToProportions(w, h, page);
+                            const nef::CropRect want = WideReference(w, h, page);
+                            ASSERT_TRUE(got.left == want.left && got.top == want.top && got.right == want.right &&
+                                        got.bottom == want.bottom)
+                                << w << "x" << h << " of " << rw << "x" << rh << " at " << n << "/" << d;
+                        }
+}
+#endif
+
 // --- Failures ----------------------------------------------------------------
 
 void ExpectUntouched(const Loaded& l) {

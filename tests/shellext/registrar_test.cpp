@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "memory_registry.h"
@@ -58,6 +60,9 @@ std::string String(MemoryRegistry& registry, Root root, const std::string& path,
 // The system as a machine with the usual keys looks before Pixmoor arrives.
 void Usual(MemoryRegistry& registry) {
     registry.createKey(Root::ClassesRoot, "CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance");  // the decoders
+    // and those of 32-bit programs
+    registry.createKey(Root::ClassesRoot, "Wow6432Node\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance");
+    registry.createKey(Root::LocalMachine, "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion");
     registry.createKey(Root::ClassesRoot, "SystemFileAssociations\\.jpg");
     registry.Set(Root::LocalMachine,
                  "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.jpg", "",
@@ -187,6 +192,140 @@ TEST(Registration, WritesNothingSharedWhenItCannotKeepWhatWasThere) {
     // Only the records' own keys may have been begun.
     registry.deleteTree(Root::LocalMachine, "SOFTWARE\\Brambleco");
     EXPECT_EQ(before, registry.Lines());
+}
+
+// The registry as a 32-bit program on 64-bit Windows sees it: its own CLSID
+// and Interface trees and its own HKLM\Software, the rest of
+// HKEY_CLASSES_ROOT shared with 64-bit programs.
+class View32 : public shellext::Registry {
+public:
+    explicit View32(shellext::Registry& registry) : registry_(registry) {}
+    bool keyExists(Root root, const std::string& path) override { return registry_.keyExists(root, At(root, path)); }
+    long createKey(Root root, const std::string& path) override { return registry_.createKey(root, At(root, path)); }
+    long deleteTree(Root root, const std::string& path) override { return registry_.deleteTree(root, At(root, path)); }
+    long deleteKey(Root root, const std::string& path) override { return registry_.deleteKey(root, At(root, path)); }
+    std::optional<RegData> queryValue(Root root, const std::string& path, const std::string& name) override {
+        return registry_.queryValue(root, At(root, path), name);
+    }
+    long setValue(Root root, const std::string& path, const std::string& name, const RegData& data) override {
+        return registry_.setValue(root, At(root, path), name, data);
+    }
+    long deleteValue(Root root, const std::string& path, const std::string& name) override {
+        return registry_.deleteValue(root, At(root, path), name);
+    }
+    std::vector<std::string> subkeys(Root root, const std::string& path) override {
+        return registry_.subkeys(root, At(root, path));
+    }
+    std::vector<std::string> valueNames(Root root, const std::string& path) override {
+        return registry_.valueNames(root, At(root, path));
+    }
+
+private:
+    static bool Under(const std::string& path, const std::string& top) {
+        if (path.size() < top.size()) return false;
+        for (size_t i = 0; i < top.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(top[i])))
+                return false;
+        return path.size() == top.size() || path[top.size()] == '\\';
+    }
+    static std::string At(Root root, const std::string& path) {
+        if (root == Root::ClassesRoot && (Under(path, "CLSID") || Under(path, "Interface")))
+            return "Wow6432Node\\" + path;
+        if (root == Root::LocalMachine && Under(path, "SOFTWARE") && !Under(path, "SOFTWARE\\Classes"))
+            return "SOFTWARE\\Wow6432Node" + path.substr(8);
+        return path;
+    }
+    shellext::Registry& registry_;
+};
+
+// Names only the lines that differ, for registries too large to read whole.
+void ExpectSameLines(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+    std::vector<std::string> missing, extra;
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << "missing:\n  " << ::testing::PrintToString(missing) << "\nextra:\n  " << ::testing::PrintToString(extra);
+}
+
+enum class Dll { Bits64, Bits32 };
+
+// One DLL's registration or removal, each in its own view: the 32-bit DLL
+// beside the 64-bit one in x86\, with only its own view's part of the script.
+long RunBitness(MemoryRegistry& registry, Dll dll, ScriptAction action) {
+    if (dll == Dll::Bits64) return RunDll(registry, action);
+    std::ifstream in(PIXMOOR_REGISTRATION_SCRIPT, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const shellext::ParseResult parsed = shellext::ParseScript(text.str(), {{"MODULE", "C:\\Tools\\x86\\Pixmoor.dll"}});
+    if (!parsed.ok) return -1;
+    const shellext::Script own = shellext::OwnViewPart(parsed.script);
+    View32 view(registry);
+    for (int i = 0; i < 4; ++i) {
+        const long status = shellext::RunScript(view, own, shellext::DllSharedKeys(kRecords), action);
+        if (status != 0) return status;
+    }
+    return action == ScriptAction::Unregister ? shellext::ForgetRecords(view, kRecords) : 0;
+}
+
+struct BothCase {
+    const char* name;
+    Dll first, second, removedFirst;
+};
+
+class BothBitnesses : public ::testing::TestWithParam<BothCase> {};
+
+// Whatever the order, each removal leaves exactly the other registration as
+// it would be alone, and the last gives back the system as it was.
+TEST_P(BothBitnesses, EachRemovalLeavesTheOtherWhole) {
+    const BothCase& c = GetParam();
+    const Dll other = c.removedFirst == Dll::Bits64 ? Dll::Bits32 : Dll::Bits64;
+    MemoryRegistry alone;
+    Usual(alone);
+    OtherProgram(alone);
+    ASSERT_EQ(0, RunBitness(alone, other, ScriptAction::Register));
+
+    MemoryRegistry registry;
+    Usual(registry);
+    OtherProgram(registry);
+    const auto before = registry.Lines();
+    ASSERT_EQ(0, RunBitness(registry, c.first, ScriptAction::Register));
+    ASSERT_EQ(0, RunBitness(registry, c.second, ScriptAction::Register));
+    // The shell's handlers are the 64-bit registration's; each view's class
+    // names the DLL of its bitness.
+    EXPECT_EQ(kExtractor, String(registry, Root::ClassesRoot, kThumbnailHandler));
+    const std::string server = std::string("CLSID\\") + kExtractor + "\\InprocServer32";
+    EXPECT_EQ("C:\\Tools\\Pixmoor.dll", String(registry, Root::ClassesRoot, server));
+    EXPECT_EQ("C:\\Tools\\x86\\Pixmoor.dll", String(registry, Root::ClassesRoot, "Wow6432Node\\" + server));
+    EXPECT_EQ("{6E0D93B1-4C27-4A8E-B51D-0C7F2A98D621}",
+              String(registry, Root::LocalMachine,
+                     "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.nef"));
+
+    ASSERT_EQ(0, RunBitness(registry, c.removedFirst, ScriptAction::Unregister));
+    ExpectSameLines(alone.Lines(), registry.Lines());
+    ASSERT_EQ(0, RunBitness(registry, other, ScriptAction::Unregister));
+    ExpectSameLines(before, registry.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BothBitnesses,
+                         ::testing::Values(BothCase{"Reg64Reg32Remove64", Dll::Bits64, Dll::Bits32, Dll::Bits64},
+                                           BothCase{"Reg64Reg32Remove32", Dll::Bits64, Dll::Bits32, Dll::Bits32},
+                                           BothCase{"Reg32Reg64Remove64", Dll::Bits32, Dll::Bits64, Dll::Bits64},
+                                           BothCase{"Reg32Reg64Remove32", Dll::Bits32, Dll::Bits64, Dll::Bits32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OwnViewPart, KeepsOnlyTheRedirectedTreesOfClassesRoot) {
+    const shellext::ParseResult parsed = shellext::ParseScript(
+        "HKCR { .nef { shellex } CLSID { {X} } interface { {Y} } Some.ProgId = s 'x' }\n"
+        "HKLM { SOFTWARE { Company } }\n",
+        {});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const shellext::Script own = shellext::OwnViewPart(parsed.script);
+    ASSERT_EQ(2u, own.roots.size());
+    ASSERT_EQ(2u, own.roots[0].keys.size());
+    EXPECT_EQ("CLSID", own.roots[0].keys[0].name);
+    EXPECT_EQ("interface", own.roots[0].keys[1].name);
+    ASSERT_EQ(1u, own.roots[1].keys.size());
+    EXPECT_EQ("SOFTWARE", own.roots[1].keys[0].name);
 }
 
 TEST(Registration, AFailedRemovalSaysSo) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A DLL as Windows finds it on disk: PE32+, the module name its export
+# A DLL as Windows finds it on disk: PE32+ (PE32 with PE_FORMAT=PE32, the
+# 32-bit DLL), the module name its export
 # directory gives, its exports by their plain names, and only DLLs that
 # Windows ships imported (the MinGW runtime is linked in).
 #
@@ -15,7 +16,10 @@ objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 headers=$("$objdump" -p "$dll")
 
 fail=0
-grep -q 'Magic.*020b' <<<"$headers" || { echo "not a PE32+ image: $dll"; fail=1; }
+format=${PE_FORMAT:-PE32+}
+magic=020b
+[ "$format" = PE32 ] && magic=010b
+grep -q "Magic.*$magic" <<<"$headers" || { echo "not a $format image: $dll"; fail=1; }
 name=$(sed -n 's/^Name[[:space:]]\+[0-9a-f]\+ \(.*\)$/\1/p' <<<"$headers")
 [ "$name" == "$module" ] || { echo "the export directory names the module '$name', not $module"; fail=1; }
 
@@ -34,5 +38,5 @@ for lib in $imports; do
   esac
 done
 
-[ "$fail" -eq 0 ] && echo "$(basename "$dll"): PE32+, $module, exports and imports as expected"
+[ "$fail" -eq 0 ] && echo "$(basename "$dll"): $format, $module, exports and imports as expected"
 exit "$fail"

@@ -5,6 +5,9 @@
 #   private_prefix            sets WINEPREFIX to a fresh copy, removed at exit
 #   wine PROGRAM ARGS...      runs a Windows program in it
 #   winpath UNIXPATH          the path as Windows programs see it
+#   pe_bits FILE              32 or 64: the bitness of a Windows binary
+#   wine_regsvr32 ARGS... DLL regsvr32 of the DLL's bitness (SysWOW64's
+#                             for a 32-bit one, as 64-bit Windows has it)
 #   $CLSID_NefExtractor ...   the identifiers of identity.cmake, from the
 #                             file the build made ($PIXMOOR_IDENTITY)
 
@@ -19,6 +22,28 @@ fi
 . "$PIXMOOR_IDENTITY"
 
 wine() { "$wine_loader" "$@"; }
+
+# The machine field of the PE header, which the DOS header's e_lfanew finds.
+pe_bits() {
+  local at machine
+  at=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((at + 4)) -N2 "$1" | tr -d ' ')
+  case $machine in
+    014c) echo 32 ;;
+    8664) echo 64 ;;
+    *) echo "pe_bits: $1 is no x86 Windows binary (machine $machine)" >&2; return 1 ;;
+  esac
+}
+
+wine_regsvr32() {
+  local dll=${!#} bits
+  bits=$(pe_bits "$dll") || return 1
+  if [ "$bits" = 32 ]; then
+    wine 'C:\windows\syswow64\regsvr32.exe' "${@:1:$#-1}" "$(winpath "$dll")"
+  else
+    wine regsvr32 "${@:1:$#-1}" "$(winpath "$dll")"
+  fi
+}
 
 private_dir=""
 cleanup_private_prefix() {
@@ -51,7 +76,14 @@ private_prefix() {
                'HKEY_CLASSES_ROOT\SystemFileAssociations' "HKEY_CLASSES_ROOT\\$PIXMOOR_FILE_TYPE" \
                'HKEY_CLASSES_ROOT\OtherRaw.File' 'HKEY_LOCAL_MACHINE\SOFTWARE\Brambleco' \
                'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\PropertySystem' \
-               "HKEY_CLASSES_ROOT\\TypeLib\\$LIBID_PIXMOORLib"; do
+               "HKEY_CLASSES_ROOT\\TypeLib\\$LIBID_PIXMOORLib" 'HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Brambleco' \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor" \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefTip" \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefThumbnailProvider" \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefPropertyStore" \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefBitmapDecoder" \
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\$CLSID_NefBitmapDecoder" \
+               'HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\PropertySystem\PropertyHandlers\.nef'; do
       printf '[-%s]\r\n\r\n' "$key"
     done
   } >"$reg"

@@ -213,8 +213,8 @@ scenario_install_remove() {
 
   local expected="" entry
   # The list: the installed entries in setup.exe's order, then the backup and the list.
-  for name in Glimpser.exe Pixmoor.dll pixmoorc.cpl install.dat install.reg; do
-    [ -e "$folder/$name" ] && expected+="$installed_win\\$name"$'\n'
+  for name in Glimpser.exe Pixmoor.dll x86/Pixmoor.dll pixmoorc.cpl install.dat install.reg; do
+    [ -e "$folder/$name" ] && expected+="$installed_win\\${name//\//\\}"$'\n'
   done
   expected+="$installed_win\\restore.reg"$'\n'"$installed_win\\uninstall.dat"
   check "uninstall.dat in order" "$(tr -d '\r' <"$installed/uninstall.dat" | grep -v '^link=')" "$expected"
@@ -241,10 +241,15 @@ scenario_install_remove() {
   check "both samples give a tip" "$(grep -c '^   tip:$' <<<"$shown")" 2
   has "tip text" "$shown" "Pixmoor sample"
 
+  [ -e "$folder/x86/Pixmoor.dll" ] && installed_for_32_bit_programs "${samples[@]}"
+
   uninstall_via_entry "$company=click:OK"
   check "uninstall exit status" "$rc" 0
   has "removal message" "$out" "window \"$company\" \"Pixmoor has been removed.\""
   check "installation folder gone" "$(present "$installed")" no
+  if [ -e "$folder/x86/Pixmoor.dll" ]; then
+    check "32-bit extractor class gone" "$(key_exists "HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor")" no
+  fi
   check "installer copy in the Windows folder stays" "$(present "$drive_c/windows/Nestlow.dll")" yes
   check "installed-programs entry gone" "$(key_exists "$uninstall_key")" no
   check "extractor class gone" "$(key_exists "HKCR\\CLSID\\$CLSID_NefExtractor")" no
@@ -256,6 +261,31 @@ scenario_install_remove() {
   check "authorisation key stays" "$(key_exists "HKLM\\Software\\$company")" yes
   registry_outside_product >"$work/after.txt"
   same_files "registry outside the product's keys as before" "$work/before.txt" "$work/after.txt"
+}
+
+# The 32-bit DLL in x86\: registered in the 32-bit view by SysWOW64's
+# regsvr32, and a 32-bit client ($PIXMOOR_DEMO32) gets what the 64-bit one
+# got from the 64-bit DLL.
+installed_for_32_bit_programs() {  # installed_for_32_bit_programs SAMPLES...
+  check "installed x86\\Pixmoor.dll" "$(present "$installed/x86/Pixmoor.dll")" yes
+  check "32-bit extractor class served by the installed 32-bit DLL" \
+    "$(reg_default "HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor\\InprocServer32")" "$installed_win\\x86\\Pixmoor.dll"
+  check "64-bit extractor class still the 64-bit DLL's" \
+    "$(reg_default "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32")" "$installed_win\\Pixmoor.dll"
+  if [ ! -f "${PIXMOOR_DEMO32:-}" ]; then
+    echo "FAIL: PIXMOOR_DEMO32 names no 32-bit client"; failures=$((failures + 1)); return
+  fi
+  mkdir -p "$work/samples32"
+  local shown32
+  shown32=$(wine "$PIXMOOR_DEMO32" "$(winpath "$work/samples32")" "$@" | tr -d '\r')
+  indent '   32| ' <<<"$shown32"
+  check "a 32-bit client gets the same thumbnails, tips and properties" \
+    "$(sed 's/^   thumbnail \([0-9]*\): [^ ]* /   thumbnail \1: /' <<<"$shown32")" \
+    "$(sed 's/^   thumbnail \([0-9]*\): [^ ]* /   thumbnail \1: /' <<<"$shown")"
+  local bmp
+  for bmp in "$work"/samples/*.bmp; do
+    cmp -s "$bmp" "$work/samples32/${bmp##*/}" || { echo "FAIL: ${bmp##*/} differs for the 32-bit client"; failures=$((failures + 1)); }
+  done
 }
 
 scenario_refusals() {
@@ -362,7 +392,7 @@ shared_trees() {  # the keys Pixmoor.dll's registration shares with other progra
 }
 entry_size() {  # the installed files' size in KB, rounded up, as a registry file DWORD
   local bytes=0 name
-  for name in Glimpser.exe Pixmoor.dll pixmoorc.cpl install.dat install.reg NestlowUninstall.exe Nestlow.dll; do
+  for name in Glimpser.exe Pixmoor.dll x86/Pixmoor.dll pixmoorc.cpl install.dat install.reg NestlowUninstall.exe Nestlow.dll; do
     [ -e "$1/$name" ] && bytes=$((bytes + $(stat -c %s "$1/$name")))
   done
   printf 'dword:%08x' $(((bytes + 1023) / 1024))

@@ -19,7 +19,7 @@ mode=$1 dll=$2 tests=$3
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
 
 private_prefix || { echo "run_com_tests: no Wine prefix" >&2; exit 1; }
-if ! wine regsvr32 /s "$(winpath "$dll")"; then
+if ! wine_regsvr32 /s "$dll"; then
   echo "run_com_tests: regsvr32 could not register $dll" >&2
   exit 1
 fi

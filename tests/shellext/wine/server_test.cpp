@@ -250,9 +250,16 @@ TEST_F(ComServer, VersionBlockAndTypeLibraryDescribeTheModule) {
     EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
     EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
 
-    // Registered with the classes: version 1.0 of PIXMOORLib.
     ComPtr<ITypeLib> library;
+#ifdef _WIN64
+    // Registered with the classes: version 1.0 of PIXMOORLib.
     ASSERT_EQ(S_OK, LoadRegTypeLib(pixmoor::LIBID_PIXMOORLib, 1, 0, LOCALE_NEUTRAL, &library));
+#else
+    // The type library's keys are shared by both views of 64-bit Windows:
+    // the 64-bit registration writes them. The 32-bit DLL embeds it all the same.
+    EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegTypeLib(pixmoor::LIBID_PIXMOORLib, 1, 0, LOCALE_NEUTRAL, &library));
+    ASSERT_EQ(S_OK, LoadTypeLibEx(win32::AnsiToWide(path).c_str(), REGKIND_NONE, &library));
+#endif
     Bstr name, help;
     ASSERT_EQ(S_OK, library->GetDocumentation(-1, name.put(), help.put(), nullptr, nullptr));
     EXPECT_EQ("PIXMOORLib", Text(name));

@@ -25,7 +25,7 @@ run() {  # run WHAT GTEST_FILTER
 regsvr() {  # regsvr WHAT ARGS...
   local what=$1
   shift
-  if ! wine regsvr32 /s "$@" "$(winpath "$dll")"; then
+  if ! wine_regsvr32 /s "$@" "$dll"; then
     echo "wic_test: $what failed"
     failed=1
   fi
