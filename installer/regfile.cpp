@@ -300,6 +300,10 @@ std::string replaceWindowsPlaceholder(const std::string& line, const std::string
     return replaceEvery(line, kWindowsPlaceholder, replacement);
 }
 
+std::string fillPlaceholders(const std::string& line, const std::string& folderText, const std::string& windowsText) {
+    return replacePlaceholder(replaceWindowsPlaceholder(line, windowsText), folderText);
+}
+
 std::vector<std::string> registryLines(const std::string& text) {
     std::vector<std::string> physical;
     size_t start = 0;

@@ -247,7 +247,7 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
 
     std::vector<std::string> lines;
     for (const std::string& rawLine : registryLines(*text)) {
-        lines.push_back(replacePlaceholder(replaceWindowsPlaceholder(rawLine, windows), replacement));
+        lines.push_back(fillPlaceholders(rawLine, replacement, windows));
         copy += lines.back() + "\n";
     }
     // The copy first: removal finds the keys through it, so nothing is
