@@ -122,10 +122,11 @@ void BM_Resample(benchmark::State& state, const std::string& path) {
     NotePeak(state);
 }
 
-// The imaging decoder: what Initialize reads (the values and the picture's
-// size at the smallest DCT scale), then the frame's pixels at full size
-// (box 0) or at the native size a caller asking for a box of
-// state.range(0) gets through the source transform.
+// The imaging decoder: what Initialize reads (the values, the pages, the
+// picture's size from its frame header and the metadata blocks), then the
+// frame's pixels from the kept pages at full size (box 0) or at the native
+// size a caller asking for a box of state.range(0) gets through the source
+// transform.
 void BM_DecoderInitialize(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         std::unique_ptr<pmstd::source> bytes = pmstd::OpenFileSource(path.c_str());
@@ -142,13 +143,13 @@ void BM_DecoderInitialize(benchmark::State& state, const std::string& path) {
 void BM_DecoderFrame(benchmark::State& state, const std::string& path) {
     const uint32_t box = uint32_t(state.range(0));
     std::unique_ptr<pmstd::source> bytes = pmstd::OpenFileSource(path.c_str());
-    const shellext::FrameInfo info = shellext::ReadFrameInfo(*bytes);
+    shellext::FrameInfo info = shellext::ReadFrameInfo(*bytes);
     const shellext::NativeSize size =
         box == 0 ? shellext::NativeSize{info.width, info.height, {}} : shellext::ClosestSize(info, box, box);
     for (auto _ : state) {
         pmstd::ifstream in(*bytes);
         imaging::DecodedImage picture;
-        if (shellext::LoadFramePicture(in, size, picture) != nef::LoadFailure::None) {
+        if (shellext::LoadFramePicture(in, size, picture, &info.pages) != nef::LoadFailure::None) {
             state.SkipWithError("no picture");
             break;
         }
@@ -160,7 +161,7 @@ void BM_DecoderFrame(benchmark::State& state, const std::string& path) {
 
 void Register(const Sample& s) {
     benchmark::RegisterBenchmark(("DecoderInitialize/" + s.name).c_str(), BM_DecoderInitialize, s.path)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("DecoderFrame/" + s.name).c_str(), BM_DecoderFrame, s.path)
         ->Arg(0)
         ->Arg(256)

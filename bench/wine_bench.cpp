@@ -1,16 +1,19 @@
 // What Explorer's thumbnails and Glimpser's canvas cost under Wine, through
 // the registered Pixmoor.dll, against libjpeg-turbo decoding the same JPEG
 // from memory: (a) at full size, (b) at the DCT scale that just covers the
-// box. In one process, the cases alternate within each repetition, each
+// box; and what a photo program pays to open a NEF through the imaging
+// factory to its first frame's size, against the system's TIFF decoder
+// opening the same file to its first frame's size. In one process, the cases alternate within each repetition, each
 // timed in process CPU time over a batch; the table gives the median of the
 // per-repetition ratios. Peak working-set growth is taken per call in a
 // fresh process of this program, so that no earlier call's peak hides it.
 //
-//   pixmoor_wine_bench.exe CORPUS_FOLDER [REPETITIONS]
+//   pixmoor_wine_bench.exe CORPUS_FOLDER [REPETITIONS] [open|thumbnails]
 //
 // scripts/bench-wine.sh registers the DLL in a private prefix and runs it.
 #include <windows.h>
 #include <psapi.h>
+#include <wincodec.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +32,7 @@
 #include "shellext/win32/client/shellclient.h"
 #include "viewer/layout.h"
 #include "viewer/win32/canvas.h"
+#include "win32/widetext.h"
 
 namespace {
 
@@ -66,6 +70,52 @@ bool Canvas(const std::string& path) {
     if (!canvas) return false;
     DeleteObject(canvas);
     return true;
+}
+
+// A stream over the file, made the same way for both decoders.
+HRESULT FileStream(IWICImagingFactory* factory, const std::string& path, shellclient::ComPtr<IStream>& out) {
+    shellclient::ComPtr<IWICStream> stream;
+    HRESULT hr = factory->CreateStream(&stream);
+    if (FAILED(hr)) return hr;
+    if (FAILED(hr = stream->InitializeFromFilename(win32::AnsiToWide(path).c_str(), GENERIC_READ))) return hr;
+    return stream.As(&out);
+}
+
+bool FirstFrameSize(IWICBitmapDecoder* decoder) {
+    shellclient::ComPtr<IWICBitmapFrameDecode> frame;
+    UINT width = 0, height = 0;
+    return SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&width, &height)) && width && height;
+}
+
+// The factory's choice of decoder for the file (ours, for a NEF).
+bool OpenThroughFactory(IWICImagingFactory* factory, const std::string& path) {
+    shellclient::ComPtr<IStream> stream;
+    shellclient::ComPtr<IWICBitmapDecoder> decoder;
+    return SUCCEEDED(FileStream(factory, path, stream)) &&
+           SUCCEEDED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                      &decoder)) &&
+           FirstFrameSize(decoder.Get());
+}
+
+// A decoder made by its class, then given the stream.
+bool OpenByClass(IWICImagingFactory* factory, const CLSID& clsid, const std::string& path) {
+    shellclient::ComPtr<IStream> stream;
+    shellclient::ComPtr<IWICBitmapDecoder> decoder;
+    return SUCCEEDED(FileStream(factory, path, stream)) &&
+           SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder, &decoder)) &&
+           SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
+           FirstFrameSize(decoder.Get());
+}
+
+// The system's TIFF decoder as the factory finds it for its container
+// format (the factory would give a NEF's stream to us).
+bool OpenTiffThroughFactory(IWICImagingFactory* factory, const std::string& path) {
+    shellclient::ComPtr<IStream> stream;
+    shellclient::ComPtr<IWICBitmapDecoder> decoder;
+    return SUCCEEDED(FileStream(factory, path, stream)) &&
+           SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatTiff, nullptr, &decoder)) &&
+           SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
+           FirstFrameSize(decoder.Get());
 }
 
 // ---- peak working set, one call in a fresh process ------------------------
@@ -195,6 +245,72 @@ double BoundMiB(uint32_t width, uint32_t height, int32_t box, int resultBytesPer
     return double(reduced + result) / (1024.0 * 1024.0) + 4.0;
 }
 
+// Calibrates every case, then runs them in alternating rounds; false when
+// one fails.
+bool RunCases(const std::string& file, std::vector<std::unique_ptr<Case>>& cases, int repetitions) {
+    for (auto& c : cases) {
+        c->batch = Calibrate(*c, 0.4);
+        if (c->batch == 0) {
+            std::fprintf(stderr, "%s: %s fails\n", file.c_str(), c->name.c_str());
+            return false;
+        }
+    }
+    // Each repetition starts one case further on, so that no case always
+    // runs after the same one.
+    for (int r = 0; r < repetitions; ++r) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            Case& c = *cases[(k + size_t(r)) % cases.size()];
+            const double t0 = CpuSeconds();
+            for (int i = 0; i < c.batch; ++i) c.run();
+            c.perCall.push_back((CpuSeconds() - t0) / c.batch);
+        }
+    }
+    return true;
+}
+
+struct OpenRow {
+    std::string file;
+    double ours, tiff, ratio;               // through the factory: ms, ms, median ratio
+    double oursByClass, tiffByClass, ratioByClass;  // each decoder made by its class
+};
+
+void MeasureOpen(const fixtures::PhotoNef& nef, const std::string& path, int repetitions, std::vector<OpenRow>& rows) {
+    shellclient::ComPtr<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                &factory))) {
+        std::fprintf(stderr, "no imaging factory\n");
+        return;
+    }
+    IWICImagingFactory* f = factory.Get();
+    std::vector<std::unique_ptr<Case>> cases;
+    auto add = [&](const char* name, std::function<bool()> run) {
+        cases.push_back(std::make_unique<Case>());
+        cases.back()->name = name;
+        cases.back()->run = std::move(run);
+    };
+    add("NEF through the factory", [f, path] { return OpenThroughFactory(f, path); });
+    add("TIFF decoder through the factory", [f, path] { return OpenTiffThroughFactory(f, path); });
+    add("NEF decoder by its class", [f, path] { return OpenByClass(f, pixmoor::CLSID_NefBitmapDecoder, path); });
+    add("TIFF decoder by its class", [f, path] { return OpenByClass(f, CLSID_WICTiffDecoder, path); });
+    if (!RunCases(nef.name, cases, repetitions)) return;
+    auto ms = [&](size_t k) { return 1e3 * Median(cases[k]->perCall); };
+    OpenRow row{nef.name, ms(0), ms(1), MedianRatio(*cases[0], *cases[1]),
+                ms(2), ms(3), MedianRatio(*cases[2], *cases[3])};
+    std::fprintf(stderr, "%s open: %.3f ms, TIFF %.3f ms\n", row.file.c_str(), row.ours, row.tiff);
+    rows.push_back(row);
+}
+
+void PrintOpenTable(const std::vector<OpenRow>& rows, int repetitions) {
+    std::printf("\nopen to the first frame's size, under Wine, process CPU time; medians of %d repetitions\n",
+                repetitions);
+    std::printf("through the factory: CreateDecoderFromStream for the NEF, CreateDecoder(TIFF) for the TIFF decoder\n");
+    std::printf("| file | NEF ms | TIFF ms | ratio | NEF by class ms | TIFF by class ms | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const OpenRow& r : rows)
+        std::printf("| %s | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", r.file.c_str(), r.ours, r.tiff, r.ratio,
+                    r.oursByClass, r.tiffByClass, r.ratioByClass);
+}
+
 void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int repetitions, std::vector<Row>& rows) {
     const fixtures::Bytes& jpeg = nef.previewJpeg;
     const int32_t boxes[] = {96, 256, 1024};
@@ -228,23 +344,7 @@ void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int rep
     const Case* canvasReference = scaled(canvasBox);
     measured.push_back({add("canvas", [path] { return Canvas(path); }), canvasReference, "canvas", canvasBox});
 
-    for (auto& c : cases) {
-        c->batch = Calibrate(*c, 0.4);
-        if (c->batch == 0) {
-            std::fprintf(stderr, "%s: %s fails\n", nef.name.c_str(), c->name.c_str());
-            return;
-        }
-    }
-    // Each repetition starts one case further on, so that no case always
-    // runs after the same one.
-    for (int r = 0; r < repetitions; ++r) {
-        for (size_t k = 0; k < cases.size(); ++k) {
-            Case& c = *cases[(k + size_t(r)) % cases.size()];
-            const double t0 = CpuSeconds();
-            for (int i = 0; i < c.batch; ++i) c.run();
-            c.perCall.push_back((CpuSeconds() - t0) / c.batch);
-        }
-    }
+    if (!RunCases(nef.name, cases, repetitions)) return;
     for (const Measured& m : measured) {
         Row row;
         row.file = nef.name;
@@ -276,11 +376,12 @@ void PrintTable(const std::vector<Row>& rows, int repetitions) {
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--peak") return PeakChild(argv[2], std::atoi(argv[3]), argv[4]);
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: pixmoor_wine_bench CORPUS_FOLDER [REPETITIONS]\n");
+    const std::string only = argc == 4 ? argv[3] : "";
+    if (argc < 2 || argc > 4 || (!only.empty() && only != "open" && only != "thumbnails")) {
+        std::fprintf(stderr, "usage: pixmoor_wine_bench CORPUS_FOLDER [REPETITIONS] [open|thumbnails]\n");
         return 2;
     }
-    const int repetitions = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int repetitions = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::vector<fixtures::PhotoNef> nefs = fixtures::CameraPhotoNefs(std::string(argv[1]) + "/camera-jpeg");
     if (nefs.empty()) {
         std::printf("pixmoor_wine_bench: no camera JPEGs under %s\\camera-jpeg: nothing to measure\n", argv[1]);
@@ -288,10 +389,13 @@ int main(int argc, char** argv) {
     }
     shellclient::Apartment apartment;
     std::vector<Row> rows;
+    std::vector<OpenRow> opens;
     for (const fixtures::PhotoNef& nef : nefs) {
         fixtures::TempFile file(nef.file);
-        MeasureFile(nef, file.path(), repetitions, rows);
+        if (only != "thumbnails") MeasureOpen(nef, file.path(), repetitions, opens);
+        if (only != "open") MeasureFile(nef, file.path(), repetitions, rows);
     }
-    PrintTable(rows, repetitions);
+    if (only != "thumbnails") PrintOpenTable(opens, repetitions);
+    if (only != "open") PrintTable(rows, repetitions);
     return 0;
 }

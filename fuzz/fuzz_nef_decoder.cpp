@@ -1,13 +1,15 @@
 // The NEF decoder of the imaging component over arbitrary bytes on a
 // memory stream, as its COM classes drive it: one reading of the file, the
-// frame's picture copied with a few rectangles, the native sizes with their
-// turned copies, the thumbnail and the metadata query paths. The last input
+// frame's picture copied with a few rectangles from the pages that reading
+// kept, the native sizes with their turned copies, the thumbnail and the
+// metadata blocks with their query paths. The last input
 // byte chooses how the stream misbehaves (fuzz/faulty_source.h).
 #include <cstdint>
 #include <new>
 #include <vector>
 
 #include "fuzz/faulty_source.h"
+#include "nef/tiff.h"
 #include "shellext/nefframe.h"
 
 namespace {
@@ -28,19 +30,29 @@ void Copy(const imaging::DecodedImage& picture, const imaging::Rect* rect, int o
     if (!shellext::CopyTurned(picture.View(), *area, orientation, out.data(), stride)) return;
 }
 
+// Every listed path names its entry, and every entry holds what its type
+// and count say.
+void CheckBlocks(const shellext::MetadataBlocks& blocks) {
+    for (const shellext::MetadataBlock& block : blocks.blocks)
+        for (const shellext::MetadataEntry& entry : block.entries)
+            if (entry.value.size() != uint64_t(entry.count) * nef::TypeSize(entry.type)) __builtin_trap();
+    for (const std::string& path : shellext::QueryPaths(blocks, "/")) {
+        const std::optional<shellext::QueryTarget> target = shellext::ResolveQueryPath(blocks, path);
+        if (!target || !target->entry) __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzzing::FaultySource bytes(data, size - 1, data[size - 1]);
     try {
-        const shellext::FrameInfo info = shellext::ReadFrameInfo(bytes);
-        const std::vector<shellext::MetadataItem> items = shellext::MetadataItems(info.values);
-        for (const shellext::MetadataItem& item : items)
-            if (shellext::FindMetadata(items, item.path) != &item) __builtin_trap();
+        shellext::FrameInfo info = shellext::ReadFrameInfo(bytes);
         if (info.resolution.x < 1 || info.resolution.y < 1) __builtin_trap();
         if (!info.Ours()) return 0;
-        if (info.width <= 0 || info.height <= 0) __builtin_trap();
+        if (info.width <= 0 || info.height <= 0 || !info.blocks) __builtin_trap();
+        CheckBlocks(*info.blocks);
 
         // The full picture, then one native size, each with a few rectangles.
         const uint8_t pick = size >= 2 ? data[size - 2] : 0;
@@ -52,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!shellext::NativeSizeOf(info, uint32_t(native.width), uint32_t(native.height))) __builtin_trap();
             imaging::DecodedImage picture;
             pmstd::ifstream in(bytes);
-            if (shellext::LoadFramePicture(in, native, picture) != nef::LoadFailure::None) continue;
+            if (shellext::LoadFramePicture(in, native, picture, &info.pages) != nef::LoadFailure::None) continue;
             // A stream that reads differently the second time may give
             // another picture; the COM frame refuses that, as here.
             if (picture.width != native.width || picture.height != native.height) continue;
@@ -65,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         imaging::DecodedImage thumbnail;
         pmstd::ifstream in(bytes);
-        shellext::LoadFrameThumbnail(in, thumbnail);
+        shellext::LoadFrameThumbnail(in, thumbnail, &info.pages);
     } catch (const std::bad_alloc&) {
         return 0;
     }

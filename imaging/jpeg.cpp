@@ -135,9 +135,7 @@ struct RawJpeg {
 constexpr int kRowsPerCall = 16;
 
 bool ClaimPastLimit(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
-    const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
-    return pixels > limits.maxPixels ||
-           pixels / (limits.pixelsPerByte ? limits.pixelsPerByte : 1) > limits.bytesAvailable;
+    return FramePastLimit(cinfo.image_width, cinfo.image_height, limits);
 }
 
 bool ClaimAllowed(const jpeg_decompress_struct& cinfo, const JpegLimits& limits) {
@@ -247,6 +245,12 @@ bool DecodeRaw(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits&
 }
 
 }  // namespace
+
+bool FramePastLimit(uint64_t width, uint64_t height, const JpegLimits& limits) {
+    const uint64_t pixels = width * height;
+    return pixels > limits.maxPixels ||
+           pixels / (limits.pixelsPerByte ? limits.pixelsPerByte : 1) > limits.bytesAvailable;
+}
 
 JpegResult DecodeJpeg(ByteSource& bytes, uint64_t offset, const JpegLimits& limits, const JpegOutput& output) {
     JpegResult result;

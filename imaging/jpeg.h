@@ -50,6 +50,10 @@ struct JpegOutput {
     int32_t boxHeight = 0;
 };
 
+// A frame of width x height (at most 65535 each) that the limits refuse:
+// more pixels than they allow, or far more than bytesAvailable could code.
+bool FramePastLimit(uint64_t width, uint64_t height, const JpegLimits& limits);
+
 // Decodes the JPEG stream that starts at offset in bytes.
 // Streams that claim more pixels than the limits allow, or far more than
 // bytesAvailable could code, are refused before anything large is allocated.

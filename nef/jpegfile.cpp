@@ -23,13 +23,14 @@ uint16_t ExifOrientation(pmstd::istream& in) {
     return uint16_t(first.orientation);
 }
 
+bool StartsJpeg(pmstd::source& bytes, uint64_t at) {
+    uint8_t start[3] = {};
+    return bytes.readAt(at, start, 3) == 3 && start[0] == 0xFF && start[1] == kSoi && start[2] == 0xFF;
+}
+
 }  // namespace
 
-bool IsJpegFile(pmstd::istream& in) {
-    uint8_t start[3] = {};
-    return in.bytes() && in.bytes()->readAt(0, start, 3) == 3 && start[0] == 0xFF && start[1] == kSoi &&
-           start[2] == 0xFF;
-}
+bool IsJpegFile(pmstd::istream& in) { return in.bytes() && StartsJpeg(*in.bytes(), 0); }
 
 std::optional<ExifBlock> FindExifBlock(pmstd::istream& in) {
     if (!IsJpegFile(in)) return std::nullopt;
@@ -58,6 +59,30 @@ std::optional<JpegFrameSize> FindJpegFrameSize(pmstd::istream& in) {
     pmstd::ifstream scan(*in.bytes());
     scan.seek(2);
     return ReadJpegFrameSize(scan);
+}
+
+std::optional<JpegFrame> FindJpegFrame(pmstd::source& bytes, uint64_t start) {
+    if (!StartsJpeg(bytes, start)) return std::nullopt;
+    std::optional<JpegFrame> found;
+    pmstd::ifstream scan(bytes);
+    scan.seek(start + 2);
+    WalkJpegSegments(scan, [&](pmstd::istream& segments, const JpegSegment& s) {
+        if (!IsJpegFrameMarker(s.marker)) return false;
+        uint8_t frame[6] = {};  // precision, height, width, components
+        segments.seek(s.payload);
+        if (s.length < sizeof frame || !segments.read(frame, sizeof frame)) return true;
+        found = JpegFrame{s.marker, frame[0], (uint32_t(frame[3]) << 8) | frame[4],
+                          (uint32_t(frame[1]) << 8) | frame[2], frame[5]};
+        return true;
+    });
+    return found;
+}
+
+bool JpegFrame::Decodable() const {
+    // Baseline, extended and progressive Huffman coding, and their
+    // arithmetic forms, at 8 bits; grey or colour (CMYK is no picture here).
+    const bool coding = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+    return coding && precision == 8 && width > 0 && height > 0 && (components == 1 || components == 3);
 }
 
 windowsource::windowsource(pmstd::source& base, uint64_t offset, uint64_t size)

@@ -30,6 +30,20 @@ std::optional<ExifBlock> FindExifBlock(pmstd::istream& in);
 // The picture's size from its frame header (any start-of-frame marker).
 std::optional<JpegFrameSize> FindJpegFrameSize(pmstd::istream& in);
 
+// The frame header of the JPEG stream that starts at start: the one marker
+// walk, also for the streams a NEF's pages point at.
+struct JpegFrame {
+    uint8_t marker = 0;  // the start-of-frame marker's code (0xC0 baseline, ...)
+    uint8_t precision = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t components = 0;
+
+    // A frame the JPEG decoder gives a picture of here.
+    bool Decodable() const;
+};
+std::optional<JpegFrame> FindJpegFrame(pmstd::source& bytes, uint64_t start);
+
 // A part of another source, seen as a source starting at offset 0.
 class windowsource : public pmstd::source {
 public:

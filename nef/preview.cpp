@@ -5,6 +5,7 @@
 
 #include "imaging/fit.h"
 #include "imaging/jpeg.h"
+#include "imaging/orientation.h"
 #include "nef/jpegfile.h"
 #include "nef/limits.h"
 
@@ -22,16 +23,45 @@ bool StripLayoutSupported(const TiffPage& page) {
     return page.planarConfig != 2 || spp == 1;
 }
 
+bool StripSizePastLimit(const TiffPage& page, const pmstd::istream& in, uint64_t pixelBudget) {
+    const uint64_t pixels = uint64_t(page.width) * page.height;
+    return pixels > std::min(ReaderLimits::maxPixels, pixelBudget) ||
+           imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes;
+}
+
 bool StripSizeAllowed(TiffPage& page, const pmstd::istream& in, LoadBudget& budget) {
     if (page.width == 0 || page.height == 0) return false;
-    uint64_t pixels = uint64_t(page.width) * page.height;
-    if (pixels > std::min(ReaderLimits::maxPixels, budget.Pixels()) ||
-        imaging::RowStride(page.width, 3) * page.height > in.size() + ReaderLimits::stripSlackBytes) {
+    if (StripSizePastLimit(page, in, budget.Pixels())) {
         page.pastLimit = true;
         return false;
     }
-    budget.SpendPixels(pixels);
+    budget.SpendPixels(uint64_t(page.width) * page.height);
     return true;
+}
+
+// Where a page's picture lies: the one rule of decoding and of measuring.
+enum class PictureKind { None, Jpeg, Strips };
+
+struct PicturePlace {
+    PictureKind kind = PictureKind::None;
+    uint64_t jpegOffset = 0;  // where the JPEG stream starts, for Jpeg
+};
+
+PicturePlace PlaceOf(const TiffPage& page) {
+    // JPEGInterchangeFormat goes before every other tag, compression too.
+    if (const TiffTag* jpeg = page.directory.FindTag(kJpegInterchangeFormat))
+        return {PictureKind::Jpeg, Load32(jpeg->Data())};
+    if (page.compression == 6 && page.stripOffsets) return {PictureKind::Jpeg, page.stripOffsets.Offset(0)};
+    // In a NEF, anything else is the raw sensor data: no picture.
+    if ((page.compression == 0 || page.compression == 1) && page.photometric <= 2) return {PictureKind::Strips, 0};
+    return {};
+}
+
+// The orientation the largest picture takes over from the main page, 1 for
+// none: smallest first carries none.
+int16_t CarriedOrientation(const PageList& pages, const TiffPage& chosen, bool smallFirst) {
+    if (smallFirst || &chosen == pages.front().get()) return 1;
+    return pages.front()->orientation;
 }
 
 bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, uint64_t offset, int32_t boxWidth,
@@ -76,12 +106,13 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
 bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight) {
     pastLimit = false;
     bool produced = false;
-    if (const TiffTag* jpeg = directory.FindTag(kJpegInterchangeFormat)) {
-        produced = DecodeJpegAt(*this, in, budget, Load32(jpeg->Data()), boxWidth, boxHeight);
-    } else if (compression == 6 && stripOffsets) {
-        produced = DecodeJpegAt(*this, in, budget, stripOffsets.Offset(0), boxWidth, boxHeight);
-    } else if ((compression == 0 || compression == 1) && photometric <= 2) {
-        produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in, budget) && ReadStrips(in);
+    const PicturePlace place = PlaceOf(*this);
+    switch (place.kind) {
+        case PictureKind::Jpeg: produced = DecodeJpegAt(*this, in, budget, place.jpegOffset, boxWidth, boxHeight); break;
+        case PictureKind::Strips:
+            produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in, budget) && ReadStrips(in);
+            break;
+        case PictureKind::None: break;
     }
     if (produced) ApplyOrientation();
     return produced;
@@ -202,6 +233,89 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
     return crop;
 }
 
+FilePages ReadFilePages(pmstd::istream& in) {
+    FilePages out;
+    if (!in.is_open()) {
+        out.failure = LoadFailure::NoPicture;
+        return out;
+    }
+    try {
+        LoadBudget budget(in.size());
+        const pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
+        if (header.valid) {
+            out.cut = ReadPageList(in, budget, header, out.pages);
+        } else if (!ReadJpegFilePage(in, out.pages)) {
+            return out;  // NotTiff
+        }
+        SortPagesBySize(out.pages);
+        out.failure = LoadFailure::None;
+    } catch (const std::bad_alloc&) {
+        out = FilePages();
+        out.failure = LoadFailure::OutOfMemory;
+    }
+    return out;
+}
+
+namespace {
+
+// Whether LoadImage would be given a picture of page, from its tags and its
+// JPEG stream's frame header; pastLimit when a limit would refuse it.
+bool LooksDecodable(const TiffPage& page, pmstd::istream& in, bool& pastLimit, bool& jpeg, uint32_t& width,
+                    uint32_t& height) {
+    const PicturePlace place = PlaceOf(page);
+    if (place.kind == PictureKind::Strips) {
+        if (!StripLayoutSupported(page) || page.width == 0 || page.height == 0) return false;
+        if (StripSizePastLimit(page, in, ReaderLimits::maxPixelsPerFile)) {
+            pastLimit = true;
+            return false;
+        }
+        jpeg = false;
+        width = page.width;
+        height = page.height;
+        return true;
+    }
+    if (place.kind != PictureKind::Jpeg || !in.is_open() || !in.bytes() || place.jpegOffset >= in.size())
+        return false;
+    const std::optional<JpegFrame> frame = FindJpegFrame(*in.bytes(), place.jpegOffset);
+    if (!frame || !frame->Decodable()) return false;
+    if (imaging::FramePastLimit(frame->width, frame->height, ReaderJpegLimits(in.size() - place.jpegOffset))) {
+        pastLimit = true;
+        return false;
+    }
+    jpeg = true;
+    width = frame->width;
+    height = frame->height;
+    return true;
+}
+
+}  // namespace
+
+PictureHeader MeasurePicture(pmstd::istream& in, const FilePages& file, bool smallFirst) {
+    PictureHeader out;
+    if (file.failure != LoadFailure::None) {
+        out.failure = file.failure;
+        return out;
+    }
+    const PageList& pages = file.pages;
+    bool pastLimit = file.cut;
+    const size_t count = pages.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
+        bool jpeg = false;
+        uint32_t width = 0, height = 0;
+        if (!LooksDecodable(page, in, pastLimit, jpeg, width, height)) continue;
+        const bool swap =
+            imaging::SwapsSides(page.orientation) != imaging::SwapsSides(CarriedOrientation(pages, page, smallFirst));
+        out.failure = LoadFailure::None;
+        out.width = int32_t(swap ? height : width);
+        out.height = int32_t(swap ? width : height);
+        out.jpeg = jpeg;
+        return out;
+    }
+    out.failure = pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
+    return out;
+}
+
 const char* Describe(LoadFailure failure) {
     switch (failure) {
         case LoadFailure::None: return "the file holds a picture";
@@ -272,31 +386,69 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget
     return nullptr;
 }
 
+// Puts back what trying pages changes in them (the orientation step resets
+// a page's orientation and turns its size; a JPEG page takes its stream's
+// size; a page that failed late may hold a picture), so that kept pages
+// serve the next load as they served this one.
+class PagesRestored {
+public:
+    explicit PagesRestored(PageList& pages) : pages_(pages) {
+        kept_.reserve(pages.size());
+        for (const auto& page : pages) kept_.push_back({page->orientation, page->width, page->height});
+    }
+    ~PagesRestored() {
+        for (size_t i = 0; i < pages_.size(); ++i) {
+            TiffPage& page = *pages_[i];
+            page.orientation = kept_[i].orientation;
+            page.width = kept_[i].width;
+            page.height = kept_[i].height;
+            page.bits = imaging::DecodedImage();
+            page.pastLimit = false;
+        }
+    }
+    PagesRestored(const PagesRestored&) = delete;
+    PagesRestored& operator=(const PagesRestored&) = delete;
+
+private:
+    struct AsRead {
+        int16_t orientation;
+        uint32_t width;
+        uint32_t height;
+    };
+    PageList& pages_;
+    std::vector<AsRead> kept_;
+};
+
 // The chosen picture with its full size and crop; the fit is the caller's.
-void ReadPicture(pmstd::istream& in, const PictureRequest& request, Picture& out) {
+void ChoosePicture(pmstd::istream& in, const PictureRequest& request, FilePages& file, Picture& out) {
+    PageList& pages = file.pages;
     if (!in.is_open()) return;
-    // One budget for the whole load: every page read and tried spends it.
-    LoadBudget budget(in.size());
-    pmstd::TiffHeader header = pmstd::ReadTiffHeader(in);
-    PageList pages;
-    bool pastLimit = false;
-    if (header.valid) {
-        pastLimit = ReadPageList(in, budget, header, pages);
-    } else if (!ReadJpegFilePage(in, pages)) {
-        out.failure = LoadFailure::NotTiff;
+    if (pages.empty()) {
+        out.failure = file.cut ? LoadFailure::PastLimit : LoadFailure::NoPicture;
         return;
     }
-    SortPagesBySize(pages);
-
+    PagesRestored restore(pages);
+    // The pages' own reading had a budget of its own; the decoding here
+    // spends a fresh one, whose pixels and reads the reading never touched.
+    LoadBudget budget(in.size());
+    // And a stream of its own: a directory read that ran into the end of a
+    // damaged file must not blacken the strips of a picture that is there,
+    // whether the pages were read just now or kept from an earlier reading.
+    pmstd::ifstream decoding(*in.bytes());
+    bool pastLimit = file.cut;
     const bool smallFirst = SmallFirst(request);
-    TiffPage* chosen = FirstDecodable(pages, in, budget, smallFirst, ReduceBoxFor(request), pastLimit);
+    const int16_t mainOrientation = pages.front()->orientation;
+    TiffPage* chosen = FirstDecodable(pages, decoding, budget, smallFirst, ReduceBoxFor(request), pastLimit);
     if (!chosen) {
         out.failure = pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
         return;
     }
-    // The largest picture takes the main page's orientation.
-    if (!smallFirst && chosen != pages.front().get() && pages.front()->orientation != 1) {
-        chosen->orientation = pages.front()->orientation;
+    // The largest picture takes the main page's orientation, as the main
+    // page stored it (trying the main page turns and resets it).
+    pages.front()->orientation = mainOrientation;
+    const int16_t carried = CarriedOrientation(pages, *chosen, smallFirst);
+    if (carried != 1) {
+        chosen->orientation = carried;
         chosen->ApplyOrientation();
     }
 
@@ -310,6 +462,23 @@ void ReadPicture(pmstd::istream& in, const PictureRequest& request, Picture& out
     out.crop = CropRect{0, 0, out.fullWidth, out.fullHeight};
     if (pages.size() >= 2) out.crop = CropToProportions(out.fullWidth, out.fullHeight, *pages.back());
     out.failure = LoadFailure::None;
+}
+
+void ReadPicture(pmstd::istream& in, const PictureRequest& request, Picture& out) {
+    if (request.pages) {
+        if (request.pages->failure != LoadFailure::None) {
+            out.failure = request.pages->failure;
+            return;
+        }
+        ChoosePicture(in, request, *request.pages, out);
+        return;
+    }
+    FilePages read = ReadFilePages(in);
+    if (read.failure != LoadFailure::None) {
+        out.failure = read.failure;
+        return;
+    }
+    ChoosePicture(in, request, read, out);
 }
 
 void PlaceInBox(const PictureRequest& request, Picture& out) {

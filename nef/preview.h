@@ -70,12 +70,28 @@ enum class Decode {
     SmallestScale,  // the smallest DCT scale there is: the picture's full size, cheaply
 };
 
+// A file's pages as one reading of it found them, kept for the loads that
+// follow, so that they do not read the directories again.
+struct FilePages {
+    LoadFailure failure = LoadFailure::NotTiff;  // None when the file is TIFF-structured or a JPEG file
+    PageList pages;      // sorted by ascending stored size
+    bool cut = false;    // the page limit left pages unread
+};
+
+// Reads the header and the pages of the file (or a JPEG file's one page),
+// sorted. Never throws std::bad_alloc: that is OutOfMemory in failure.
+FilePages ReadFilePages(pmstd::istream& in);
+
 // What a caller asks the loader for.
 struct PictureRequest {
     Which which = Which::Largest;
     int32_t boxWidth = 0;  // the box the picture goes into; 0 x 0 for none
     int32_t boxHeight = 0;
     Decode decode = Decode::FullSize;
+    // The pages a reading of the same file kept; null: read them. A load
+    // leaves them as it found them, so they serve any number of loads, one
+    // at a time.
+    FilePages* pages = nullptr;
 };
 
 // What the loader hands back.
@@ -88,6 +104,19 @@ struct Picture {
     imaging::Rect source;   // crop clipped to the picture (SourceArea)
     imaging::Rect fit;      // FitInBox(source's size, box): where the picture goes in the box; empty without a box
 };
+
+// The size of the picture a smallest- or largest-first load would choose, from the pages' tags and the
+// frame headers of their JPEG streams, without decoding: the first page, in
+// the request's direction, whose picture is of a kind and size the decoders
+// take. A JPEG page is measured by its frame header; an uncompressed one by
+// its tags.
+struct PictureHeader {
+    LoadFailure failure = LoadFailure::NoPicture;  // None, or why there is no picture
+    int32_t width = 0;   // upright, full size
+    int32_t height = 0;
+    bool jpeg = false;   // a JPEG picture: it decodes at DCT scales
+};
+PictureHeader MeasurePicture(pmstd::istream& in, const FilePages& pages, bool smallFirst);
 
 // The part of a width x height picture that crop names. A right or bottom of
 // 0 stands for the picture's edge; the rectangle is clipped to the picture,

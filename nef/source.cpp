@@ -1,5 +1,6 @@
 #include "nef/source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -133,6 +134,37 @@ std::unique_ptr<source> OpenFileSource(const char* path) {
     auto file = std::make_unique<filesource>(path);
     if (!file->valid()) return nullptr;
     return file;
+}
+
+cachedsource::cachedsource(source& base) : base_(base), pages_(new Page[kPages]) {}
+
+const cachedsource::Page& cachedsource::PageAt(uint64_t offset) {
+    const uint64_t start = offset - offset % kPageBytes;
+    for (size_t i = 0; i < kPages; ++i)
+        if (pages_[i].filled && pages_[i].start == start) return pages_[i];
+    Page& page = pages_[next_];
+    next_ = (next_ + 1) % kPages;
+    page.start = start;
+    page.bytes = base_.readAt(start, page.data, kPageBytes);
+    page.filled = true;
+    return page;
+}
+
+size_t cachedsource::readAt(uint64_t offset, void* buffer, size_t n) {
+    if (n > kPageBytes) return base_.readAt(offset, buffer, n);
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const uint64_t at = offset + done;
+        if (at < offset) break;  // past the end of 64 bits
+        const Page& page = PageAt(at);
+        const size_t within = size_t(at - page.start);
+        if (within >= page.bytes) break;  // the source ended, or failed, here
+        const size_t take = std::min(n - done, page.bytes - within);
+        std::memcpy(out + done, page.data + within, take);
+        done += take;
+    }
+    return done;
 }
 
 }  // namespace pmstd

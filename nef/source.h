@@ -58,6 +58,37 @@ private:
     size_t size_;
 };
 
+// Another source's bytes through a few cached pages, for the readings of
+// one opening of a file: each reader walks the same directories, and the
+// source below is asked once per page. Reads longer than a page (pixel
+// data) pass straight through.
+class cachedsource : public source {
+public:
+    explicit cachedsource(source& base);
+    cachedsource(const cachedsource&) = delete;
+    cachedsource& operator=(const cachedsource&) = delete;
+
+    uint64_t size() const override { return base_.size(); }
+    size_t readAt(uint64_t offset, void* buffer, size_t n) override;
+
+    static constexpr size_t kPageBytes = 4 * 1024;
+    static constexpr size_t kPages = 16;
+
+private:
+    struct Page {
+        uint64_t start = 0;
+        size_t bytes = 0;
+        bool filled = false;
+        uint8_t data[kPageBytes];
+    };
+    // The page that holds offset, read from the base when it is not cached.
+    const Page& PageAt(uint64_t offset);
+
+    source& base_;
+    std::unique_ptr<Page[]> pages_;
+    size_t next_ = 0;  // the page replaced next, in turn
+};
+
 // A file source for path, or nullptr when it cannot be opened.
 std::unique_ptr<source> OpenFileSource(const char* path);
 

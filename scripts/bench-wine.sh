@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Windows benchmark: Explorer's thumbnails (Extract, GetThumbnail) and
 # Glimpser's canvas through the registered Release Pixmoor.dll under Wine,
-# against libjpeg-turbo on the same JPEGs; prints the ratio table.
+# against libjpeg-turbo on the same JPEGs, and opening each NEF to its first
+# frame's size against the system's TIFF decoder; prints both tables.
 #
-#   bash scripts/bench-wine.sh [--chart FILE.svg] [REPETITIONS]
+#   bash scripts/bench-wine.sh [--chart FILE.svg] [REPETITIONS] [open|thumbnails]
 #
-# --chart also draws the ratio table as a bar chart (scripts/bar-chart.sh).
+# --chart also draws the thumbnails' ratio table as a bar chart
+# (scripts/bar-chart.sh); open or thumbnails measures that part only.
 # Needs the win64 tree built (the test command builds it) and the corpus's
 # camera JPEGs (../shared/corpus, or PIXMOOR_CORPUS=FOLDER). It works in a
 # private Wine prefix of its own, removed at the end. Not part of the tests.

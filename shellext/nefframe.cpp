@@ -9,7 +9,6 @@
 #include "imaging/fit.h"
 #include "imaging/orientation.h"
 #include "nef/tiff.h"
-#include "shellext/photoproperties.h"
 
 namespace shellext {
 
@@ -60,9 +59,11 @@ Resolution ResolutionOf(const ExifValues& values) {
     return {Dpi(values.xResolution, values.resolutionUnit), Dpi(values.yResolution, values.resolutionUnit)};
 }
 
-FrameInfo ReadFrameInfo(pmstd::source& bytes) {
+FrameInfo ReadFrameInfo(pmstd::source& file) {
     FrameInfo info;
     try {
+        // The readings below visit the same directories.
+        pmstd::cachedsource bytes(file);
         {
             pmstd::ifstream in(bytes);
             info.tiff = ReadExifValues(in, info.values);
@@ -74,32 +75,39 @@ FrameInfo ReadFrameInfo(pmstd::source& bytes) {
         info.nikon = StartsWithNoCase(info.values.make, "NIKON") || info.values.nikonMakerNote;
         info.resolution = ResolutionOf(info.values);
         if (!info.nikon) return info;
-        // The smallest DCT scale measures the picture at a sixty-fourth of
-        // the work of decoding it.
+        // The pages' tags and the picture's frame header tell its size; the
+        // pixels wait for the first copy.
         pmstd::ifstream in(bytes);
-        const nef::Picture probe =
-            nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, 0, 0, nef::Decode::SmallestScale});
-        info.failure = probe.failure;
+        info.pages = nef::ReadFilePages(in);
+        const nef::PictureHeader header = nef::MeasurePicture(in, info.pages, false);
+        info.failure = header.failure;
         if (info.failure != nef::LoadFailure::None) return info;
-        info.width = probe.fullWidth;
-        info.height = probe.fullHeight;
-        info.reducible = probe.image.width < probe.fullWidth || probe.image.height < probe.fullHeight;
+        info.width = header.width;
+        info.height = header.height;
+        info.blocks = std::make_shared<const MetadataBlocks>(ReadMetadataBlocks(bytes));
+        // The smallest DCT scale gives a smaller picture than the full one.
+        info.reducible = header.jpeg && (info.width > 1 || info.height > 1);
     } catch (const std::bad_alloc&) {
         info.failure = nef::LoadFailure::OutOfMemory;
     }
     return info;
 }
 
-nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image) {
-    nef::Picture picture = nef::LoadPicture(in, size.request);
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image,
+                                  nef::FilePages* pages) {
+    nef::PictureRequest request = size.request;
+    request.pages = pages;
+    nef::Picture picture = nef::LoadPicture(in, request);
     image = std::move(picture.image);
     // The box only picks the scale; the frame is the whole picture, not its
     // fit in the box.
     return picture.failure == nef::LoadFailure::NoFit ? nef::LoadFailure::None : picture.failure;
 }
 
-nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image) {
-    nef::Picture picture = nef::LoadPicture(in, nef::PictureRequest{nef::Which::Smallest});
+nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image, nef::FilePages* pages) {
+    nef::PictureRequest request{nef::Which::Smallest};
+    request.pages = pages;
+    nef::Picture picture = nef::LoadPicture(in, request);
     image = std::move(picture.image);
     return picture.failure;
 }
@@ -173,88 +181,6 @@ bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int 
                                 area.height, picture.stride};
     imaging::Orient(part, orientation, out, stride);
     return true;
-}
-
-namespace {
-
-enum class Directory { First, Exif };
-
-struct PathRow {
-    PhotoProperty property;
-    Directory in;
-    uint16_t tag;
-    MetadataType type;
-};
-
-// The paths of the photo metadata policy for TIFF-structured files.
-const PathRow kPaths[] = {
-    {PhotoProperty::CameraManufacturer, Directory::First, nef::kMake, MetadataType::Ascii},
-    {PhotoProperty::CameraModel, Directory::First, nef::kModel, MetadataType::Ascii},
-    {PhotoProperty::DateTaken, Directory::Exif, nef::kDateTimeOriginal, MetadataType::Ascii},
-    {PhotoProperty::ExposureTime, Directory::Exif, nef::kExposureTime, MetadataType::URational},
-    {PhotoProperty::FNumber, Directory::Exif, nef::kFNumber, MetadataType::URational},
-    {PhotoProperty::ISOSpeed, Directory::Exif, nef::kIsoSpeed, MetadataType::UShort},
-    {PhotoProperty::FocalLength, Directory::Exif, nef::kFocalLength, MetadataType::URational},
-    {PhotoProperty::Flash, Directory::Exif, nef::kFlash, MetadataType::UShort},
-    {PhotoProperty::Orientation, Directory::First, nef::kOrientation, MetadataType::UShort},
-    {PhotoProperty::Copyright, Directory::First, nef::kCopyright, MetadataType::Ascii},
-    {PhotoProperty::Comment, Directory::First, nef::kXpComment, MetadataType::Unicode},
-};
-
-// A row's query path, /ifd/{ushort=271} or /ifd/exif/{ushort=36867}: made
-// once, so items can point at it for as long as the module lives.
-const char* QueryPath(const PathRow& row) {
-    static const std::vector<std::string> paths = [] {
-        std::vector<std::string> made;
-        for (const PathRow& r : kPaths)
-            made.push_back(std::string(r.in == Directory::Exif ? "/ifd/exif" : "/ifd") + "/{ushort=" +
-                           std::to_string(r.tag) + "}");
-        return made;
-    }();
-    return paths[size_t(&row - kPaths)].c_str();
-}
-
-bool SameNoCase(std::string_view a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
-
-std::vector<MetadataItem> MetadataItems(const ExifValues& values) {
-    std::vector<MetadataItem> items;
-    // Which values exist is the store's rule; the raw values keep the types
-    // TIFF stores them in.
-    for (const PhotoValue& value : PhotoProperties(values)) {
-        const PathRow* row = std::find_if(std::begin(kPaths), std::end(kPaths),
-                                          [&](const PathRow& r) { return r.property == value.property; });
-        if (row == std::end(kPaths)) continue;
-        MetadataItem item{QueryPath(*row), row->type, {}, 0, {}};
-        switch (value.property) {
-            case PhotoProperty::DateTaken: item.text = values.dateTime; break;
-            case PhotoProperty::ExposureTime: item.rational = *values.exposureTime; break;
-            case PhotoProperty::FNumber: item.rational = *values.fNumber; break;
-            case PhotoProperty::FocalLength: item.rational = *values.focalLength; break;
-            case PhotoProperty::ISOSpeed: item.number = values.Iso(); break;
-            case PhotoProperty::Flash: item.number = *values.flash; break;
-            case PhotoProperty::Orientation: item.number = *values.orientation; break;
-            default:
-                if (const std::string* text = std::get_if<std::string>(&value.value)) item.text = *text;
-                break;
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-const MetadataItem* FindMetadata(const std::vector<MetadataItem>& items, std::string_view path) {
-    for (const MetadataItem& item : items)
-        if (SameNoCase(path, item.path)) return &item;
-    return nullptr;
 }
 
 }  // namespace shellext

@@ -1,19 +1,18 @@
 // The one picture a NEF gives programs that open pictures through the
 // platform's imaging component: which files are ours, the frame's size and
-// resolution, the sizes it decodes to natively, the checks every copy of
-// pixels passes, and the metadata under the query paths such programs use.
+// resolution, the sizes it decodes to natively, and the checks every copy of
+// pixels passes; its metadata blocks are in metadatablocks.h.
 // Platform-free, so that the tests and the fuzz target reach all of it; the
 // decoder's COM classes (win32/wic/) only map it to interfaces and HRESULTs.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "imaging/image.h"
 #include "nef/preview.h"
 #include "nef/stream.h"
+#include "shellext/metadatablocks.h"
 #include "shellext/tipfields.h"
 
 namespace shellext {
@@ -39,16 +38,24 @@ struct FrameInfo {
     bool reducible = false;  // a JPEG picture: it decodes at DCT scales
     Resolution resolution;
     ExifValues values;
+    // The pages this reading found, which every later decode of the same
+    // file uses instead of reading the directories again.
+    nef::FilePages pages;
+    // The first directory and the EXIF directory as the file holds them,
+    // shared by the frame's metadata readers.
+    std::shared_ptr<const MetadataBlocks> blocks;
 
     // A file for this decoder: everything else goes to the system's TIFF
     // decoder, on every system's arbitration.
     bool Ours() const { return tiff && nikon && failure == nef::LoadFailure::None; }
 };
 
-// Reads the file's values and measures its largest picture by decoding it
-// at the smallest DCT scale, each over a stream of its own (a stream stays
-// failed once a read past the end of a damaged file failed). Never throws
-// std::bad_alloc: that is OutOfMemory in failure.
+// Reads the file's values and its pages, and measures its largest picture
+// from the pages' tags and its JPEG frame header without decoding it, each
+// reading over a stream of its own (a stream stays failed once a read past
+// the end of a damaged file failed). The picture decodes at the first copy
+// of pixels; one that then does not decode to the size measured is a
+// damaged file. Never throws std::bad_alloc: that is OutOfMemory in failure.
 FrameInfo ReadFrameInfo(pmstd::source& bytes);
 
 // ---- native sizes -----------------------------------------------------------
@@ -61,10 +68,13 @@ struct NativeSize {
     nef::PictureRequest request;
 };
 
-// The largest picture, upright and uncropped, at size.
-nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image);
+// The largest picture, upright and uncropped, at size. With pages (the
+// reading's kept pages of the same file) the directories are not read again.
+nef::LoadFailure LoadFramePicture(pmstd::istream& in, const NativeSize& size, imaging::DecodedImage& image,
+                                  nef::FilePages* pages = nullptr);
 // The smallest picture (the file's RGB thumbnail), upright.
-nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image);
+nef::LoadFailure LoadFrameThumbnail(pmstd::istream& in, imaging::DecodedImage& image,
+                                    nef::FilePages* pages = nullptr);
 
 // The size the picture decodes to for a request of width x height: the
 // thumbnail path's DCT scale for that box (the smallest that still covers
@@ -98,28 +108,5 @@ imaging::Rect TurnedSize(const imaging::Rect& area, int orientation);
 // fail: true.
 bool CopyTurned(const imaging::BgrView& picture, const imaging::Rect& area, int orientation, uint8_t* out,
                 uint64_t stride);
-
-// ---- metadata ---------------------------------------------------------------
-
-enum class MetadataType {
-    Ascii,      // VT_LPSTR, as TIFF's ASCII values come
-    Unicode,    // VT_LPWSTR (the comment)
-    UShort,     // VT_UI2
-    URational,  // VT_UI8: the numerator in the low half, the denominator in the high
-};
-
-struct MetadataItem {
-    const char* path;  // /ifd/{ushort=271}
-    MetadataType type;
-    std::string text;
-    uint16_t number = 0;
-    nef::Rational rational;
-};
-
-// The property store's values (photoproperties.h), each under its query
-// path for TIFF-structured files, in the store's order.
-std::vector<MetadataItem> MetadataItems(const ExifValues& values);
-// The item of a path, compared without regard to case; null for none.
-const MetadataItem* FindMetadata(const std::vector<MetadataItem>& items, std::string_view path);
 
 }  // namespace shellext

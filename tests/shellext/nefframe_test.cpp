@@ -13,7 +13,6 @@
 namespace {
 
 using shellext::FrameInfo;
-using shellext::MetadataType;
 
 FrameInfo Info(const fixtures::Bytes& file) {
     pmstd::memorysource bytes(file.data(), file.size());
@@ -201,52 +200,6 @@ TEST(NefFrame, TurnedCopiesFollowTheTransform) {
     EXPECT_EQ("ebfc", std::string({char(part[0]), char(part[3]), char(part[6]), char(part[9])}));
     EXPECT_FALSE(shellext::OrientationForTransform(1 | 8).has_value());
     EXPECT_FALSE(shellext::OrientationForTransform(4).has_value());
-}
-
-TEST(NefFrame, MetadataUnderTheTiffQueryPaths) {
-    fixtures::NefOptions o;
-    o.copyright = "Ann Example";
-    o.userComment = "at the lake";
-    o.makerNoteIso = 800;
-    pmstd::ifstream in(fixtures::OpenBytes(fixtures::MakeNef(o)));
-    shellext::ExifValues values;
-    ASSERT_TRUE(shellext::ReadExifValues(in, values));
-    const std::vector<shellext::MetadataItem> items = shellext::MetadataItems(values);
-    std::vector<std::string> paths;
-    for (const auto& item : items) paths.push_back(item.path);
-    const std::vector<std::string> expected = {
-        "/ifd/{ushort=271}",        "/ifd/{ushort=272}",        "/ifd/exif/{ushort=36867}", "/ifd/exif/{ushort=33434}",
-        "/ifd/exif/{ushort=33437}", "/ifd/exif/{ushort=34855}", "/ifd/exif/{ushort=37386}", "/ifd/exif/{ushort=37385}",
-        "/ifd/{ushort=274}",        "/ifd/{ushort=33432}",      "/ifd/{ushort=40092}",
-    };
-    EXPECT_EQ(expected, paths);
-
-    const shellext::MetadataItem* make = shellext::FindMetadata(items, "/IFD/{USHORT=271}");
-    ASSERT_NE(nullptr, make);
-    EXPECT_EQ(MetadataType::Ascii, make->type);
-    EXPECT_EQ("NIKON CORPORATION", make->text);
-    const shellext::MetadataItem* exposure = shellext::FindMetadata(items, "/ifd/exif/{ushort=33434}");
-    ASSERT_NE(nullptr, exposure);
-    EXPECT_EQ(MetadataType::URational, exposure->type);
-    EXPECT_EQ(1u, exposure->rational.numerator);
-    EXPECT_EQ(60u, exposure->rational.denominator);
-    EXPECT_EQ(800, shellext::FindMetadata(items, "/ifd/exif/{ushort=34855}")->number) << "the maker note's, as the store's";
-    EXPECT_EQ("2004:11:21 21:29:12", shellext::FindMetadata(items, "/ifd/exif/{ushort=36867}")->text);
-    EXPECT_EQ(MetadataType::Unicode, shellext::FindMetadata(items, "/ifd/{ushort=40092}")->type);
-    EXPECT_EQ(nullptr, shellext::FindMetadata(items, "/ifd/{ushort=305}"));
-    EXPECT_EQ(nullptr, shellext::FindMetadata(items, "/ifd"));
-
-    // Only what the file has: without an EXIF directory only the date stays,
-    // the first directory's, as the store has it.
-    fixtures::NefOptions bare;
-    bare.exif = false;
-    pmstd::ifstream bareIn(fixtures::OpenBytes(fixtures::MakeNef(bare)));
-    shellext::ExifValues bareValues;
-    ASSERT_TRUE(shellext::ReadExifValues(bareIn, bareValues));
-    for (const auto& item : shellext::MetadataItems(bareValues))
-        if (std::string(item.path) != "/ifd/exif/{ushort=36867}") {
-            EXPECT_EQ(std::string::npos, std::string(item.path).find("/exif/")) << item.path;
-        }
 }
 
 }  // namespace

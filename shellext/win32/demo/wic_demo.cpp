@@ -2,7 +2,8 @@
 // component does, with nothing of Pixmoor's between: the factory picks the
 // decoder, then for each file the container, the frame's size, a copy
 // scaled to fit 256 pixels saved by the component's own PNG encoder, and two
-// metadata values (scripts/demo-wine.sh).
+// metadata values read through the factory's query reader on the frame's
+// metadata blocks (scripts/demo-wine.sh).
 //
 //   wic_demo OUTPUT_FOLDER FILE.nef...
 //
@@ -11,6 +12,7 @@
 #include <windows.h>
 #include <propvarutil.h>
 #include <wincodec.h>
+#include <wincodecsdk.h>
 #include <wrl/client.h>
 
 #include <cstdio>
@@ -113,11 +115,23 @@ bool Show(IWICImagingFactory* factory, const std::string& folder, const char* fi
     frame->GetSize(&w, &h);
     std::printf("   decoder %s, container %s, frame %ux%u\n", Narrow(name).c_str(), Text(container).c_str(), w, h);
 
+    // The metadata as photo programs read it: the factory's query reader
+    // built on the frame's metadata blocks.
+    ComPtr<IWICMetadataBlockReader> blocks;
+    ComPtr<IWICComponentFactory> components;
     ComPtr<IWICMetadataQueryReader> reader;
-    if (SUCCEEDED(frame->GetMetadataQueryReader(&reader))) {
+    UINT count = 0;
+    hr = frame.As(&blocks);
+    if (SUCCEEDED(hr)) hr = blocks->GetCount(&count);
+    if (SUCCEEDED(hr)) hr = ComPtr<IWICImagingFactory>(factory).As(&components);
+    if (SUCCEEDED(hr)) hr = components->CreateQueryReaderFromBlockReader(blocks.Get(), &reader);
+    if (SUCCEEDED(hr)) {
+        std::printf("   %u metadata blocks; through CreateQueryReaderFromBlockReader:\n", count);
         std::printf("   /ifd/{ushort=272} (model): %s\n", Value(reader.Get(), L"/ifd/{ushort=272}").c_str());
         std::printf("   /ifd/exif/{ushort=33434} (exposure): %s\n",
                     Value(reader.Get(), L"/ifd/exif/{ushort=33434}").c_str());
+    } else {
+        std::printf("   no metadata blocks (0x%08lx)\n", static_cast<unsigned long>(hr));
     }
 
     // Fitted into 256 x 256, the way a viewer asks for a thumbnail.

@@ -1,7 +1,9 @@
 #include "shellext/win32/wic/nefbitmapframe.h"
 
 #include "shellext/win32/wic/nefmetadatareader.h"
+#include "pixmoor/identifiers.h"
 #include "shellext/win32/comobject.h"
+#include "shellext/win32/wic/nefmetadatablock.h"
 
 namespace pixmoor {
 
@@ -15,6 +17,7 @@ IUnknown* CNefBitmapFrame::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IWICBitmapSource) || IsEqualIID(iid, IID_IWICBitmapFrameDecode))
         return static_cast<IWICBitmapFrameDecode*>(this);
     if (IsEqualIID(iid, __uuidof(IWICBitmapSourceTransform))) return static_cast<IWICBitmapSourceTransform*>(this);
+    if (IsEqualIID(iid, __uuidof(IWICMetadataBlockReader))) return static_cast<IWICMetadataBlockReader*>(this);
     return nullptr;
 }
 
@@ -62,7 +65,8 @@ HRESULT CNefBitmapFrame::CopyFrom(const shellext::NativeSize& size, const imagin
         imaging::DecodedImage decoded;
         HRESULT hr = ReadNefFile(*file, [&](pmstd::source& bytes) {
             pmstd::ifstream in(bytes);
-            return LoadFailureResult(shellext::LoadFramePicture(in, size, decoded));
+            // The pages Initialize read: no second reading of the directories.
+            return LoadFailureResult(shellext::LoadFramePicture(in, size, decoded, &file->info.pages));
         });
         // A stream that changed under the decoder, or a scale the decoder
         // chose differently, is not the frame it promised.
@@ -84,7 +88,7 @@ HRESULT CNefBitmapFrame::CopyFrom(const shellext::NativeSize& size, const imagin
 STDMETHODIMP CNefBitmapFrame::GetMetadataQueryReader(IWICMetadataQueryReader** reader) {
     if (!reader) return E_INVALIDARG;
     *reader = nullptr;
-    return CreateNefMetadataReader(file->info.values, reader);
+    return CreateNefMetadataReader(file->info.blocks, "/", reader);
 }
 
 STDMETHODIMP CNefBitmapFrame::GetColorContexts(UINT, IWICColorContext**, UINT* actual) {
@@ -135,6 +139,27 @@ STDMETHODIMP CNefBitmapFrame::DoesSupportTransform(WICBitmapTransformOptions tra
     if (!supported) return E_INVALIDARG;
     *supported = shellext::OrientationForTransform(uint32_t(transform)) ? TRUE : FALSE;
     return S_OK;
+}
+
+STDMETHODIMP CNefBitmapFrame::GetContainerFormat(GUID* format) {
+    if (!format) return E_INVALIDARG;
+    *format = GUID_ContainerFormatNef;
+    return S_OK;
+}
+
+STDMETHODIMP CNefBitmapFrame::GetCount(UINT* count) {
+    if (!count) return E_INVALIDARG;
+    *count = file->info.blocks ? UINT(file->info.blocks->blocks.size()) : 0;
+    return S_OK;
+}
+
+STDMETHODIMP CNefBitmapFrame::GetReaderByIndex(UINT index, IWICMetadataReader** reader) {
+    return CreateBlockReader(file->info.blocks, index, reader);
+}
+
+STDMETHODIMP CNefBitmapFrame::GetEnumerator(IEnumUnknown** readers) {
+    if (!file->info.blocks) return E_INVALIDARG;
+    return CreateBlockReaders(file->info.blocks, readers);
 }
 
 }  // namespace pixmoor

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <wincodec.h>
+#include <wincodecsdk.h>
 
 #include <memory>
 #include <mutex>
@@ -15,7 +16,9 @@
 
 namespace pixmoor {
 
-class CNefBitmapFrame : public IWICBitmapFrameDecode, public IWICBitmapSourceTransform {
+class CNefBitmapFrame : public IWICBitmapFrameDecode,
+                        public IWICBitmapSourceTransform,
+                        public IWICMetadataBlockReader {
 public:
     IUnknown* FindInterface(REFIID iid);
     // Made by the decoder, before the frame is handed out.
@@ -31,7 +34,8 @@ public:
     // E_INVALIDARG.
     STDMETHODIMP CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) override;
 
-    // IWICBitmapFrameDecode
+    // IWICBitmapFrameDecode. The query reader is built on the blocks of the
+    // block reader below.
     STDMETHODIMP GetMetadataQueryReader(IWICMetadataQueryReader** reader) override;
     STDMETHODIMP GetColorContexts(UINT count, IWICColorContext** contexts, UINT* actual) override;
     STDMETHODIMP GetThumbnail(IWICBitmapSource** thumbnail) override;
@@ -43,6 +47,13 @@ public:
     STDMETHODIMP GetClosestSize(UINT* width, UINT* height) override;
     STDMETHODIMP GetClosestPixelFormat(WICPixelFormatGUID* format) override;
     STDMETHODIMP DoesSupportTransform(WICBitmapTransformOptions transform, BOOL* supported) override;
+
+    // IWICMetadataBlockReader: the first directory's block, then the EXIF
+    // block when the file has one (nefmetadatablock.h).
+    STDMETHODIMP GetContainerFormat(GUID* format) override;
+    STDMETHODIMP GetCount(UINT* count) override;
+    STDMETHODIMP GetReaderByIndex(UINT index, IWICMetadataReader** reader) override;
+    STDMETHODIMP GetEnumerator(IEnumUnknown** readers) override;
 
 protected:
     CNefBitmapFrame() = default;

@@ -31,7 +31,7 @@ HRESULT NefThumbnail(NefFile& file, IWICBitmapSource** thumbnail) {
     imaging::DecodedImage picture;
     HRESULT hr = ReadNefFile(file, [&](pmstd::source& bytes) {
         pmstd::ifstream in(bytes);
-        const nef::LoadFailure failure = shellext::LoadFrameThumbnail(in, picture);
+        const nef::LoadFailure failure = shellext::LoadFrameThumbnail(in, picture, &file.info.pages);
         return failure == nef::LoadFailure::OutOfMemory ? E_OUTOFMEMORY : S_OK;
     });
     if (FAILED(hr)) return hr;

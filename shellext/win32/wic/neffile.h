@@ -1,6 +1,7 @@
 // What the decoder and its frames share: the caller's stream and what one
-// reading of it told. Classes registered "Both" may be called from several
-// threads at once, so every read of the stream holds the lock.
+// reading of it told, with the pages that reading kept. Classes registered
+// "Both" may be called from several threads at once, so every read of the
+// stream, and every use of the kept pages, holds the lock.
 #pragma once
 #include <windows.h>
 #include <objidl.h>

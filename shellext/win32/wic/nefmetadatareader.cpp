@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <wrl/client.h>
 
@@ -14,7 +16,7 @@ namespace pixmoor {
 
 namespace {
 
-using Items = std::shared_ptr<const std::vector<shellext::MetadataItem>>;
+using Names = std::shared_ptr<const std::vector<std::string>>;
 
 // A copy in memory from the COM allocator, which the caller frees.
 template <class Char>
@@ -23,29 +25,6 @@ Char* TaskCopy(const std::basic_string<Char>& text) {
     auto* copy = static_cast<Char*>(CoTaskMemAlloc(bytes));
     if (copy) std::memcpy(copy, text.c_str(), bytes);
     return copy;
-}
-
-HRESULT ToPropVariant(const shellext::MetadataItem& item, PROPVARIANT* out) {
-    switch (item.type) {
-        case shellext::MetadataType::Ascii:
-            if (!(out->pszVal = TaskCopy(item.text))) return E_OUTOFMEMORY;
-            out->vt = VT_LPSTR;
-            break;
-        case shellext::MetadataType::Unicode:
-            if (!(out->pwszVal = TaskCopy(win32::AnsiToWide(item.text)))) return E_OUTOFMEMORY;
-            out->vt = VT_LPWSTR;
-            break;
-        case shellext::MetadataType::UShort:
-            out->vt = VT_UI2;
-            out->uiVal = item.number;
-            break;
-        case shellext::MetadataType::URational:
-            out->vt = VT_UI8;
-            out->uhVal.LowPart = item.rational.numerator;
-            out->uhVal.HighPart = item.rational.denominator;
-            break;
-    }
-    return S_OK;
 }
 
 // Query paths are ASCII; anything else names nothing here.
@@ -63,7 +42,7 @@ public:
     IUnknown* FindInterface(REFIID iid) {
         return IsEqualIID(iid, IID_IEnumString) ? static_cast<IEnumString*>(this) : nullptr;
     }
-    void Attach(Items values, ULONG at) {
+    void Attach(Names values, ULONG at) {
         items = std::move(values);
         next = at;
     }
@@ -73,7 +52,7 @@ public:
         ULONG done = 0;
         try {
             for (; done < count && next < items->size(); ++done, ++next) {
-                names[done] = TaskCopy(win32::AnsiToWide((*items)[next].path));
+                names[done] = TaskCopy(win32::AnsiToWide((*items)[next]));
                 if (!names[done]) throw std::bad_alloc();
             }
         } catch (const std::bad_alloc&) {
@@ -100,11 +79,11 @@ protected:
     ~CNefMetadataNames() = default;
 
 private:
-    Items items;
+    Names items;
     ULONG next = 0;
 };
 
-HRESULT CreateNames(const Items& items, ULONG at, IEnumString** out) {
+HRESULT CreateNames(const Names& items, ULONG at, IEnumString** out) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     Microsoft::WRL::ComPtr<IEnumString> names;
@@ -125,17 +104,22 @@ IUnknown* CNefMetadataReader::FindInterface(REFIID iid) {
 
 STDMETHODIMP CNefMetadataReader::GetContainerFormat(GUID* format) {
     if (!format) return E_INVALIDARG;
-    *format = GUID_ContainerFormatNef;
+    if (location == "/") {
+        *format = GUID_ContainerFormatNef;
+        return S_OK;
+    }
+    const std::optional<shellext::QueryTarget> at = shellext::ResolveQueryPath(*blocks, location);
+    *format = at && at->block->kind == shellext::BlockKind::Exif ? kMetadataFormatExif : kMetadataFormatIfd;
     return S_OK;
 }
 
 STDMETHODIMP CNefMetadataReader::GetLocation(UINT capacity, WCHAR* text, UINT* length) {
     if (!length) return E_INVALIDARG;
-    *length = 2;  // "/" and its terminator
+    const std::wstring wide = win32::AnsiToWide(location);
+    *length = UINT(wide.size() + 1);
     if (!text) return S_OK;
-    if (capacity < 2) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    text[0] = L'/';
-    text[1] = L'\0';
+    if (capacity < *length) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(text, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
     return S_OK;
 }
 
@@ -143,27 +127,43 @@ STDMETHODIMP CNefMetadataReader::GetMetadataByName(LPCWSTR name, PROPVARIANT* va
     if (!name) return E_INVALIDARG;
     if (value) PropVariantInit(value);
     try {
-        std::string path;
-        const shellext::MetadataItem* item = NarrowPath(name, path) ? shellext::FindMetadata(*items, path) : nullptr;
-        if (!item) return WINCODEC_ERR_PROPERTYNOTFOUND;
+        std::string path = location == "/" ? std::string() : location;
+        if (!NarrowPath(name, path)) return WINCODEC_ERR_PROPERTYNOTFOUND;
+        const std::optional<shellext::QueryTarget> target = shellext::ResolveQueryPath(*blocks, path);
+        if (!target) return WINCODEC_ERR_PROPERTYNOTFOUND;
         // A null value asks only whether the path exists.
-        return value ? ToPropVariant(*item, value) : S_OK;
+        if (!value) return S_OK;
+        if (target->entry) return EntryToPropVariant(*target->entry, value);
+        IWICMetadataQueryReader* below = nullptr;
+        const HRESULT hr = CreateNefMetadataReader(blocks, shellext::BlockLocation(target->block->kind), &below);
+        if (FAILED(hr)) return hr;
+        value->vt = VT_UNKNOWN;
+        value->punkVal = below;
+        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-STDMETHODIMP CNefMetadataReader::GetEnumerator(IEnumString** names) { return CreateNames(items, 0, names); }
+STDMETHODIMP CNefMetadataReader::GetEnumerator(IEnumString** names) {
+    try {
+        return CreateNames(std::make_shared<const std::vector<std::string>>(shellext::QueryPaths(*blocks, location)),
+                           0, names);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
 
-HRESULT CreateNefMetadataReader(const shellext::ExifValues& values, IWICMetadataQueryReader** reader) {
+HRESULT CreateNefMetadataReader(const SharedBlocks& blocks, const std::string& location,
+                                IWICMetadataQueryReader** reader) {
     if (!reader) return E_INVALIDARG;
     *reader = nullptr;
+    if (!blocks) return WINCODEC_ERR_PROPERTYNOTFOUND;
     try {
-        Items items = std::make_shared<const std::vector<shellext::MetadataItem>>(shellext::MetadataItems(values));
         Microsoft::WRL::ComPtr<IWICMetadataQueryReader> made;
         HRESULT hr = ComObject<CNefMetadataReader>::Create(nullptr, IID_IWICMetadataQueryReader, &made);
         if (FAILED(hr)) return hr;
-        static_cast<CNefMetadataReader*>(made.Get())->Attach(std::move(items));
+        static_cast<CNefMetadataReader*>(made.Get())->Attach(blocks, location);
         *reader = made.Detach();
         return S_OK;
     } catch (const std::bad_alloc&) {

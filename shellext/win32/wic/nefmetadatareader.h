@@ -1,29 +1,35 @@
-// The frame's metadata query reader: the property store's values under the
-// query paths programs use for TIFF-structured files, as typed PROPVARIANTs.
-// Read-only; it holds its values and no stream.
+// The frame's metadata query reader, on the same blocks as its block
+// reader: a value is answered under the path of the tag that holds it in the
+// file (/ifd/{ushort=306}, /ifd/exif/{ushort=36867}), in the type the block
+// readers give it. A path to a block gives a query reader at that block, as
+// the system's query readers do. Read-only; it holds the blocks and no
+// stream.
 #pragma once
 #include <windows.h>
 #include <wincodec.h>
 
-#include <memory>
-#include <vector>
+#include <string>
 
-#include "shellext/nefframe.h"
+#include "shellext/win32/wic/nefmetadatablock.h"
 
 namespace pixmoor {
 
 class CNefMetadataReader : public IWICMetadataQueryReader {
 public:
     IUnknown* FindInterface(REFIID iid);
-    void Attach(std::shared_ptr<const std::vector<shellext::MetadataItem>> values) { items = std::move(values); }
+    void Attach(SharedBlocks shared, std::string at) {
+        blocks = std::move(shared);
+        location = std::move(at);
+    }
 
-    // Our container format.
+    // Our container format at the root; a block's metadata format at it.
     STDMETHODIMP GetContainerFormat(GUID* format) override;
-    // "/", the root.
+    // "/" at the root, else the block's path.
     STDMETHODIMP GetLocation(UINT capacity, WCHAR* text, UINT* length) override;
-    // WINCODEC_ERR_PROPERTYNOTFOUND for a path the file has no value under.
+    // WINCODEC_ERR_PROPERTYNOTFOUND for a path the file has no value or
+    // block under.
     STDMETHODIMP GetMetadataByName(LPCWSTR name, PROPVARIANT* value) override;
-    // The paths that have values.
+    // The paths below this reader that have values.
     STDMETHODIMP GetEnumerator(IEnumString** names) override;
 
 protected:
@@ -31,10 +37,12 @@ protected:
     ~CNefMetadataReader() = default;
 
 private:
-    std::shared_ptr<const std::vector<shellext::MetadataItem>> items;
+    SharedBlocks blocks;
+    std::string location;  // "/", "/ifd" or "/ifd/exif"
 };
 
-// A reader of the values of one reading of a file.
-HRESULT CreateNefMetadataReader(const shellext::ExifValues& values, IWICMetadataQueryReader** reader);
+// A query reader at location ("/" for the root) of blocks.
+HRESULT CreateNefMetadataReader(const SharedBlocks& blocks, const std::string& location,
+                                IWICMetadataQueryReader** reader);
 
 }  // namespace pixmoor
