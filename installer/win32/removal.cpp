@@ -12,16 +12,16 @@
 #include "installer/quiet.h"
 #include "installer/switches.h"
 #include "installer/win32/quietrun.h"
+#include "win32/modulepath.h"
+#include "win32/thismodule.h"
 #include "win32/widetext.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int show) {
     const wchar_t caption[] = L"Uninstall";
     const std::string line = win32::WideToUtf8(installer::win32edge::RestOfCommandLine(GetCommandLineW()));
     const installer::RemovalSwitches switches = installer::parseRemovalLine(line);
-    std::wstring self(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, &self[0], DWORD(self.size()));
-    if (n == 0 || n >= self.size()) return 2;
-    self.resize(n);
+    std::wstring self;
+    if (FAILED(win32::ModulePath(nullptr, win32::kLongestPath, self))) return 2;
     std::wstring library = self.substr(0, self.find_last_of(L'\\') + 1) + L"Nestlow.dll";
     HMODULE nestlow = LoadLibraryW(library.c_str());
     using UninstallEntry = int(CALLBACK*)(HWND, HINSTANCE, LPWSTR, int);
