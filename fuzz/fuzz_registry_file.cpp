@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::map<std::pair<std::string, std::string>, std::optional<RegValue>> expected;
         std::optional<KeyPath> key;
         for (const std::string& line : lines) {
-            std::string filled = replacePlaceholder(line, placeholderText(kFolder));
+            std::string filled =
+                fillPlaceholders(line, placeholderText(kFolder), placeholderText(platform.windowsFolder()));
             LineKind kind = lineKind(filled);
             if (kind == LineKind::Key) key = parseKeyText(keyOfLine(filled));
             else if (kind == LineKind::DeletedKey) key.reset();

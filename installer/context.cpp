@@ -54,6 +54,7 @@ bool Context::loadInstallData() {
 }
 
 int Context::showError(const char* format, const std::string& a1, const std::string& a2) {
+    if (!firstError) firstError = format;
     std::string title = formatMessage(text::kErrorTitle, data.companyName, data.productName, Limits::titleChars);
     return platform.messageBox(formatMessage(format, a1, a2), title, Box::Error);
 }

@@ -31,6 +31,8 @@ struct Context {
 
     Platform& platform;
     InstallData data;
+    // The format of the first error box shown, for a quiet run's exit code.
+    const char* firstError = nullptr;
 };
 
 }  // namespace installer

@@ -460,8 +460,11 @@ bool copyEntry(Context& context, InstallState& state, const std::string& from, c
     Platform& platform = context.platform;
     if (platform.isFolder(from)) return platform.isFolder(to) || platform.createFolder(to);
     if (platform.copyFile(from, to)) return true;
+    // The same version in use (a shell that keeps the DLL loaded) is replaced
+    // at the restart like a newer one: nothing of the user's is in it. Only a
+    // newer one in use stays.
     std::optional<uint64_t> have = platform.fileVersion(to), offered = platform.fileVersion(from);
-    if (have && offered && *have >= *offered) return false;
+    if (have && offered && *have > *offered) return false;
     if (!replaceAtRestart(context, state, from, to)) return false;
     state.restartNeeded = true;
     return true;

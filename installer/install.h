@@ -37,8 +37,8 @@ struct InstallState {
 bool runInstall(Context& context, const std::vector<std::string>& files);
 
 // Copies one file; a file in use is replaced at the next restart unless the
-// destination's version is not older. A folder is created, not filled: the
-// copy phase walks folder entries itself, entry by entry.
+// destination's version is newer. A folder is created, not filled: the copy
+// phase walks folder entries itself, entry by entry.
 bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to);
 bool replaceAtRestart(Context& context, InstallState& state, const std::string& from, const std::string& to);
 bool registerServer(Context& context, const std::string& library);

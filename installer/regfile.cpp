@@ -13,6 +13,7 @@ namespace installer {
 namespace {
 
 constexpr const char kPlaceholder[] = "<INSTALL_DIR>";
+constexpr const char kWindowsPlaceholder[] = "<WINDOWS_DIR>";
 
 struct RootEntry {
     const char* name;
@@ -274,17 +275,33 @@ std::string placeholderText(const std::string& folder) {
     return out;
 }
 
-std::string replacePlaceholder(const std::string& line, const std::string& replacement) {
+namespace {
+
+std::string replaceEvery(const std::string& line, const char* placeholder, const std::string& replacement) {
     std::string out;
     size_t start = 0, found;
-    const size_t length = sizeof kPlaceholder - 1;
-    while ((found = line.find(kPlaceholder, start)) != std::string::npos) {
+    const size_t length = strlen(placeholder);
+    while ((found = line.find(placeholder, start)) != std::string::npos) {
         out.append(line, start, found - start);
         out += replacement;
         start = found + length;
     }
     out.append(line, start, std::string::npos);
     return out;
+}
+
+}  // namespace
+
+std::string replacePlaceholder(const std::string& line, const std::string& replacement) {
+    return replaceEvery(line, kPlaceholder, replacement);
+}
+
+std::string replaceWindowsPlaceholder(const std::string& line, const std::string& replacement) {
+    return replaceEvery(line, kWindowsPlaceholder, replacement);
+}
+
+std::string fillPlaceholders(const std::string& line, const std::string& folderText, const std::string& windowsText) {
+    return replacePlaceholder(replaceWindowsPlaceholder(line, windowsText), folderText);
 }
 
 std::vector<std::string> registryLines(const std::string& text) {

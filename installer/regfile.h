@@ -58,6 +58,11 @@ std::string unescapeString(const std::string& text);
 std::string placeholderText(const std::string& folder);
 // Every "<INSTALL_DIR>" of the line replaced.
 std::string replacePlaceholder(const std::string& line, const std::string& replacement);
+// Every "<WINDOWS_DIR>" replaced: the Windows folder, where the removal
+// program lives, for the command of the installed-programs entry.
+std::string replaceWindowsPlaceholder(const std::string& line, const std::string& replacement);
+// Both placeholders of a line filled, each text as placeholderText gives it.
+std::string fillPlaceholders(const std::string& line, const std::string& folderText, const std::string& windowsText);
 
 // The lines of a registry file: line ends of either kind, continued hex
 // lists joined into one line.

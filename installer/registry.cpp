@@ -282,6 +282,7 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
         return false;
     }
     const std::string replacement = copyPath ? placeholderText(folder) : std::string();
+    const std::string windows = copyPath ? placeholderText(platform.windowsFolder()) : std::string();
     // The value names the file gives each key.
     std::map<std::string, std::set<std::string>> fileNames;
     {
@@ -297,7 +298,7 @@ bool applyRegistryFile(Context& context, const std::string& file, const std::str
 
     std::vector<std::string> lines;
     for (const std::string& rawLine : registryLines(*text)) {
-        lines.push_back(replacePlaceholder(rawLine, replacement));
+        lines.push_back(fillPlaceholders(rawLine, replacement, windows));
         copy += lines.back() + "\n";
     }
     // The copy first: removal finds the keys through it, so nothing is

@@ -16,7 +16,9 @@
 # open it, with a 256 pixel copy saved by its PNG encoder
 # (NAME-wic-256.png). Last, Pixmoor removed through its entry in the list
 # of installed programs, and the other program's .nef handlers shown back as
-# they were. Without a display it runs on its own Xvfb.
+# they were. Then once more without any window: setup.exe /quiet, the
+# entry's values, its QuietUninstallString, and setup.log. Without a display
+# it runs on its own Xvfb.
 #
 #   bash scripts/demo-wine.sh OUTPUT_FOLDER
 #
@@ -281,6 +283,33 @@ if ! diff -q "$prefix/nef-before.txt" "$prefix/nef-after.txt" >/dev/null; then
   exit 1
 fi
 log "they are back as they were"
+# The same setup folder once more, with no window at all: setup.exe /quiet,
+# then the entry's QuietUninstallString; each says how it went by its exit
+# code and in setup.log in the user's temporary folder.
+quiet() {  # quiet COMMAND LINE...: runs it with nothing answering, prints its exit code
+  local said
+  said=$("$wine" "$driver" run 120 -- "$@" | tr -d '\r')
+  sed 's/^/   /' <<<"$said"
+  quiet_code=$(sed -n 's/^exit //p' <<<"$said")
+}
+setup_log="$prefix/drive_c/users/$(id -un)/Temp/setup.log"
+log "setup.exe /quiet: no window, the default answers"
+quiet "$(winpath "$setup/setup.exe")" /quiet
+[ "$quiet_code" == 0 ] || { echo "demo-wine: the quiet installation ended with $quiet_code" >&2; exit 1; }
+log "the installed-programs entry's values"
+"$wine" reg query "$uninstall_key" | tr -d '\r' | sed '/^$/d; s/^/   /'
+quiet_command=$("$wine" reg query "$uninstall_key" /v QuietUninstallString | tr -d '\r' |
+                sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+log "quiet removal through the entry: $quiet_command"
+# shellcheck disable=SC2086  # the entry's command line, split as a shell would
+quiet $quiet_command
+if [ "$quiet_code" != 0 ] || [ -e "$installed" ] || "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then
+  echo "demo-wine: the quiet removal ended with $quiet_code or left the product behind" >&2
+  exit 1
+fi
+log "gone again; setup.log in the user's temporary folder says:"
+tr -d '\r' <"$setup_log" | sed 's/^/   /'
+
 case $rc in
   0) log "done; the BMP files (the 32-bit client's in x86/), the -wic-256.png files, pixmoorc-dialog.png, glimpser-window.png and glimpser-nonlatin.png are in $out" ;;
   1) log "done, but some files gave no thumbnail, tip or picture through the imaging component (see above)" ;;

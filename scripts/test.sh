@@ -110,13 +110,14 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 # Starts Xvfb on a free display when none is set; windows of the viewer and
-# the dialogs need one.
+# the dialogs need one. 1280 by 1024, so that the viewer's window at 150 %
+# (840 by 887) fits on it.
 start_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   local n
   if ! read -r -t 30 n <"$fifo"; then

@@ -57,27 +57,30 @@ Script FileTypeScript(const FileType& type, const std::string& progId) {
     root.name = "HKCR";
     root.key = ScriptRootKey::ClassesRoot;
 
+    // The product's own file type exists either way: "Open with" and the
+    // Default apps settings name it, also where another program owns .nef.
+    ScriptKey own = Key(type.ownProgId, &type.typeName);
+    own.forceRemove = true;
+    const std::string icon = ViewerIcon(type.modulePath);
+    own.subkeys.push_back(Key("DefaultIcon", &icon));
+    ScriptKey ownShell = Key("shell");
+    ownShell.subkeys.push_back(Verb(preview, preview, command));
+    ownShell.subkeys.push_back(Verb("open", "Open", command));
+    own.subkeys.push_back(ownShell);
+
     if (progId == type.ownProgId) {
         ScriptKey extension = Key(kExtension, &type.ownProgId);
         extension.noRemove = true;
         root.keys.push_back(extension);
-
-        ScriptKey own = Key(type.ownProgId, &type.typeName);
-        own.forceRemove = true;
-        const std::string icon = ViewerIcon(type.modulePath);
-        own.subkeys.push_back(Key("DefaultIcon", &icon));
-        ScriptKey shell = Key("shell");
-        shell.subkeys.push_back(Verb(preview, preview, command));
-        shell.subkeys.push_back(Verb("open", "Open", command));
-        own.subkeys.push_back(shell);
         root.keys.push_back(own);
     } else {
-        // Another program's file type: only the verb is ours.
+        // Another program's file type: only the verb is ours, and .nef keeps its default.
         ScriptKey other = Key(progId);
         ScriptKey shell = Key("shell");
         shell.subkeys.push_back(Verb(preview, preview, command));
         other.subkeys.push_back(shell);
         root.keys.push_back(other);
+        root.keys.push_back(own);
     }
 
     // Every shell also reads verbs here, whoever owns .nef.

@@ -1,8 +1,8 @@
 // The file type of .nef as shells see it: the "Preview" verb where every
 // shell reads verbs (the program identifier that .nef names, and
-// SystemFileAssociations\.nef\shell), and, when no other program owns
-// .nef, the product's own program identifier with its name, icon and the
-// verbs Preview and open, made .nef's default. Written and removed by the
+// SystemFileAssociations\.nef\shell), and the product's own program
+// identifier with its name, icon and the verbs Preview and open, made .nef's
+// default when no other program owns .nef. Written and removed by the
 // registrar's rules (registrar.h), so that another program's file type
 // keeps everything of its own and .nef gets back the default it had.
 #pragma once

@@ -256,6 +256,7 @@ RegData ValueData(const ScriptValue& value) {
     switch (value.type) {
         case ScriptValueType::Dword: return DwordData(value.number);
         case ScriptValueType::Binary: return RegData{kRegTypeBinary, std::vector<uint8_t>(value.data.begin(), value.data.end())};
+        case ScriptValueType::None: return RegData{kRegTypeNone, {}};
         case ScriptValueType::String: break;
     }
     return StringData(value.data);

@@ -33,7 +33,7 @@ enum : long {
 };
 
 // Registry value types, with the registry's own numbers.
-enum : uint32_t { kRegTypeSz = 1, kRegTypeBinary = 3, kRegTypeDword = 4 };
+enum : uint32_t { kRegTypeNone = 0, kRegTypeSz = 1, kRegTypeBinary = 3, kRegTypeDword = 4 };
 
 // A value as the registry stores it: strings in UTF-16LE with their zero.
 struct RegData {

@@ -34,7 +34,9 @@
 
 namespace shellext {
 
-enum class ScriptValueType { String, Dword, Binary };
+// None: a REG_NONE value without data, which scripts built in code use
+// (an "Open with" list names its program identifiers so).
+enum class ScriptValueType { String, Dword, Binary, None };
 
 struct ScriptValue {
     std::string name;

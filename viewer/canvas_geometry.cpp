@@ -19,20 +19,20 @@ PictureFrame FrameAround(const imaging::Rect& fit) {
     return frame;
 }
 
-Point CanvasOrigin(int32_t clientWidth, int32_t clientHeight) {
-    return Point{(clientWidth - Layout::canvasSize) / 2, (clientHeight - Layout::canvasSize) / 2};
+Point CanvasOrigin(int32_t clientWidth, int32_t clientHeight, const ScaledLayout& layout) {
+    return Point{(clientWidth - layout.canvasSize) / 2, (clientHeight - layout.canvasSize) / 2};
 }
 
-bool InCanvasSquare(Point p, int32_t clientWidth, int32_t clientHeight) {
-    const Point origin = CanvasOrigin(clientWidth, clientHeight);
-    return origin.x <= p.x && p.x <= origin.x + Layout::canvasSize && origin.y <= p.y &&
-           p.y <= origin.y + Layout::canvasSize;
+bool InCanvasSquare(Point p, int32_t clientWidth, int32_t clientHeight, const ScaledLayout& layout) {
+    const Point origin = CanvasOrigin(clientWidth, clientHeight, layout);
+    return origin.x <= p.x && p.x <= origin.x + layout.canvasSize && origin.y <= p.y &&
+           p.y <= origin.y + layout.canvasSize;
 }
 
-ButtonPlaces PlaceButtons(int32_t clientWidth, int32_t clientHeight) {
-    const int32_t top = clientHeight - Layout::buttonRowFromBottom;
+ButtonPlaces PlaceButtons(int32_t clientWidth, int32_t clientHeight, const ScaledLayout& layout) {
+    const int32_t top = clientHeight - layout.buttonRowFromBottom;
     const int32_t centre = clientWidth / 2;
-    return ButtonPlaces{Point{centre - Layout::buttonWidth, top}, Point{centre, top}};
+    return ButtonPlaces{Point{centre - layout.buttonWidth, top}, Point{centre, top}};
 }
 
 }  // namespace viewer

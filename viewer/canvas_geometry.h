@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "imaging/image.h"
+#include "viewer/layout.h"
 #include "viewer/placement.h"
 
 namespace viewer {
@@ -20,18 +21,18 @@ PictureFrame FrameAround(const imaging::Rect& fit);
 
 // The canvas's top-left corner in a client area of width by height pixels:
 // centred, rounded toward zero.
-Point CanvasOrigin(int32_t clientWidth, int32_t clientHeight);
+Point CanvasOrigin(int32_t clientWidth, int32_t clientHeight, const ScaledLayout& layout = ScaledLayout());
 
 // Whether a client point lies in the canvas square; the bounds one past the
 // last canvas pixel are included.
-bool InCanvasSquare(Point p, int32_t clientWidth, int32_t clientHeight);
+bool InCanvasSquare(Point p, int32_t clientWidth, int32_t clientHeight, const ScaledLayout& layout = ScaledLayout());
 
 // The two buttons' top-left corners for the first client size: side by side,
-// touching at the horizontal centre, 22 pixels above the bottom.
+// touching at the horizontal centre, 22 pixels (at 96 DPI) above the bottom.
 struct ButtonPlaces {
     Point rotateRight;
     Point rotateLeft;
 };
-ButtonPlaces PlaceButtons(int32_t clientWidth, int32_t clientHeight);
+ButtonPlaces PlaceButtons(int32_t clientWidth, int32_t clientHeight, const ScaledLayout& layout = ScaledLayout());
 
 }  // namespace viewer

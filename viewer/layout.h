@@ -29,6 +29,24 @@ struct Layout {
     static constexpr int32_t buttonRowFromBottom = 22;
 };
 
+// Layout's sizes and distances for a window at a DPI (96 is 100 %): each
+// of them scaled from its value at 96 and rounded to the nearest pixel, so
+// that on a high-DPI screen the window is drawn at its size, not stretched.
+struct ScaledLayout {
+    int32_t canvasSize = Layout::canvasSize;
+    int32_t windowWidth = Layout::windowWidth;
+    int32_t windowHeight = Layout::windowHeight;
+    int32_t leftOfPointer = Layout::leftOfPointer;
+    int32_t abovePointer = Layout::abovePointer;
+    int32_t buttonWidth = Layout::buttonWidth;
+    int32_t buttonHeight = Layout::buttonHeight;
+    int32_t buttonRowFromBottom = Layout::buttonRowFromBottom;
+};
+constexpr uint32_t kBaseDpi = 96;
+// A DPI outside what a screen can have counts as 96.
+ScaledLayout LayoutAt(uint32_t dpi);
+int32_t ScaleToDpi(int32_t at96, uint32_t dpi);
+
 // Canvas background, window background and the rest colour of the buttons.
 constexpr Colour kBackground{238, 242, 251};
 

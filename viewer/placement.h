@@ -18,8 +18,12 @@ struct ScreenRect {
     int32_t bottom = 0;
 };
 
-// The window as wanted around the pointer, before clamping.
+struct ScaledLayout;
+
+// The window as wanted around the pointer, before clamping; the layout's
+// window size and distances (by default those at 96 DPI).
 ScreenRect WantedWindow(Point pointer);
+ScreenRect WantedWindow(Point pointer, const ScaledLayout& layout);
 
 // wanted moved, size kept, so that it lies inside workArea; a window larger
 // than the work area sits on its left and top edges.

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "installer/entry.h"
+#include "installer/quiet.h"
+#include "installer/win32/quietrun.h"
 #include "installer/win32/win32platform.h"
 #include "win32/thismodule.h"
 #include "win32/widetext.h"
 
 using installer::Context;
+using installer::QuietAnswers;
 using installer::win32edge::Win32Platform;
+using QuietWin32Platform = installer::QuietPlatform<Win32Platform>;
 
 namespace {
 
@@ -67,6 +71,22 @@ int runUninstall(HWND window, const std::string& commandLine) {
     return withContext(window, 1, [&](Context& context) { return installer::uninstall(context, commandLine) ? 0 : 1; });
 }
 
+// A quiet run: no window; what the boxes would have said goes to setup.log.
+template <class F>
+DWORD quietly(HWND window, QuietAnswers& answers, const std::string& heading, F&& body) {
+    DWORD code = installer::kExitFailed;
+    try {
+        QuietWin32Platform platform(answers, win32::ThisModule(), window);
+        Context context(platform);
+        code = DWORD(body(context));
+    } catch (...) {
+        answers.note("The installer stopped on an unexpected error.");
+        answers.note(installer::exitCodeMeaning(code));
+    }
+    installer::win32edge::AppendSetupLog(heading, answers.transcript());
+    return code;
+}
+
 }  // namespace
 
 extern "C" {
@@ -91,6 +111,20 @@ __declspec(dllexport) HRESULT CALLBACK Install(HWND window, HINSTANCE, int count
     });
 }
 
+// Install without a window: folder is the folder dialog's answer (null for
+// the one it offers). Returns the exit code (installer/quiet.h).
+__declspec(dllexport) DWORD CALLBACK InstallQuietW(HWND window, HINSTANCE, int count, const char** names,
+                                                   LPCWSTR folder) {
+    ComScope com;
+    std::vector<std::string> files;
+    for (int i = 0; names && i < count; ++i)
+        if (names[i]) files.push_back(fromAnsi(names[i]));
+    QuietAnswers answers(folder ? win32::WideToUtf8(folder) : std::string());
+    return quietly(window, answers, "Quiet installation", [&](Context& context) {
+        return installer::installQuietly(context, answers, files);
+    });
+}
+
 __declspec(dllexport) int CALLBACK Modify(HWND window, HINSTANCE, LPSTR commandLine, int) {
     return runModify(window, fromAnsi(commandLine));
 }
@@ -105,6 +139,16 @@ __declspec(dllexport) int CALLBACK Uninstall(HWND window, HINSTANCE, LPSTR comma
 
 __declspec(dllexport) int CALLBACK UninstallW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
     return runUninstall(window, win32::WideToUtf8(commandLine));
+}
+
+// Uninstall without a window; the rundll32 form, returning the exit code.
+__declspec(dllexport) int CALLBACK UninstallQuietW(HWND window, HINSTANCE, LPWSTR commandLine, int) {
+    ComScope com;
+    std::string line = win32::WideToUtf8(commandLine ? commandLine : L"");
+    QuietAnswers answers;
+    return int(quietly(window, answers, "Quiet removal of " + line, [&](Context& context) {
+        return installer::uninstallQuietly(context, answers, line);
+    }));
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include "pixmoor/version.h"
 #include "shellext/filetype.h"
+#include "shellext/openwith.h"
 #include "shellext/win32/module.h"
 #include "shellext/win32/registrar.h"
 
@@ -23,14 +24,20 @@ HRESULT RegisterPreviewVerb() {
     shellext::FileType type;
     const HRESULT named = FileType(type);
     if (FAILED(named)) return named;
-    return Result(shellext::RegisterFileType(*SystemRegistry(), type, DllRecords()));
+    auto registry = SystemRegistry();
+    long status = shellext::RegisterFileType(*registry, type, DllRecords());
+    if (status == ERROR_SUCCESS) status = shellext::RegisterOpenWith(*registry, type, DllRecords());
+    return Result(status);
 }
 
 HRESULT UnregisterPreviewVerb() {
     shellext::FileType type;
     const HRESULT named = FileType(type);
     if (FAILED(named)) return named;
-    return Result(shellext::UnregisterFileType(*SystemRegistry(), type, DllRecords()));
+    auto registry = SystemRegistry();
+    long status = shellext::UnregisterOpenWith(*registry, type, DllRecords());
+    if (status == ERROR_SUCCESS) status = shellext::UnregisterFileType(*registry, type, DllRecords());
+    return Result(status);
 }
 
 }  // namespace pixmoor

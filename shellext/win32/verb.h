@@ -1,5 +1,6 @@
-// The file type of .nef and its "Preview" verb (shellext/filetype.h), in
-// the registry, with Glimpser beside the DLL.
+// The file type of .nef and its "Preview" verb (shellext/filetype.h), and
+// Glimpser in "Open with" and Default apps (shellext/openwith.h), in the
+// registry, with Glimpser beside the DLL.
 #pragma once
 #include <windows.h>
 

@@ -182,19 +182,33 @@ TEST(Install, FileInUseWithoutDelayedMoves) {
     for (const auto& box : f.platform.boxes) EXPECT_EQ(box.text.find("restart is required"), std::string::npos);
 }
 
-TEST(Install, SameVersionInUseStopsTheCopy) {
-    InstallFixture f;
-    f.earlierInstallation({"Pixmoor.dll"});
-    f.platform.addFile(kInstalled + "\\Pixmoor.dll", "same");
-    f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
-    f.platform.versions["c:\\setup\\pixmoor.dll"] = 0x0002000000000006;
-    f.platform.versions["c:\\program files\\brambleco\\pixmoor\\pixmoor.dll"] = 0x0002000000000006;
-    EXPECT_FALSE(f.install());
-    EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Error moving Pixmoor.dll"});
-    EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the rest is not installed
-    EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\Pixmoor.dll\n" + kInstalled +
-                              "\\install.dat\n" + kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
-                              kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
+// A shell keeps the DLL loaded: the same version is replaced at the restart
+// like a newer one; only a newer one in use stops the copy.
+TEST(Install, VersionOfAFileInUse) {
+    for (uint64_t installed : {uint64_t(0x0002000000000006), uint64_t(0x0002000000000007)}) {
+        InstallFixture f;
+        f.earlierInstallation({"Pixmoor.dll"});
+        f.platform.addFile(kInstalled + "\\Pixmoor.dll", "same");
+        f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
+        f.platform.versions["c:\\setup\\pixmoor.dll"] = 0x0002000000000006;
+        f.platform.versions["c:\\program files\\brambleco\\pixmoor\\pixmoor.dll"] = installed;
+        if (installed == 0x0002000000000006) {
+            EXPECT_TRUE(f.install());
+            std::vector<std::pair<std::string, std::string>> moves = {
+                {kInstalled + "\\Pixmoor.dl_", kInstalled + "\\Pixmoor.dll"}};
+            EXPECT_EQ(f.platform.moves, moves);
+            EXPECT_TRUE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));
+            ASSERT_EQ(f.platform.boxes.size(), 1u);
+            EXPECT_EQ(f.platform.boxes[0].text.find("A system restart is required"), 0u);
+            continue;
+        }
+        EXPECT_FALSE(f.install());
+        EXPECT_EQ(f.platform.errors(), std::vector<std::string>{"Error moving Pixmoor.dll"});
+        EXPECT_FALSE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the rest is not installed
+        EXPECT_EQ(f.listed(), kInstalled + "\\uninstall.dat\n" + kInstalled + "\\Pixmoor.dll\n" + kInstalled +
+                                  "\\install.dat\n" + kInstalled + "\\Glimpser.exe\nlink=C:\\menu\\Pixmoor\\Glimpser.lnk\nlink=C:\\desktop\\Glimpser.lnk\n" +
+                                  kInstalled + "\\restore.reg\n" + kInstalled + "\\uninstall.dat\n");
+    }
 }
 
 TEST(Install, AFailedReinstallKeepsTheEarlierEntriesListed) {
@@ -204,7 +218,7 @@ TEST(Install, AFailedReinstallKeepsTheEarlierEntriesListed) {
     f.platform.setCurrentFolder("C:\\setup");
     f.platform.locked.insert("c:\\program files\\brambleco\\pixmoor\\pixmoor.dll");
     f.platform.versions["c:\\setup\\pixmoor.dll"] = 1;
-    f.platform.versions["c:\\program files\\brambleco\\pixmoor\\pixmoor.dll"] = 1;
+    f.platform.versions["c:\\program files\\brambleco\\pixmoor\\pixmoor.dll"] = 2;
     EXPECT_FALSE(f.install());
     EXPECT_EQ(f.listed(), first);
 }

@@ -97,6 +97,10 @@ TEST(RegistryFile, PlaceholderEverywhereOnALine) {
               "\"v\"=\"C:\\\\Program Files\\\\Brambleco\\\\Pixmoor\\\\view.exe\"");
     EXPECT_EQ(replacePlaceholder("\"u\"=\"<INSTALL_DIR> \\\"<INSTALL_DIR>\\\"\"", "D:"), "\"u\"=\"D: \\\"D:\\\"\"");
     EXPECT_EQ(replacePlaceholder("<INSTALL_DIR<INSTALL_DIR>>", "X"), "<INSTALL_DIRX>");
+    // The Windows folder, for the removal program's command.
+    EXPECT_EQ(fillPlaceholders("\"u\"=\"\\\"<WINDOWS_DIR>\\\\r.exe\\\" \\\"<INSTALL_DIR>\\\"\"", folder,
+                               placeholderText("C:\\Windows")),
+              "\"u\"=\"\\\"C:\\\\Windows\\\\r.exe\\\" \\\"C:\\\\Program Files\\\\Brambleco\\\\Pixmoor\\\"\"");
     EXPECT_EQ(escapeString("a\\b\"c"), "a\\\\b\\\"c");
     EXPECT_EQ(unescapeString(escapeString("a\\b\"c\\")), "a\\b\"c\\");
 }

@@ -88,7 +88,8 @@ TEST_P(FileType, VerbWhereShellsLookAndEverythingBackAfterRemoval) {
         EXPECT_EQ("Open", String(registry, "Pixmoor.NEF\\shell\\open"));
     } else {
         EXPECT_EQ(nefBefore, registry.queryValue(Root::ClassesRoot, ".nef", "")) << "never changed";
-        EXPECT_FALSE(registry.keyExists(Root::ClassesRoot, "Pixmoor.NEF"));
+        // Ours all the same, for "Open with" and Default apps.
+        EXPECT_EQ(kCommand, String(registry, "Pixmoor.NEF\\shell\\open\\command"));
         EXPECT_EQ("other.exe \"%1\"", String(registry, "NEF.Document\\shell\\open\\command"));
     }
 

@@ -1,6 +1,9 @@
 // Where the window opens: around the pointer, inside the work area.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "viewer/layout.h"
 #include "viewer/placement.h"
 
 namespace {
@@ -57,5 +60,36 @@ INSTANTIATE_TEST_SUITE_P(
                       // Larger than the work area: on its left and top edges.
                       PlaceCase{"small work area", {300, 200}, ScreenRect{10, 20, 500, 400}, 10, 20},
                       PlaceCase{"small work area, far corner", {900, 900}, ScreenRect{10, 20, 500, 400}, 10, 20}));
+
+// The layout at a DPI: every size scaled from 96 and rounded to the nearest
+// pixel; at 96 the fixed numbers themselves.
+TEST(LayoutAt, ScaledFrom96) {
+    struct Case {
+        uint32_t dpi;
+        viewer::ScaledLayout want;
+    } cases[] = {
+        {96, {512, 560, 591, 280, 295, 24, 22, 22}},
+        {144, {768, 840, 887, 420, 443, 36, 33, 33}},
+        {120, {640, 700, 739, 350, 369, 30, 28, 28}},
+        {192, {1024, 1120, 1182, 560, 590, 48, 44, 44}},
+        {0, {512, 560, 591, 280, 295, 24, 22, 22}},       // no DPI: as at 96
+        {100000, {512, 560, 591, 280, 295, 24, 22, 22}},
+    };
+    for (const Case& c : cases) {
+        const viewer::ScaledLayout l = viewer::LayoutAt(c.dpi);
+        const viewer::ScaledLayout& w = c.want;
+        EXPECT_EQ(std::vector<int32_t>({l.canvasSize, l.windowWidth, l.windowHeight, l.leftOfPointer, l.abovePointer,
+                                        l.buttonWidth, l.buttonHeight, l.buttonRowFromBottom}),
+                  std::vector<int32_t>({w.canvasSize, w.windowWidth, w.windowHeight, w.leftOfPointer, w.abovePointer,
+                                        w.buttonWidth, w.buttonHeight, w.buttonRowFromBottom}))
+            << c.dpi;
+    }
+    // At 150 % the window still opens centred on the pointer, one pixel more below.
+    const ScreenRect r = viewer::WantedWindow(Point{1000, 700}, viewer::LayoutAt(144));
+    EXPECT_EQ(r.left, 580);
+    EXPECT_EQ(r.top, 257);
+    EXPECT_EQ(r.right - r.left, 840);
+    EXPECT_EQ(r.bottom - 700, 444);
+}
 
 }  // namespace

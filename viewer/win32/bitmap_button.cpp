@@ -1,5 +1,6 @@
 #include "viewer/win32/bitmap_button.h"
 
+#include "viewer/layout.h"
 #include "win32/gdi_objects.h"
 
 namespace viewer {
@@ -28,7 +29,15 @@ void BitmapButton::Draw(HDC dc) const {
     win32::MemoryDc memory(dc);
     if (!memory) return;
     win32::Selection selected(memory.get(), image->get());
-    BitBlt(dc, state_.left, state_.top, state_.width, state_.height, memory.get(), 0, 0, SRCCOPY);
+    // The images are drawn for 96 DPI; above it the button is larger.
+    if (state_.width == Layout::buttonWidth && state_.height == Layout::buttonHeight) {
+        BitBlt(dc, state_.left, state_.top, state_.width, state_.height, memory.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, state_.left, state_.top, state_.width, state_.height, memory.get(), 0, 0, Layout::buttonWidth,
+               Layout::buttonHeight, SRCCOPY);
 }
 
 void BitmapButton::Redraw() const {

@@ -17,12 +17,13 @@ namespace {
 
 // The file's largest picture, its crop and its fit into the picture box;
 // failure is set when there is none (also when memory ran out loading it).
-nef::Picture LoadPicture(const std::wstring& path) {
+// The box is the canvas less the frame's pixel on each side (Layout::pictureBox at 96 DPI).
+nef::Picture LoadPicture(const std::wstring& path, int32_t boxWidth, int32_t boxHeight) {
     if (path.empty()) return nef::Picture();
     win32::FileSource file(path);
     if (!file.valid()) return nef::Picture();
     pmstd::ifstream in(file);
-    return nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, Layout::pictureBox, Layout::pictureBox,
+    return nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, boxWidth, boxHeight,
                                                     nef::Decode::ReducedForBox});
 }
 
@@ -64,7 +65,7 @@ HBITMAP buildPreviewCanvas(const std::wstring& path, int32_t width, int32_t heig
         const RECT all{0, 0, width, height};
         FillRect(dc.get(), &all, background);
 
-        const nef::Picture picture = LoadPicture(path);
+        const nef::Picture picture = LoadPicture(path, width - 2, height - 2);
         if (picture.failure == nef::LoadFailure::None)
             DrawPicture(dc.get(), win32::DibTarget(bits, width, height), picture);
     }

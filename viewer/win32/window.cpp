@@ -29,7 +29,29 @@ struct Viewer {
     win32::Bitmap canvas;
     BitmapButton rotateRight;
     BitmapButton rotateLeft;
+    // The layout for the window's DPI, and the quarter turns clockwise made
+    // so far, for a canvas drawn anew at another DPI.
+    ScaledLayout layout;
+    int turns = 0;
 };
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// The DPI of the window's monitor, on systems that tell it per window
+// (Windows 10 and later); else the system's.
+uint32_t WindowDpi(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (window && dpiForWindow) {
+        if (const UINT dpi = dpiForWindow(window)) return dpi;
+    }
+    win32::WindowDc screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
+    return dpi > 0 ? uint32_t(dpi) : kBaseDpi;
+}
 
 Viewer& TheViewer() {
     static Viewer viewer;
@@ -47,11 +69,11 @@ void Paint(HWND window) {
     win32::PaintDc dc(window);
     if (!dc) return;
     const SIZE client = ClientSize(window);
-    const Point origin = CanvasOrigin(client.cx, client.cy);
+    const Point origin = CanvasOrigin(client.cx, client.cy, v.layout);
     if (v.canvas) {
         win32::MemoryDc memory(dc.get());
         win32::Selection selected(memory.get(), v.canvas.get());
-        BitBlt(dc.get(), origin.x, origin.y, Layout::canvasSize, Layout::canvasSize, memory.get(), 0, 0, SRCCOPY);
+        BitBlt(dc.get(), origin.x, origin.y, v.layout.canvasSize, v.layout.canvasSize, memory.get(), 0, 0, SRCCOPY);
     }
     // Over the canvas where the two meet.
     v.rotateRight.Draw(dc.get());
@@ -64,7 +86,54 @@ void TurnCanvas(HWND window, Turn turn) {
     HBITMAP turned = rotateCanvas(dc.get(), v.canvas.get(), turn);
     if (!turned) return;  // the canvas stays as it was
     v.canvas.reset(turned);
+    v.turns = (v.turns + (turn == Turn::Clockwise ? 1 : 3)) % 4;
     InvalidateRect(window, nullptr, FALSE);
+}
+
+void PlaceButtonsIn(HWND window) {
+    Viewer& v = TheViewer();
+    const SIZE client = ClientSize(window);
+    const ButtonPlaces buttons = PlaceButtons(client.cx, client.cy, v.layout);
+    v.rotateRight.Destroy();
+    v.rotateLeft.Destroy();
+    v.rotateRight.Create(buttons.rotateRight.x, buttons.rotateRight.y, v.layout.buttonWidth, v.layout.buttonHeight,
+                         IDB_ROTATE_RIGHT_NORMAL, IDB_ROTATE_RIGHT_HOVER, IDB_ROTATE_RIGHT_PRESSED, window,
+                         kTurnClockwise);
+    v.rotateLeft.Create(buttons.rotateLeft.x, buttons.rotateLeft.y, v.layout.buttonWidth, v.layout.buttonHeight,
+                        IDB_ROTATE_LEFT_NORMAL, IDB_ROTATE_LEFT_HOVER, IDB_ROTATE_LEFT_PRESSED, window,
+                        kTurnCounterClockwise);
+}
+
+// The canvas drawn from the file at the layout's size, turned as the user turned it.
+void BuildCanvas(HWND window) {
+    Viewer& v = TheViewer();
+    v.canvas.reset(buildPreviewCanvas(v.path, v.layout.canvasSize, v.layout.canvasSize, v.background.get()));
+    if (!window) return;
+    win32::WindowDc dc(window);
+    for (int i = 0; i < v.turns && v.canvas; ++i) {
+        HBITMAP turned = rotateCanvas(dc.get(), v.canvas.get(), Turn::Clockwise);
+        if (!turned) break;
+        v.canvas.reset(turned);
+    }
+}
+
+// The window moved to another DPI: everything laid out again for it, in
+// the rectangle the system suggests (none: the same centre).
+void ChangeDpi(HWND window, uint32_t dpi, const RECT* suggested) {
+    Viewer& v = TheViewer();
+    v.layout = LayoutAt(dpi);
+    BuildCanvas(window);
+    RECT now{};
+    GetWindowRect(window, &now);
+    RECT place = suggested ? *suggested : RECT{0, 0, 0, 0};
+    if (!suggested) {
+        place.left = (now.left + now.right - v.layout.windowWidth) / 2;
+        place.top = (now.top + now.bottom - v.layout.windowHeight) / 2;
+    }
+    SetWindowPos(window, nullptr, place.left, place.top, v.layout.windowWidth, v.layout.windowHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceButtonsIn(window);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -101,12 +170,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             // row lies over the canvas; anywhere else on the canvas it closes.
             const bool onButton = v.rotateRight.Contains(x, y) || v.rotateLeft.Contains(x, y);
             const SIZE client = ClientSize(window);
-            if (!onButton && InCanvasSquare(Point{x, y}, client.cx, client.cy)) PostQuitMessage(0);
+            if (!onButton && InCanvasSquare(Point{x, y}, client.cx, client.cy, v.layout)) PostQuitMessage(0);
             return 0;
         }
         case WM_LBUTTONUP:
             v.rotateRight.ButtonUp();
             v.rotateLeft.ButtonUp();
+            return 0;
+        case WM_DPICHANGED:
+            ChangeDpi(window, LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -134,10 +206,10 @@ void RegisterWindowClass(Viewer& v) {
 }
 
 // Centred on the pointer, inside the work area of the nearest monitor.
-ScreenRect WindowPlace() {
+ScreenRect WindowPlace(const ScaledLayout& layout) {
     POINT pointer{};
     GetCursorPos(&pointer);
-    const ScreenRect wanted = WantedWindow(Point{pointer.x, pointer.y});
+    const ScreenRect wanted = WantedWindow(Point{pointer.x, pointer.y}, layout);
     const RECT wantedRect{wanted.left, wanted.top, wanted.right, wanted.bottom};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -159,21 +231,19 @@ int RunGlimpser(HINSTANCE instance, const wchar_t* commandLine, int show) {
     RegisterWindowClass(v);
     if (kind == PathKind::Empty) return 0;
 
-    v.canvas.reset(buildPreviewCanvas(v.path, Layout::canvasSize, Layout::canvasSize, v.background.get()));
+    // Laid out at the system's DPI; the window's own, once it exists, may differ.
+    const uint32_t systemDpi = WindowDpi(nullptr);
+    v.layout = LayoutAt(systemDpi);
+    BuildCanvas(nullptr);
 
-    const ScreenRect place = WindowPlace();
+    const ScreenRect place = WindowPlace(v.layout);
     HWND window = CreateWindowExW(0, v.className, v.title, WS_OVERLAPPEDWINDOW, place.left, place.top,
-                                  Layout::windowWidth, Layout::windowHeight, nullptr, nullptr, instance, nullptr);
+                                  v.layout.windowWidth, v.layout.windowHeight, nullptr, nullptr, instance, nullptr);
     if (!window) return 0;
 
-    const SIZE client = ClientSize(window);
-    const ButtonPlaces buttons = PlaceButtons(client.cx, client.cy);
-    v.rotateRight.Create(buttons.rotateRight.x, buttons.rotateRight.y, Layout::buttonWidth, Layout::buttonHeight,
-                         IDB_ROTATE_RIGHT_NORMAL, IDB_ROTATE_RIGHT_HOVER, IDB_ROTATE_RIGHT_PRESSED, window,
-                         kTurnClockwise);
-    v.rotateLeft.Create(buttons.rotateLeft.x, buttons.rotateLeft.y, Layout::buttonWidth, Layout::buttonHeight,
-                        IDB_ROTATE_LEFT_NORMAL, IDB_ROTATE_LEFT_HOVER, IDB_ROTATE_LEFT_PRESSED, window,
-                        kTurnCounterClockwise);
+    const uint32_t windowDpi = WindowDpi(window);
+    if (windowDpi != systemDpi) ChangeDpi(window, windowDpi, nullptr);
+    else PlaceButtonsIn(window);
     ShowWindow(window, show);
     // Started by a verb, the window must answer the keys at once.
     SetForegroundWindow(window);

@@ -6,7 +6,7 @@
 #
 # Scenarios: install-remove, refusals, in-use, bad-input, entries,
 # other-handlers, lists, user-file, any-script, wine-uninstaller, links,
-# folder-entry, two-installations, newer-installer, users-files, killed.
+# folder-entry, two-installations, newer-installer, users-files, killed, quiet.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -14,6 +14,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../support/wine-env.sh"
 
 scenario=$1 setup=$2 driver=$3 demo=$4
+# The quiet runs start from a prefix made from nothing, as a fresh system.
+[ "$scenario" == quiet ] && unset WINEPREFIX
 private_prefix || { echo "e2e: no Wine prefix"; exit 1; }
 work=$private_dir/work
 mkdir -p "$work"
@@ -193,12 +195,12 @@ scenario_install_remove() {
   check "installed-programs entry: publisher" "$(snap_value Publisher)" "$company"
   check "installed-programs entry: version" "$(snap_value DisplayVersion)" "$(sed -n 's/^"DisplayVersion"="\(.*\)"/\1/p' "$folder/install.reg")"
   check "installed-programs entry: command" "$(snap_value UninstallString)" \
-    "NestlowUninstall.exe \"$installed_win\""
+    "\"C:\\windows\\NestlowUninstall.exe\" \"$installed_win\""
   check "the removal program's copy in the Windows folder" \
     "$(cmp -s "$folder/NestlowUninstall.exe" "$drive_c/windows/NestlowUninstall.exe" && echo same)" same
   has "installed-programs entry: icon" "$(snap_value DisplayIcon)" "$installed_win\\"
   check "every <INSTALL_DIR> filled in" "$(reg_data 'HKLM\Software\PixmoorTest\Seeded' Added)" "$installed_win"
-  has "installed copy has the folder" "$(cat "$installed/install.reg")" "NestlowUninstall.exe \\\"C:\\\\Apps\\\\Test\\\\$company\\\\Pixmoor\\\""
+  has "installed copy has the folder" "$(cat "$installed/install.reg")" "NestlowUninstall.exe\\\" \\\"C:\\\\Apps\\\\Test\\\\$company\\\\Pixmoor\\\""
   check "per-user value of the user kept" "$(reg_data 'HKCU\Software\PixmoorTest' UserOwn)" "the user's"
 
   local backup
@@ -344,19 +346,27 @@ scenario_in_use() {
   has "replacement names the destination" "$pending" "install.dat"
   check "temporary twin written" "$(present "$installed/install.da_")" yes
 
-  echo "-- install again while Pixmoor.dll of the same version is held open"
+  echo "-- install again while Pixmoor.dll of the same version is loaded, as a shell keeps it"
   touch "$work/release"
   wait "$holder"
-  rm -f "$work/release"
-  wine "$driver" hold "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
+  rm -f "$work/release" "$work/hold.out"
+  wine "$driver" load "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
   holder=$!
   wait_held
-  run_setup "$folder" "$agree_and_install" "$folder_typed" "$company - Pixmoor Install=click:OK"
-  check "same version in use: exit status" "$rc" 1
-  has "same version in use: message" "$out" '"Error moving Pixmoor.dll"'
+  run_setup "$folder" "$agree_and_install" "$folder_typed" 'Pixmoor=click:No'
+  check "same version in use: exit status" "$rc" 0
+  has "same version in use: restart question" "$out" 'window "Pixmoor" "A system restart is required'
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations | tr -d '\r')
+  has "same version in use: replacement scheduled" "$pending" "Pixmoor.dl_"
   check "uninstall list still complete" "$(tail -1 "$installed/uninstall.dat" | tr -d '\r')" "$installed_win\\uninstall.dat"
 
   echo "-- uninstall while Pixmoor.dll is held open"
+  touch "$work/release"
+  wait "$holder"
+  rm -f "$work/release" "$work/hold.out"
+  wine "$driver" hold "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
+  holder=$!
+  wait_held
   uninstall_via_entry "$company=click:OK"
   has "removal asks for a restart" "$out" '"A reboot of your compter is needed to complete the removal of Pixmoor."'
   pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations | tr -d '\r')
@@ -364,6 +374,129 @@ scenario_in_use() {
   check "the rest is gone" "$(present "$installed/install.reg")" no
   touch "$work/release"
   wait "$holder"
+}
+
+# The quiet switches: no window watcher answers anything here, each run is
+# bounded, and only the exit code and setup.log tell what happened.
+quiet_run() {  # quiet_run COMMAND LINE...: sets $out and $code
+  out=$(wine "$driver" run 120 -- "$@" 2>/dev/null | tr -d '\r')
+  code=$(sed -n 's/^exit //p' <<<"$out")
+  indent '   | ' <<<"$out"
+}
+shared_trees() {  # the keys Pixmoor.dll's registration shares with other programs, exported
+  local key
+  for key in 'HKCR\.nef\OpenWithProgids' 'HKCR\Applications\Glimpser.exe' "HKCR\\$PIXMOOR_FILE_TYPE" 'HKCR\SystemFileAssociations\.nef' \
+             'HKLM\Software\RegisteredApplications' 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\KindMap' \
+             "$uninstall_key" "HKLM\\Software\\$company\\Pixmoor"; do
+    echo "== $key"
+    export_key "$key" "$work/tree.reg"
+  done
+}
+entry_size() {  # the installed files' size in KB, rounded up, as a registry file DWORD
+  local bytes=0 name
+  for name in Glimpser.exe Pixmoor.dll x86/Pixmoor.dll pixmoorc.cpl install.dat install.reg NestlowUninstall.exe Nestlow.dll; do
+    [ -e "$1/$name" ] && bytes=$((bytes + $(stat -c %s "$1/$name")))
+  done
+  printf 'dword:%08x' $(((bytes + 1023) / 1024))
+}
+
+scenario_quiet() {
+  local folder log default_win="C:\\Program Files\\$company\\Pixmoor" default=$drive_c/Program\ Files/$company/Pixmoor
+  folder=$(setup_copy main)
+  log="$drive_c/users/$(id -un)/Temp/setup.log"
+  shared_trees >"$work/shared-before.txt"
+  registry_outside_product >"$work/before.txt"
+
+  echo "-- the manifests of the programs and the applet, from their resources"
+  local manifest
+  manifest=$(wine "$driver" resources "$(winpath "$folder/Glimpser.exe")" 1 2>/dev/null | tr -d '\r')
+  local id
+  for id in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+            1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    has "Glimpser.exe: supportedOS $id" "$manifest" "<supportedOS Id=\"{$id}\"/>"
+  done
+  has "Glimpser.exe: per-monitor DPI" "$manifest" '>PerMonitorV2, PerMonitor</dpiAwareness>'
+  has "Glimpser.exe: common controls 6" "$manifest" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+  manifest=$(wine "$driver" resources "$(winpath "$folder/pixmoorc.cpl")" 123 2>/dev/null | tr -d '\r')
+  has "pixmoorc.cpl: resource 123 with common controls 6" "$manifest" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+
+  echo "-- setup.exe /quiet"
+  quiet_run "$(winpath "$folder/setup.exe")" /quiet
+  check "quiet install: exit code" "$code" 0
+  check "quiet install: installed" "$(present "$default/Pixmoor.dll")/$(present "$default/uninstall.dat")" yes/yes
+  has "setup.log: the agreement" "$(tr -d '\r' <"$log")" "  The license agreement is accepted."
+  has "setup.log: the exit code" "$(tr -d '\r' <"$log")" "  Exit code 0: done."
+
+  snapshot "$uninstall_key"
+  local line
+  for line in '"DisplayName"="Pixmoor"' "\"Publisher\"=\"$company\"" '"NoModify"=dword:00000001' '"NoRepair"=dword:00000001' \
+              "$(grep '^"DisplayVersion"=' "$folder/install.reg")" "$(grep '^"VersionMajor"=' "$folder/install.reg")" \
+              "$(grep '^"VersionMinor"=' "$folder/install.reg")" "\"EstimatedSize\"=$(entry_size "$folder")"; do
+    has "entry: $line" "$(cat "$work/snapshot.txt")" "$line"
+  done
+  check "entry: version numbers from the version" "$(grep -c '^"Version\(Major\|Minor\)"=dword:' "$work/snapshot.txt")" 2
+  check "entry: DisplayIcon" "$(snap_value DisplayIcon)" "$default_win\\Glimpser.exe,0"
+  check "entry: InstallLocation" "$(snap_value InstallLocation)" "$default_win"
+  check "entry: UninstallString" "$(snap_value UninstallString)" "\"C:\\windows\\NestlowUninstall.exe\" \"$default_win\""
+  local quiet_command
+  quiet_command=$(snap_value QuietUninstallString)
+  check "entry: QuietUninstallString" "$quiet_command" "\"C:\\windows\\NestlowUninstall.exe\" /quiet \"$default_win\""
+
+  local command="\"$default_win\\Glimpser.exe\" \"%1\""
+  check "Open with: the file type listed" "$(export_key 'HKCR\.nef\OpenWithProgids' "$work/k.reg" | grep -c "^\"$PIXMOOR_FILE_TYPE\"=hex(0):\$")" 1
+  check "Open with: the program's name" "$(reg_data 'HKCR\Applications\Glimpser.exe' FriendlyAppName)" Glimpser
+  check "Open with: the types it opens" "$(export_key 'HKCR\Applications\Glimpser.exe\SupportedTypes' "$work/k.reg" | grep -c '^".nef"=""$')" 1
+  check "Open with: its command" "$(reg_default 'HKCR\Applications\Glimpser.exe\shell\open\command')" "$command"
+  check "Open with: the file type's command" "$(reg_default "HKCR\\$PIXMOOR_FILE_TYPE\\shell\\open\\command")" "$command"
+  check "Default apps: registered" "$(reg_data 'HKLM\Software\RegisteredApplications' Pixmoor)" "SOFTWARE\\$company\\Pixmoor\\Capabilities"
+  check "Default apps: name" "$(reg_data "HKLM\\Software\\$company\\Pixmoor\\Capabilities" ApplicationName)" Glimpser
+  has "Default apps: description" "$(reg_data "HKLM\\Software\\$company\\Pixmoor\\Capabilities" ApplicationDescription)" "Nikon NEF"
+  check "Default apps: the association" "$(reg_data "HKLM\\Software\\$company\\Pixmoor\\Capabilities\\FileAssociations" .nef)" "$PIXMOOR_FILE_TYPE"
+  check "KindMap: a picture" "$(reg_data 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\KindMap' .nef)" picture
+  # (Wine's file names ignore case: these must not be the names registry_outside_product writes.)
+  export_key HKCU "$work/user-hive.reg" >"$work/user-hive.txt"
+  export_key HKLM "$work/machine-hive.reg" >"$work/machine-hive.txt"
+  check "both hives read" "$(grep -c '^\[HKEY_' "$work/user-hive.txt" | sed 's/^0$/none/; s/^[0-9]*$/some/')/$(grep -c '^\[HKEY_' "$work/machine-hive.txt" | sed 's/^0$/none/; s/^[0-9]*$/some/')" some/some
+  # (Wine keeps choices of its own for web addresses; none for .nef may exist.)
+  check "nothing chooses the user's default" "$(cat "$work/user-hive.txt" "$work/machine-hive.txt" | grep -ci '\.nef\\userchoice\|fileexts\\\.nef')" 0
+
+  echo "-- the entry's quiet command"
+  # shellcheck disable=SC2086  # the command line as the shell would split it
+  quiet_run $quiet_command
+  check "quiet removal: exit code" "$code" 0
+  check "quiet removal: folder gone" "$(present "$default")" no
+  has "setup.log: the removal" "$(tr -d '\r' <"$log")" "  Pixmoor has been removed."
+  shared_trees >"$work/shared-after.txt"
+  same_files "shared keys as before" "$work/shared-before.txt" "$work/shared-after.txt"
+  # .nef and its shellex key stay, empty, as the DLL's unregistration leaves them.
+  check ".nef holds nothing" "$(export_key 'HKCR\.nef' "$work/nef.reg" | grep -v '^\[HKEY_CLASSES_ROOT\\.nef\(\\shellex\)\?\]$' | grep -c .)" 1
+  registry_outside_product >"$work/after.txt"
+  same_files "registry outside the product's keys as before" "$work/before.txt" "$work/after.txt"
+
+  echo "-- setup.exe /quiet /dir, then again while Pixmoor.dll is loaded"
+  quiet_run "$(winpath "$folder/setup.exe")" /quiet /dir '"C:\Apps\Test"'
+  check "quiet install into a folder: exit code" "$code" 0
+  check "quiet install into a folder: installed" "$(present "$installed/Pixmoor.dll")" yes
+  rm -f "$work/release" "$work/hold.out"
+  wine "$driver" load "$(winpath "$installed/Pixmoor.dll")" "$(winpath "$work/release")" >"$work/hold.out" &
+  local holder=$!
+  wait_held
+  quiet_run "$(winpath "$folder/setup.exe")" /quiet /dir '"C:\Apps\Test"'
+  check "quiet reinstall, DLL loaded: exit code" "$code" 3010
+  has "setup.log: the restart" "$(tr -d '\r' <"$log")" "  Exit code 3010: done; a restart of the system finishes it."
+  has "replacement scheduled" "$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations | tr -d '\r')" "Pixmoor.dl_"
+  touch "$work/release"
+  wait "$holder"
+
+  echo "-- setup.exe /? shows the switches, and a window answers it"
+  drive "Pixmoor Setup=click:OK" -- "$(winpath "$folder/setup.exe")" /?
+  check "/?: exit status" "$rc" 0
+  has "/?: the switches" "$out" 'installs with no window, accepting the agreement'
+
+  echo "-- a switch setup does not know"
+  quiet_run "$(winpath "$folder/setup.exe")" /quiet /silent
+  check "unknown switch: exit code" "$code" 87
+  has "setup.log: the switch" "$(tr -d '\r' <"$log")" "'/silent' is not a switch of the setup program."
 }
 
 scenario_bad_input() {
@@ -819,6 +952,7 @@ case $scenario in
   newer-installer) scenario_newer_installer ;;
   users-files) scenario_users_files ;;
   killed) scenario_killed ;;
+  quiet) scenario_quiet ;;
   *) echo "e2e: unknown scenario $scenario"; exit 2 ;;
 esac
 

@@ -17,6 +17,11 @@
 //       when the program does not end in time.
 //   installer_driver link FILE.lnk        prints the shortcut's target
 //   installer_driver hold FILE FLAGFILE   keeps FILE open for reading only, until FLAGFILE exists
+//   installer_driver load FILE FLAGFILE   keeps the library FILE loaded, as a shell keeps it, until FLAGFILE exists
+//   installer_driver run SECONDS -- COMMAND LINE
+//                                         starts the command line as given and waits for it, answering
+//                                         nothing; prints "exit CODE" and exits with it, 91 when it
+//                                         does not end in time
 //   installer_driver setup NAME...        a setup program with its own file list: loads
 //                                         Nestlow.dll from the current folder, calls Install
 //   installer_driver samples FOLDER       writes sample NEF files made by the fixture writer
@@ -330,6 +335,45 @@ int hold(const char* path, const char* flag) {
     return 0;
 }
 
+int load(const char* path, const char* flag) {
+    HMODULE library = LoadLibraryA(path);
+    if (!library) {
+        printf("driver: cannot load %s (%lu)\n", path, GetLastError());
+        return 1;
+    }
+    printf("held %s\n", path);
+    fflush(stdout);
+    for (int i = 0; i < 1200 && GetFileAttributesA(flag) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    FreeLibrary(library);
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 5 || std::string(argv[3]) != "--") return 2;
+    DWORD seconds = DWORD(atoi(argv[2]));
+    std::string command;
+    for (int i = 4; i < argc; ++i) command += (command.empty() ? "" : " ") + std::string(argv[i]);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::wstring line = win32::Utf8ToWide(command);
+    line.push_back(L'\0');
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
+        return 2;
+    }
+    win32::FileHandle thread(process.hThread), handle(process.hProcess);
+    if (WaitForSingleObject(handle.get(), seconds * 1000) != WAIT_OBJECT_0) {
+        printf("driver: the program did not end within %lu seconds\n", seconds);
+        TerminateProcess(handle.get(), 91);
+        return 91;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(handle.get(), &code);
+    printf("exit %lu\n", code);  // whole: the Unix side keeps only its low byte
+    return int(code);
+}
+
 int setup(int argc, char** argv) {
     HMODULE nestlow = LoadLibraryA("Nestlow.dll");
     using InstallEntry = HRESULT(CALLBACK*)(HWND, HINSTANCE, int, const char**);
@@ -407,6 +451,8 @@ int main() {
     if (mode == "drive") return drive(argc, argv);
     if (mode == "link" && argc == 3) return resolveLink(argv[2]);
     if (mode == "hold" && argc == 4) return hold(argv[2], argv[3]);
+    if (mode == "load" && argc == 4) return load(argv[2], argv[3]);
+    if (mode == "run") return run(argc, argv);
     if (mode == "setup") return setup(argc, argv);
     if (mode == "samples" && argc == 3) return samples(argv[2]);
     if (mode == "attributes" && argc == 3) return attributes(argv[2]);

@@ -107,6 +107,8 @@ HKEY_CLASSES_ROOT\.nef
 (Default)    REG_SZ    @FILE_TYPE@
 Content Type    REG_SZ    image/tiff
 PerceivedType    REG_SZ    image
+HKEY_CLASSES_ROOT\.nef\OpenWithProgids
+@FILE_TYPE@    REG_NONE    
 HKEY_CLASSES_ROOT\.nef\shellex
 HKEY_CLASSES_ROOT\.nef\shellex\{00021500-0000-0000-C000-000000000046}
 (Default)    REG_SZ    @CLSID_NefTip@
@@ -285,7 +287,8 @@ HKEY_CLASSES_ROOT\NEF.Document\shell\Preview\command
 (Default)    REG_SZ    "@DIR@\Glimpser.exe" "%1"
 EOF2
 )"
-check "no verb under .nef, no file type of the product's" "$(exists 'HKCR\.nef\shell')/$(exists "HKCR\\$PIXMOOR_FILE_TYPE")" no/no
+# The product's own file type exists all the same, for "Open with" and Default apps; .nef keeps its default.
+check "no verb under .nef, the product's file type beside the other" "$(exists 'HKCR\.nef\shell')/$(exists "HKCR\\$PIXMOOR_FILE_TYPE")" no/yes
 regsvr "regsvr32 /u with NEF.Document" /u
 check "NEF.Document, made by registration, is gone again" "$(tree 'NEF.Document')" missing
 check ".nef keeps its default" "$(tree '.nef')" \

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -215,9 +216,9 @@ struct PictureArea {
 // background beyond it; the picture's quadrants, sampled at their centres,
 // have the colours given (top left, top right, bottom left, bottom right).
 void ExpectFramedPicture(const testsupport::ScreenPixels& canvas, const PictureArea& p,
-                         const COLORREF (&quadrants)[4]) {
-    ASSERT_EQ(canvas.width, kCanvas);
-    ASSERT_EQ(canvas.height, kCanvas);
+                         const COLORREF (&quadrants)[4], int32_t size = kCanvas) {
+    ASSERT_EQ(canvas.width, size);
+    ASSERT_EQ(canvas.height, size);
     const int32_t left = p.x - 1, top = p.y - 1, right = p.x + p.width, bottom = p.y + p.height;
     for (int32_t x : {left, p.x + p.width / 3, right}) {
         EXPECT_EQ(canvas.At(x, top), kFrame) << "frame top at x " << x;
@@ -230,13 +231,13 @@ void ExpectFramedPicture(const testsupport::ScreenPixels& canvas, const PictureA
     if (top > 0) {
         EXPECT_EQ(canvas.At(p.x + 5, top - 1), kBackground) << "above the frame";
     }
-    if (bottom < kCanvas - 1) {
+    if (bottom < size - 1) {
         EXPECT_EQ(canvas.At(p.x + 5, bottom + 1), kBackground) << "below the frame";
     }
     if (left > 0) {
         EXPECT_EQ(canvas.At(left - 1, p.y + 5), kBackground) << "left of the frame";
     }
-    if (right < kCanvas - 1) {
+    if (right < size - 1) {
         EXPECT_EQ(canvas.At(right + 1, p.y + 5), kBackground) << "right of the frame";
     }
     // Just inside the frame is picture, not frame or background.
@@ -730,6 +731,134 @@ TEST_F(GlimpserWindow, CloseEndsWithZero) {
     DWORD code = 1;
     ASSERT_TRUE(g.Ended(10000, &code));
     EXPECT_EQ(code, 0u);
+}
+
+// ---- a high-DPI screen -------------------------------------------------------------
+
+// The screen's DPI as the programs started from now on see it (LogPixels),
+// put back afterwards.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD dpi) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &key_, nullptr) != ERROR_SUCCESS)
+            return;
+        DWORD size = sizeof old_;
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
+               ERROR_SUCCESS;
+        set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+               ERROR_SUCCESS;
+    }
+    ~ScreenDpi() {
+        if (!key_) return;
+        if (had_) RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof old_);
+        else RegDeleteValueW(key_, L"LogPixels");
+        RegCloseKey(key_);
+    }
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool had_ = false;
+    bool set_ = false;
+};
+
+// The square of `size` pixels centred in the client area, once it differs
+// from `before` and has stopped changing (or the time is up).
+testsupport::ScreenPixels NextSquare(Glimpser& g, int32_t size, const testsupport::ScreenPixels& before) {
+    auto capture = [&] {
+        const SIZE s = g.ClientSize();
+        const POINT o = g.ToScreen(POINT{(s.cx - size) / 2, (s.cy - size) / 2});
+        return testsupport::CaptureScreen(RECT{o.x, o.y, o.x + size, o.y + size});
+    };
+    testsupport::ScreenPixels now = capture();
+    for (int i = 0; i < 50; ++i) {
+        Sleep(150);
+        testsupport::ScreenPixels again = capture();
+        if (again.bgr == now.bgr && now.bgr != before.bgr) break;
+        now = std::move(again);
+    }
+    return now;
+}
+
+// At 150 % the window is laid out for its DPI, every size scaled from 96:
+// the window 840 by 887, the canvas 768 pixels with the picture drawn at
+// that size (not a 512 canvas stretched), the buttons 36 by 33.
+TEST_F(GlimpserWindow, LaidOutForTheScreensDpi) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.bottom - work.top < 887 || work.right - work.left < 840)
+        GTEST_SKIP() << "the screen is too small for the window at 150 % (scripts/test.sh starts one of 1280 by 1024)";
+    ScreenDpi dpi(144);
+    ASSERT_TRUE(dpi.Set());
+    Glimpser g(Quoted(Write("landscape at 150.nef", fixtures::MakeNef(Landscape()))), POINT{700, 500});
+    HWND window = g.Window();
+    ASSERT_NE(window, nullptr) << g.Why();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 840);
+    EXPECT_EQ(outer.bottom - outer.top, 887);
+    // Centred on the pointer where the screen allows, inside it otherwise.
+    EXPECT_EQ(outer.left, std::max<LONG>(work.left, std::min<LONG>(700 - 420, work.right - 840)));
+
+    const int32_t canvas = 768;
+    const SIZE s = g.ClientSize();
+    const POINT o = g.ToScreen(POINT{(s.cx - canvas) / 2, (s.cy - canvas) / 2});
+    // The 634 by 424 crop fitted into 766 by 766: 766 by 512, centred.
+    ExpectFramedPicture(testsupport::CaptureScreen(RECT{o.x, o.y, o.x + canvas, o.y + canvas}),
+                        PictureArea{1, 128, 766, 512}, kUpright, canvas);
+
+    const testsupport::ScreenPixels client = g.Client();
+    int32_t glyph = 0, outside = 0;
+    for (int32_t y = s.cy - 33; y < s.cy; ++y) {
+        for (int32_t x = s.cx / 2 - 36; x < s.cx / 2 + 36; ++x)
+            if (client.At(x, y) != kBackground) ++glyph;
+        for (int32_t x : {s.cx / 2 - 40, s.cx / 2 + 39})
+            if (x >= 0 && x < s.cx && client.At(x, y) != kBackground) ++outside;
+    }
+    EXPECT_GT(glyph, 225) << "button glyphs of 36 by 33";
+    EXPECT_EQ(outside, 0) << "nothing beside the buttons";
+
+    // The right button turns the picture as at 96 DPI.
+    const testsupport::ScreenPixels upright = testsupport::CaptureScreen(RECT{o.x, o.y, o.x + canvas, o.y + canvas});
+    g.Click(POINT{s.cx / 2 - 18, s.cy - 33 + 16});
+    ExpectFramedPicture(NextSquare(g, canvas, upright), PictureArea{128, 1, 512, 766}, kClockwise, canvas);
+
+    EXPECT_TRUE(testsupport::WriteBitmapFile(PIXMOOR_ARTIFACT_DIR "/glimpser-window-150.bmp", g.Client()));
+}
+
+// Moved to a monitor of another DPI, the window lays itself out again for
+// it and keeps the quarter turn made. A single screen cannot be left, so
+// the test sends what the system sends then (without the suggested
+// rectangle, which only the system's own message carries across processes).
+TEST_F(GlimpserWindow, AnotherMonitorsDpi) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.bottom - work.top < 887 || work.right - work.left < 840)
+        GTEST_SKIP() << "the screen is too small for the window at 150 % (scripts/test.sh starts one of 1280 by 1024)";
+    Glimpser g(Quoted(Write("landscape moved.nef", fixtures::MakeNef(Landscape()))), POINT{640, 512});
+    HWND window = g.Window();
+    ASSERT_NE(window, nullptr) << g.Why();
+    SIZE s = g.ClientSize();
+    const testsupport::ScreenPixels upright = g.Canvas();
+    g.Click(RotateRightCentre(s));
+    const testsupport::ScreenPixels turned = NextCanvas(g, upright);
+    SendMessageA(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), 0);
+    // Laid out when the message returns; its paint now, before the screen is read.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 840);
+    EXPECT_EQ(outer.bottom - outer.top, 887);
+    s = g.ClientSize();
+    const int32_t canvas = 768;
+    const POINT o = g.ToScreen(POINT{(s.cx - canvas) / 2, (s.cy - canvas) / 2});
+    ExpectFramedPicture(NextSquare(g, canvas, testsupport::ScreenPixels()), PictureArea{128, 1, 512, 766}, kClockwise,
+                        canvas);
+    EXPECT_NE(turned.bgr, upright.bgr);
 }
 
 }  // namespace
