@@ -95,7 +95,7 @@ void BM_PhotoProperties(benchmark::State& state, const std::string& path) {
             state.SkipWithError("not a TIFF");
             break;
         }
-        std::vector<shellext::PhotoValue> properties = shellext::PhotoProperties(values);
+        std::vector<shellext::PhotoValue> properties = shellext::PhotoProperties(values, shellext::KeepWallClock);
         benchmark::DoNotOptimize(properties.data());
     }
     NotePeak(state);

@@ -64,7 +64,7 @@ bool Provide(const std::string& path, int32_t box) {
 
 bool Canvas(const std::string& path) {
     HBRUSH brush = CreateSolidBrush(RGB(viewer::kBackground.r, viewer::kBackground.g, viewer::kBackground.b));
-    HBITMAP canvas = viewer::buildPreviewCanvas(path.c_str(), viewer::Layout::canvasSize, viewer::Layout::canvasSize,
+    HBITMAP canvas = viewer::buildPreviewCanvas(win32::AnsiToWide(path), viewer::Layout::canvasSize, viewer::Layout::canvasSize,
                                                 brush);
     DeleteObject(brush);
     if (!canvas) return false;
@@ -156,7 +156,7 @@ int PeakChild(const std::string& what, int32_t box, const std::string& path) {
     } else if (what == "canvas") {
         HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
         GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
-        HBITMAP canvas = viewer::buildPreviewCanvas(path.c_str(), viewer::Layout::canvasSize,
+        HBITMAP canvas = viewer::buildPreviewCanvas(win32::AnsiToWide(path), viewer::Layout::canvasSize,
                                                     viewer::Layout::canvasSize, brush);
         ok = canvas != nullptr;
         GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Each property once, in enumeration order, with a value of its kind.
     int previous = -1;
-    for (const shellext::PhotoValue& p : shellext::PhotoProperties(values)) {
+    for (const shellext::PhotoValue& p : shellext::PhotoProperties(values, shellext::KeepWallClock)) {
         if (int(p.property) <= previous || size_t(p.property) >= shellext::kPhotoPropertyCount) __builtin_trap();
         previous = int(p.property);
         if (const std::string* text = std::get_if<std::string>(&p.value)) {

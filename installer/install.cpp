@@ -179,6 +179,9 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
         }
         for (const std::string& link : links) list += kLinkLine + link + "\n";
     }
+    // Once, whatever follows (a failure, a restart): handlers may have
+    // changed, and Explorer keeps what it cached until it is told.
+    platform.notifyAssociationsChanged();
     for (const std::string& line : earlier.lines)
         if (!listed(list, line)) list += line + "\n";
     list += folder + kBackupName + "\n" + listPath + "\n";
@@ -193,7 +196,6 @@ bool copyPhase(Context& context, const std::vector<std::string>& files, const st
         return !state.stepFailed;
     }
     if (state.stepFailed) return false;
-    platform.notifyAssociationsChanged();
     context.inform(text::kInstalled, context.data.productName);
     return true;
 }

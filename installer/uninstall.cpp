@@ -165,6 +165,9 @@ UninstallResult runUninstall(Context& context, const std::string& folder, const 
     }
     for (const std::string& path : listed.kept) putBack(platform, path, result);
     removeEmptiedFolders(platform, folder, listed.files);
+    // Handlers are gone and associations put back: Explorer is to drop what
+    // it cached, also when something stays until the restart.
+    platform.notifyAssociationsChanged();
     // Emptied at the restart, the folder can go then too.
     if (!platform.removeFolder(folder) && result.restartNeeded) platform.moveAtRestart(folder, "");
     return result;

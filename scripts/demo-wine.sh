@@ -8,7 +8,10 @@
 # control panel applet's settings dialog, opened as the control panel opens
 # it, and a screenshot of it (pixmoorc-dialog.png); the installed Glimpser.exe,
 # the quick preview, opened on the landscape sample through the shell's
-# "Preview" verb, and a screenshot of its window (glimpser-window.png); each
+# "Preview" verb, and a screenshot of its window (glimpser-window.png); the
+# landscape sample again as 写真.nef in a folder фото: its thumbnails
+# (nonlatin-96.bmp, nonlatin-256.bmp), tip, DateTaken under New York's and
+# Tokyo's time zones and Glimpser's window (glimpser-nonlatin.png); each
 # sample opened through the imaging component alone, as picture programs
 # open it, with a 256 pixel copy saved by its PNG encoder
 # (NAME-wic-256.png). Last, Pixmoor removed through its entry in the list
@@ -203,8 +206,11 @@ fi
 # The shell opens a file with a verb (ShellExecuteEx, as the context menu
 # does); the window that comes is found by its title and shot into PNG.
 open_with_verb() {  # open_with_verb VERB FILE PNG
-  local window="" pid
   "$wine" "$demo" --verb "$1" "$(winpath "$2")" </dev/null | tr -d '\r' || return 1
+  shoot_glimpser "$3"
+}
+shoot_glimpser() {  # shoot_glimpser PNG: Glimpser's window, once it comes
+  local window="" pid
   for _ in $(seq 150); do
     window=$(xwininfo -root -tree 2>/dev/null | awk '/"NEF Preview"/ { print $1; exit }')
     [ -n "$window" ] && break
@@ -212,8 +218,8 @@ open_with_verb() {  # open_with_verb VERB FILE PNG
   done
   [ -n "$window" ] || { echo "demo-wine: Glimpser's window did not appear" >&2; return 1; }
   sleep 1  # its first paint
-  import -window "$window" "$3"
-  log "Glimpser's window: $3 ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
+  import -window "$window" "$1"
+  log "Glimpser's window: $1 ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
   # The shell started it: its process is the one Wine names on the window.
   pid=$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -230,6 +236,30 @@ if [ -e "$installed/Glimpser.exe" ]; then
   log "the installed Glimpser through the shell's \"Preview\" verb on \"$(winpath "$sample")\""
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   open_with_verb Preview "$sample" "$out/glimpser-window.png" || exit 1
+fi
+
+# A sample named outside any ANSI code page, in a folder named so too,
+# handed over as the shell hands names (UTF-16): its thumbnails, tip and
+# DateTaken, the DateTaken again under two other time zones (Wine takes the
+# zone when its server starts), and Glimpser's window through the verb.
+sample=$out/landscape.nef
+[ -f "$sample" ] || sample=${samples[0]}
+log "$(basename "$sample") as 写真.nef in a folder фото, through the installed classes"
+"$wine" "$demo" --non-latin "$(winpath "$out")" "$(winpath "$sample")" | tr -d '\r' ||
+  { echo "demo-wine: the sample under a non-Latin name gave no thumbnail, tip or date" >&2; exit 1; }
+for zone in America/New_York Asia/Tokyo; do
+  log "its DateTaken with the system in $zone"
+  "$wineserver_bin" -k >/dev/null 2>&1 || true
+  "$wineserver_bin" -w
+  TZ=$zone "$wine" "$demo" --non-latin-date "$(winpath "$out")" | tr -d '\r' ||
+    { echo "demo-wine: no DateTaken in $zone" >&2; exit 1; }
+done
+"$wineserver_bin" -k >/dev/null 2>&1 || true
+"$wineserver_bin" -w
+if [ -e "$installed/Glimpser.exe" ]; then
+  log "Glimpser on 写真.nef through the \"Preview\" verb"
+  "$wine" "$demo" --non-latin-preview "$(winpath "$out")" </dev/null | tr -d '\r' || exit 1
+  shoot_glimpser "$out/glimpser-nonlatin.png" || exit 1
 fi
 
 command=$("$wine" reg query "$uninstall_key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
@@ -252,7 +282,7 @@ if ! diff -q "$prefix/nef-before.txt" "$prefix/nef-after.txt" >/dev/null; then
 fi
 log "they are back as they were"
 case $rc in
-  0) log "done; the BMP files (the 32-bit client's in x86/), the -wic-256.png files, pixmoorc-dialog.png and glimpser-window.png are in $out" ;;
+  0) log "done; the BMP files (the 32-bit client's in x86/), the -wic-256.png files, pixmoorc-dialog.png, glimpser-window.png and glimpser-nonlatin.png are in $out" ;;
   1) log "done, but some files gave no thumbnail, tip or picture through the imaging component (see above)" ;;
   *) echo "demo-wine: pixmoor_demo failed ($rc)" >&2; exit 1 ;;
 esac

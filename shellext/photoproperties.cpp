@@ -67,12 +67,16 @@ std::optional<FileTime> ExifDateToFileTime(const std::string& text) {
     return FileTime{uint64_t(seconds) * 10000000u};
 }
 
-std::vector<PhotoValue> PhotoProperties(const ExifValues& v) {
+std::optional<FileTime> KeepWallClock(FileTime local) { return local; }
+
+std::vector<PhotoValue> PhotoProperties(const ExifValues& v, const LocalToUtc& toUtc) {
     using P = PhotoProperty;
     std::vector<PhotoValue> out;
     AddText(out, P::CameraManufacturer, v.make);
     AddText(out, P::CameraModel, v.model);
-    if (std::optional<FileTime> taken = ExifDateToFileTime(v.dateTime)) out.push_back({P::DateTaken, *taken});
+    if (std::optional<FileTime> local = ExifDateToFileTime(v.dateTime); local && toUtc) {
+        if (std::optional<FileTime> taken = toUtc(*local)) out.push_back({P::DateTaken, *taken});
+    }
     AddRational(out, v.exposureTime, P::ExposureTime, P::ExposureTimeNumerator, P::ExposureTimeDenominator);
     AddRational(out, v.fNumber, P::FNumber, P::FNumberNumerator, P::FNumberDenominator);
     if (v.Iso() != 0) out.push_back({P::ISOSpeed, v.Iso()});

@@ -4,6 +4,7 @@
 // the Win32 edge only maps them to property keys and PROPVARIANTs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -37,7 +38,7 @@ enum class PhotoProperty {
 constexpr size_t kPhotoPropertyCount = size_t(PhotoProperty::Comment) + 1;
 
 // 100-nanosecond intervals since 1601-01-01 00:00:00, the platform's file
-// time, with no time zone applied.
+// time; whether it is UTC or a wall-clock time says where it comes from.
 struct FileTime {
     uint64_t ticks = 0;
     bool operator==(const FileTime& other) const { return ticks == other.ticks; }
@@ -50,8 +51,20 @@ struct PhotoValue {
     PropertyValue value;
 };
 
+// The system's time zone rules: the UTC file time of a wall-clock time of
+// the machine's zone on that date (summer and winter dates each with their
+// own offset), or nothing when the rules give none.
+using LocalToUtc = std::function<std::optional<FileTime>(FileTime local)>;
+
+// For readers that hand the file's wall-clock time on as it is (the imaging
+// component's metadata, the tip): no zone applied.
+std::optional<FileTime> KeepWallClock(FileTime local);
+
 // The properties the file supplies, each once, in enumeration order.
-std::vector<PhotoValue> PhotoProperties(const ExifValues& values);
+// DateTaken is the camera's local time taken through toUtc: file times the
+// property system hands out are UTC. A date toUtc cannot convert is absent,
+// as an invalid one is.
+std::vector<PhotoValue> PhotoProperties(const ExifValues& values, const LocalToUtc& toUtc);
 
 // An EXIF date and time ("2005:06:15 14:03:27") as a file time of the same
 // wall-clock time; nothing for a text that is not a valid date of the years

@@ -425,6 +425,58 @@ SharedKeys DllSharedKeys(const RegistryPlace& records) {
                       records};
 }
 
+RegistryPlace MachineClasses::Place(ScriptRootKey root, const std::string& path) {
+    if (root != ScriptRootKey::ClassesRoot) return {root, path};
+    return {ScriptRootKey::LocalMachine, Join("Software\\Classes", path)};
+}
+
+bool MachineClasses::keyExists(ScriptRootKey root, const std::string& path) {
+    const RegistryPlace at = Place(root, path);
+    return under_->keyExists(at.root, at.path);
+}
+
+long MachineClasses::createKey(ScriptRootKey root, const std::string& path) {
+    const RegistryPlace at = Place(root, path);
+    return under_->createKey(at.root, at.path);
+}
+
+long MachineClasses::deleteTree(ScriptRootKey root, const std::string& path) {
+    const RegistryPlace at = Place(root, path);
+    return under_->deleteTree(at.root, at.path);
+}
+
+long MachineClasses::deleteKey(ScriptRootKey root, const std::string& path) {
+    const RegistryPlace at = Place(root, path);
+    return under_->deleteKey(at.root, at.path);
+}
+
+std::optional<RegData> MachineClasses::queryValue(ScriptRootKey root, const std::string& path,
+                                                  const std::string& name) {
+    const RegistryPlace at = Place(root, path);
+    return under_->queryValue(at.root, at.path, name);
+}
+
+long MachineClasses::setValue(ScriptRootKey root, const std::string& path, const std::string& name,
+                              const RegData& data) {
+    const RegistryPlace at = Place(root, path);
+    return under_->setValue(at.root, at.path, name, data);
+}
+
+long MachineClasses::deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) {
+    const RegistryPlace at = Place(root, path);
+    return under_->deleteValue(at.root, at.path, name);
+}
+
+std::vector<std::string> MachineClasses::subkeys(ScriptRootKey root, const std::string& path) {
+    const RegistryPlace at = Place(root, path);
+    return under_->subkeys(at.root, at.path);
+}
+
+std::vector<std::string> MachineClasses::valueNames(ScriptRootKey root, const std::string& path) {
+    const RegistryPlace at = Place(root, path);
+    return under_->valueNames(at.root, at.path);
+}
+
 Script OwnViewPart(const Script& script) {
     Script own;
     for (const ScriptRoot& root : script.roots) {

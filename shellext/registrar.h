@@ -16,6 +16,7 @@
 // only what registering created, and ForgetRecords ends it all.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,34 @@ public:
 struct RegistryPlace {
     ScriptRootKey root = ScriptRootKey::ClassesRoot;
     std::string path;
+};
+
+// The registry as a per-machine registration writes, records and restores
+// it: every key named under HKEY_CLASSES_ROOT is taken as the same key of
+// HKEY_LOCAL_MACHINE\Software\Classes. HKEY_CLASSES_ROOT is a merged view;
+// a write there to a key the installing user has under
+// HKEY_CURRENT_USER\Software\Classes lands in the user's copy, so other
+// users would get no handlers and the user's key would keep hiding them.
+// The other roots pass through.
+class MachineClasses : public Registry {
+public:
+    explicit MachineClasses(std::shared_ptr<Registry> under) : under_(std::move(under)) {}
+
+    // Where root and path are written: HKLM\Software\Classes\path for HKCR.
+    static RegistryPlace Place(ScriptRootKey root, const std::string& path);
+
+    bool keyExists(ScriptRootKey root, const std::string& path) override;
+    long createKey(ScriptRootKey root, const std::string& path) override;
+    long deleteTree(ScriptRootKey root, const std::string& path) override;
+    long deleteKey(ScriptRootKey root, const std::string& path) override;
+    std::optional<RegData> queryValue(ScriptRootKey root, const std::string& path, const std::string& name) override;
+    long setValue(ScriptRootKey root, const std::string& path, const std::string& name, const RegData& data) override;
+    long deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) override;
+    std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) override;
+    std::vector<std::string> valueNames(ScriptRootKey root, const std::string& path) override;
+
+private:
+    std::shared_ptr<Registry> under_;
 };
 
 // Which keys other programs share, and where the records are kept.

@@ -39,9 +39,10 @@ enum Command : uint32_t {
     kClose = 105,
 };
 
-// The path buffer: 259 characters and the terminator. A longer command
-// line is refused rather than cut to some other file's name.
-constexpr uint32_t kPathBytes = 260;
+// The longest path: what the wide file functions open (the "\\?\" form).
+// A longer command line is refused rather than cut to some other file's
+// name.
+constexpr uint32_t kPathChars = 32767;
 // Title and class name buffers.
 constexpr uint32_t kNameBytes = 100;
 

@@ -4,6 +4,7 @@
 
 #include "win32/handles.h"
 #include "win32/hresult.h"
+#include "win32/modulepath.h"
 
 namespace cpl {
 
@@ -24,15 +25,15 @@ HRESULT CreateCplsKey(win32::RegKey& key) {
 
 HRESULT RegisterApplet(HMODULE module) {
     // Wide, so that a folder outside the code page is written as it is.
-    wchar_t path[kModulePathCapacity];
-    DWORD n = GetModuleFileNameW(module, path, kModulePathCapacity);
-    if (n == 0) return win32::HresultFromWin32(GetLastError());
-    if (n >= kModulePathCapacity) return win32::HresultFromWin32(ERROR_INSUFFICIENT_BUFFER);
-    win32::RegKey key;
-    HRESULT hr = CreateCplsKey(key);
+    std::wstring path;
+    HRESULT hr = win32::ModulePath(module, kModulePathCapacity, path);
     if (FAILED(hr)) return hr;
-    return win32::HresultFromWin32(RegSetValueExW(key.get(), kCplsValueW, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                                                  DWORD((n + 1) * sizeof(wchar_t))));
+    win32::RegKey key;
+    hr = CreateCplsKey(key);
+    if (FAILED(hr)) return hr;
+    return win32::HresultFromWin32(RegSetValueExW(key.get(), kCplsValueW, 0, REG_SZ,
+                                                  reinterpret_cast<const BYTE*>(path.c_str()),
+                                                  DWORD((path.size() + 1) * sizeof(wchar_t))));
 }
 
 HRESULT UnregisterApplet() {

@@ -184,18 +184,31 @@ void WriteSettingSeeds(Output& out) {
 }
 
 void WriteCommandLineSeeds(Output& out) {
-    const std::string lines[] = {
-        "\"C:\\Photos\\dsc 0001.nef\"",
-        "C:\\Photos\\dsc 0001.nef",
-        "\"C:\\a b.nef\" /x \"C:\\other.nef\"",
-        "\"C:\\never closed.nef",
-        "\"\"",
-        "\"",
-        "\"" + std::string(258, 'a') + "\"",
-        std::string(260, 'a'),
+    // Whole lines as the system keeps them, the program's name first, in
+    // UTF-16LE; names of several scripts, as the shell passes them.
+    const std::u16string program = u"\"C:\\Program Files\\Glimpser.exe\" ";
+    const std::u16string lines[] = {
+        program + u"\"C:\\Photos\\dsc 0001.nef\"",
+        u"Glimpser.exe C:\\Photos\\dsc 0001.nef",
+        program + u"\"C:\\a b.nef\" /x \"C:\\other.nef\"",
+        program + u"\"C:\\never closed.nef",
+        program + u"\"\"",
+        program + u"\"",
+        program + u"\"C:\\check\\\u0444\u043E\u0442\u043E\\\u5199\u771F.nef\"",
+        program + u"\"C:\\check\\\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC.nef\"",
+        program + u"\"C:\\check\\\U0001F4F7 shot.nef\"",
+        program + u"\"" + std::u16string(258, u'a') + u"\"",
+        program + std::u16string(300, u'a'),
     };
     int i = 0;
-    for (const std::string& line : lines) out.Write("line-" + std::to_string(i++), Bytes(line.begin(), line.end()));
+    for (const std::u16string& line : lines) {
+        Bytes bytes;
+        for (char16_t unit : line) {
+            bytes.push_back(uint8_t(unit & 0xFF));
+            bytes.push_back(uint8_t(unit >> 8));
+        }
+        out.Write("line-" + std::to_string(i++), bytes);
+    }
 }
 
 uint32_t Get(const Bytes& b, size_t at, int width, bool big) {

@@ -50,12 +50,7 @@ auto withContext(HWND window, decltype(std::declval<F>()(std::declval<Context&>(
 // rundll32's ANSI command line, in the code page it was written in.
 std::string fromAnsi(const char* text) {
     if (!text || !*text) return std::string();
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return std::string();
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-    wide.resize(size_t(n - 1));
-    return win32::WideToUtf8(wide);
+    return win32::WideToUtf8(win32::AnsiToWide(text));
 }
 
 int runEntryPoint(HWND window, const std::string& commandLine) {

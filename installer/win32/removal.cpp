@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "win32/modulepath.h"
+#include "win32/thismodule.h"
+
 namespace {
 
 // The command line after the program's own name, quoted or not.
@@ -26,10 +29,8 @@ const wchar_t* restOfCommandLine(const wchar_t* line) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int show) {
     const wchar_t caption[] = L"Uninstall";
-    std::wstring self(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, &self[0], DWORD(self.size()));
-    if (n == 0 || n >= self.size()) return 2;
-    self.resize(n);
+    std::wstring self;
+    if (FAILED(win32::ModulePath(nullptr, win32::kLongestPath, self))) return 2;
     std::wstring library = self.substr(0, self.find_last_of(L'\\') + 1) + L"Nestlow.dll";
     HMODULE nestlow = LoadLibraryW(library.c_str());
     using UninstallEntry = int(CALLBACK*)(HWND, HINSTANCE, LPWSTR, int);

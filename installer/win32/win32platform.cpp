@@ -11,6 +11,8 @@
 #include "installer/limits.h"
 #include "installer/win32/dialogs.h"
 #include "win32/handles.h"
+#include "win32/modulepath.h"
+#include "win32/thismodule.h"
 #include <wrl/client.h>
 
 #include "win32/systemmessage.h"
@@ -382,10 +384,8 @@ bool Win32Platform::runAndWait(const std::string& commandLine, unsigned long mil
 
 std::string Win32Platform::installerPath() {
     // The longest path the wide functions know; a name cut short is no name.
-    std::wstring path(32768, L'\0');
-    DWORD n = GetModuleFileNameW(module_, &path[0], DWORD(path.size()));
-    if (n == 0 || n >= path.size()) return std::string();
-    path.resize(n);
+    std::wstring path;
+    if (FAILED(::win32::ModulePath(module_, ::win32::kLongestPath, path))) return std::string();
     return WideToUtf8(path);
 }
 

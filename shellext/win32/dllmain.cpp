@@ -2,11 +2,11 @@
 // exports of an in-process server.
 #include <windows.h>
 #include <objbase.h>
+#include <shlobj.h>
 
 #include "pixmoor/identifiers.h"
 #include "shellext/win32/classfactory.h"
 #include "shellext/win32/comobject.h"
-#include "shellext/win32/loadsettings.h"
 #include "shellext/win32/module.h"
 #include "shellext/win32/nefextractor.h"
 #include "shellext/win32/nefpropertystore.h"
@@ -60,13 +60,23 @@ HRESULT UpdateRegistration(ScriptAction action) {
     }
 }
 
+// HRESULT of the registration, after the shell is told that handlers and
+// associations changed: without it Explorer keeps the handlers and the
+// empty thumbnails it has cached until a restart. Told after a failure too,
+// which may have changed part of it.
+HRESULT TellTheShell(HRESULT result) {
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return result;
+}
+
 }  // namespace
 
+// Only what needs no lock: the loader's lock is held here, so the settings
+// are read on first use (loadsettings.h), never in this function.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         TheModule().Init(instance);
         DisableThreadLibraryCalls(instance);
-        LoadSettings();
     }
     return TRUE;
 }
@@ -75,6 +85,6 @@ STDAPI DllCanUnloadNow() { return ModuleLocked() ? S_FALSE : S_OK; }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) { return GetClassObject(kClasses, clsid, iid, out); }
 
-STDAPI DllRegisterServer() { return UpdateRegistration(ScriptAction::Register); }
+STDAPI DllRegisterServer() { return TellTheShell(UpdateRegistration(ScriptAction::Register)); }
 
-STDAPI DllUnregisterServer() { return UpdateRegistration(ScriptAction::Unregister); }
+STDAPI DllUnregisterServer() { return TellTheShell(UpdateRegistration(ScriptAction::Unregister)); }

@@ -13,8 +13,9 @@ namespace pixmoor {
 // The file's picture fitted into a width x height box, decoded reduced for
 // the box and area-averaged straight into a top-down DIB section of exactly
 // the fitted size (nef::ThumbnailRequest, nef::ReduceInto): 24 bits per pixel, or
-// 32 with opaque alpha bytes. The caller owns it; null when the file has no
-// picture. A full heap leaves by std::bad_alloc.
-HBITMAP DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height, int bitsPerPixel = 24);
+// 32 with opaque alpha bytes, which the caller owns. S_OK exactly when
+// *bitmap is a thumbnail; a file without one gives the loader's failure
+// (shellext/loadresult.h), GDI unable to make the bitmap E_OUTOFMEMORY.
+HRESULT DrawThumbnail(pmstd::istream& in, int32_t width, int32_t height, HBITMAP* bitmap, int bitsPerPixel = 24);
 
 }  // namespace pixmoor

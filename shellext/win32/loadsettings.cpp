@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "win32/handles.h"
 #include "win32/windowsversion.h"
 
@@ -9,11 +11,7 @@ namespace pixmoor {
 
 namespace {
 
-shellext::ExtensionSettings snapshot;
-
-}  // namespace
-
-void LoadSettings() {
+shellext::ExtensionSettings ReadSettings() {
     win32::RegKey key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, shellext::kSettingsKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) key.reset();
 
@@ -26,10 +24,24 @@ void LoadSettings() {
             return ok;
         };
     }
-    snapshot = shellext::FillSettings(source);
-    snapshot.asyncCapable = win32::WindowsVersion().dwMajorVersion > 4;
+    shellext::ExtensionSettings settings = shellext::FillSettings(source);
+    settings.asyncCapable = win32::WindowsVersion().dwMajorVersion > 4;
+    return settings;
 }
 
-const shellext::ExtensionSettings& Settings() { return snapshot; }
+}  // namespace
+
+const shellext::ExtensionSettings& Settings() {
+    static std::once_flag read;
+    static shellext::ExtensionSettings snapshot;
+    std::call_once(read, [] {
+        try {
+            snapshot = ReadSettings();
+        } catch (...) {
+            snapshot = shellext::FillSettings(shellext::SettingSource());  // the defaults
+        }
+    });
+    return snapshot;
+}
 
 }  // namespace pixmoor

@@ -1,14 +1,13 @@
-// The module-wide settings snapshot: read from the registry once, when the
-// DLL is loaded into a process, and only read afterwards.
+// The module-wide settings snapshot: read from the registry once per
+// process, on first use (never in DllMain, where the loader's lock is held),
+// and only read afterwards.
 #pragma once
 #include "shellext/settings.h"
 
 namespace pixmoor {
 
-// Called from DllMain on process attach; falls back to the defaults on any
-// failure.
-void LoadSettings();
-
+// The snapshot, read on the first call from any thread, the defaults on any
+// failure; every later call, on any thread, gets the same values.
 const shellext::ExtensionSettings& Settings();
 
 }  // namespace pixmoor

@@ -1,11 +1,13 @@
 #include "shellext/win32/nefextractor.h"
 
 #include <algorithm>
+#include <new>
 
 #include "nef/stream.h"
 #include "shellext/win32/drawthumbnail.h"
+#include "shellext/win32/loadresult.h"
 #include "shellext/win32/loadsettings.h"
-#include "win32/handles.h"
+#include "win32/filesource.h"
 
 namespace pixmoor {
 
@@ -39,11 +41,9 @@ STDMETHODIMP CNefExtractor::GetLocation(LPWSTR path, DWORD pathSize, DWORD* prio
     }
 
     if (pathSize > 0) {
-        wchar_t wide[kFileNameBytes] = {};
-        MultiByteToWideChar(CP_ACP, 0, fileName, -1, wide, int(kFileNameBytes));
-        wide[kFileNameBytes - 1] = L'\0';
-        const size_t length = std::min<size_t>(wcslen(wide), pathSize - 1);
-        std::copy(wide, wide + length, path);
+        // The name as Load was given it, cut to the shell's buffer.
+        const size_t length = std::min<size_t>(fileName.size(), pathSize - 1);
+        std::copy(fileName.begin(), fileName.begin() + length, path);
         path[length] = L'\0';
     }
 
@@ -52,15 +52,15 @@ STDMETHODIMP CNefExtractor::GetLocation(LPWSTR path, DWORD pathSize, DWORD* prio
     return S_OK;
 }
 
-HBITMAP CNefExtractor::MakeThumbnail() {
+HRESULT CNefExtractor::MakeThumbnail(HBITMAP* bitmap) {
     if (width == 0) {
         width = kDefaultBox;
         height = kDefaultBox;
     }
-    pmstd::ifstream in(fileName);
-    // A full heap leaves by exception, which Extract answers with
-    // E_UNEXPECTED as for any other throw.
-    return DrawThumbnail(in, width, height);
+    win32::FileSource file(fileName);
+    if (!file.valid()) return OpenFailureResult(file.error());
+    pmstd::ifstream in(file);
+    return DrawThumbnail(in, width, height, bitmap);
 }
 
 STDMETHODIMP CNefExtractor::Extract(HBITMAP* bitmap) {
@@ -68,14 +68,21 @@ STDMETHODIMP CNefExtractor::Extract(HBITMAP* bitmap) {
     taskState = IRTIR_TASK_RUNNING;
     *bitmap = nullptr;
 
-    HRESULT result = S_OK;
+    HRESULT result = E_UNEXPECTED;
     try {
-        *bitmap = MakeThumbnail();
+        result = MakeThumbnail(bitmap);
+    } catch (const std::bad_alloc&) {
+        result = E_OUTOFMEMORY;
     } catch (...) {
-        // A damaged file or a full heap must never take the shell down.
-        *bitmap = nullptr;
+        // A damaged file must never take the shell down.
         result = E_UNEXPECTED;
     }
+    // Never a success without a bitmap, nor a bitmap with a failure.
+    if (FAILED(result) && *bitmap) {
+        DeleteObject(*bitmap);
+        *bitmap = nullptr;
+    }
+    if (SUCCEEDED(result) && !*bitmap) result = E_FAIL;
     taskState = IRTIR_TASK_FINISHED;
     return result;
 }
@@ -86,10 +93,9 @@ STDMETHODIMP CNefExtractor::GetDateStamp(FILETIME* stamp) {
     try {
         stamp->dwLowDateTime = 0;
         stamp->dwHighDateTime = 0;
-        win32::FileHandle file(CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return S_FALSE;
-        GetFileTime(file.get(), nullptr, nullptr, stamp);
+        win32::FileSource file(fileName);
+        if (!file.valid()) return OpenFailureResult(file.error());
+        if (!GetFileTime(file.handle(), nullptr, nullptr, stamp)) return OpenFailureResult(GetLastError());
         return S_OK;
     } catch (...) {
         return E_UNEXPECTED;

@@ -19,9 +19,13 @@ public:
     // IExtractImage. A null out pointer gives E_POINTER, and nothing changes.
     STDMETHODIMP GetLocation(LPWSTR path, DWORD pathSize, DWORD* priority, const SIZE* size, DWORD depth,
                              DWORD* flags) override;
+    // S_OK exactly when *bitmap is a thumbnail; a file that does not open
+    // gives the system's reason, one without a picture the loader's failure
+    // (shellext/loadresult.h).
     STDMETHODIMP Extract(HBITMAP* bitmap) override;
     // IExtractImage2: the file's last write time, so that the shell's cache
-    // notices a changed file. S_FALSE when caching is off.
+    // notices a changed file. S_FALSE when caching is off; the system's
+    // reason when the file does not open.
     STDMETHODIMP GetDateStamp(FILETIME* stamp) override;
 
     // IRunnableTask: the task is Extract itself; only its state is reported.
@@ -36,7 +40,7 @@ protected:
     ~CNefExtractor() = default;
 
 private:
-    HBITMAP MakeThumbnail();
+    HRESULT MakeThumbnail(HBITMAP* bitmap);
 
     int32_t width = 0;  // the box; 0 until GetLocation gives a size
     int32_t height = 0;

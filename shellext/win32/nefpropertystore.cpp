@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "shellext/tipfields.h"
+#include "shellext/win32/loadresult.h"
 #include "shellext/win32/propertykeys.h"
 #include "shellext/win32/streamsource.h"
 #include "win32/widetext.h"
@@ -48,6 +49,18 @@ HRESULT ToPropVariant(const shellext::PropertyValue& value, PROPVARIANT* out) {
     return S_OK;
 }
 
+// The camera's wall-clock time as UTC, by this machine's time zone rules for
+// that date (its own summer or winter offset).
+std::optional<shellext::FileTime> SystemLocalToUtc(shellext::FileTime local) {
+    const FILETIME wall{DWORD(local.ticks & 0xFFFFFFFFu), DWORD(local.ticks >> 32)};
+    SYSTEMTIME localTime{}, utcTime{};
+    FILETIME utc{};
+    if (!FileTimeToSystemTime(&wall, &localTime) || !TzSpecificLocalTimeToSystemTime(nullptr, &localTime, &utcTime) ||
+        !SystemTimeToFileTime(&utcTime, &utc))
+        return std::nullopt;
+    return shellext::FileTime{(uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime};
+}
+
 }  // namespace
 
 IUnknown* CNefPropertyStore::FindInterface(REFIID iid) {
@@ -57,18 +70,20 @@ IUnknown* CNefPropertyStore::FindInterface(REFIID iid) {
     return nullptr;
 }
 
-STDMETHODIMP CNefPropertyStore::Initialize(IStream* stream, DWORD) {
-    if (initialised) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
+STDMETHODIMP CNefPropertyStore::Initialize(IStream* stream, DWORD mode) {
+    // A read-only handler says so to a caller that means to write.
+    if (mode & (STGM_WRITE | STGM_READWRITE)) return STG_E_ACCESSDENIED;
     if (!stream) return E_INVALIDARG;
+    std::lock_guard<std::mutex> hold(guard);
+    if (initialised) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
     // Nothing the file or the memory does may escape to the shell.
     try {
         StreamSource bytes(stream);
         if (!bytes.valid()) return E_FAIL;
         pmstd::ifstream in(bytes);
-        // A file that is not TIFF-structured simply has no properties.
         shellext::ExifValues values;
-        shellext::ReadExifValues(in, values);
-        properties = shellext::PhotoProperties(values);
+        if (!shellext::ReadExifValues(in, values)) return LoadFailureResult(nef::LoadFailure::NotTiff);
+        properties = shellext::PhotoProperties(values, SystemLocalToUtc);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
@@ -80,13 +95,18 @@ STDMETHODIMP CNefPropertyStore::Initialize(IStream* stream, DWORD) {
 
 STDMETHODIMP CNefPropertyStore::GetCount(DWORD* count) {
     if (!count) return E_POINTER;
+    std::lock_guard<std::mutex> hold(guard);
     *count = DWORD(properties.size());
     return S_OK;
 }
 
 STDMETHODIMP CNefPropertyStore::GetAt(DWORD index, PROPERTYKEY* key) {
     if (!key) return E_POINTER;
-    if (index >= properties.size()) return E_INVALIDARG;
+    std::lock_guard<std::mutex> hold(guard);
+    if (index >= properties.size()) {
+        *key = PROPERTYKEY{};
+        return E_INVALIDARG;
+    }
     *key = KeyOf(properties[index].property);
     return S_OK;
 }
@@ -94,6 +114,7 @@ STDMETHODIMP CNefPropertyStore::GetAt(DWORD index, PROPERTYKEY* key) {
 STDMETHODIMP CNefPropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
     if (!value) return E_POINTER;
     PropVariantInit(value);
+    std::lock_guard<std::mutex> hold(guard);
     for (const shellext::PhotoValue& property : properties) {
         if (SameKey(KeyOf(property.property), key)) return ToPropVariant(property.value, value);
     }

@@ -34,8 +34,8 @@ STDMETHODIMP CNefThumbnailProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_A
         StreamSource bytes(stream.Get());
         if (!bytes.valid()) return E_FAIL;
         pmstd::ifstream in(bytes);
-        *bitmap = DrawThumbnail(in, box, box, 32);
-        if (!*bitmap) return E_FAIL;
+        const HRESULT drawn = DrawThumbnail(in, box, box, bitmap, 32);
+        if (FAILED(drawn)) return drawn;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {

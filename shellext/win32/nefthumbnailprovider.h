@@ -19,7 +19,8 @@ public:
 
     // The picture the extractor gives for a cx by cx box, as a 32-bit
     // top-down DIB section (WTSAT_RGB) that the caller owns. A file without
-    // a picture, or a stream that fails, gives a failed HRESULT.
+    // a picture gives the loader's failure (shellext/loadresult.h), a stream
+    // that cannot tell its size E_FAIL.
     STDMETHODIMP GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_ALPHATYPE* alpha) override;
 
 protected:

@@ -1,11 +1,14 @@
 #include "shellext/win32/neftip.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "shellext/tipfields.h"
 #include "shellext/tiptext.h"
+#include "shellext/win32/loadresult.h"
+#include "win32/filesource.h"
 #include "win32/handles.h"
 #include "shellext/win32/loadsettings.h"
 #include "shellext/win32/oledate.h"
@@ -24,17 +27,24 @@ STDMETHODIMP CNefTip::GetInfoTip(DWORD, PWSTR* text) {
     *text = nullptr;
 
     Microsoft::WRL::ComPtr<IMalloc> allocator;
-    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return S_OK;
+    HRESULT hr = SHGetMalloc(&allocator);
+    if (FAILED(hr)) return hr;
+    if (!allocator) return E_OUTOFMEMORY;
 
     // Nothing the file or the memory does may escape to the shell.
     std::wstring wide;
     try {
+        win32::FileSource file(fileName);
+        if (!file.valid()) return OpenFailureResult(file.error());
+        pmstd::ifstream in(file);
         shellext::TipFields fields;
-        shellext::ExtractTipFields(fileName, fields);
+        if (!shellext::ExtractTipFields(in, fields)) return LoadFailureResult(nef::LoadFailure::NotTiff);
         fields.dateTime = shellext::FormatTipDate(fields.dateTime, OleFormatDate);
         wide = win32::AnsiToWide(shellext::BuildTipText(fields, Settings()));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     } catch (...) {
-        return S_FALSE;
+        return E_UNEXPECTED;
     }
 
     const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);

@@ -12,9 +12,11 @@ class CNefTip : public IQueryInfo, public IPersistFileImpl {
 public:
     IUnknown* FindInterface(REFIID iid);
 
-    // E_POINTER for a null out pointer, as every method here; S_FALSE when
-    // reading the file failed by exception; S_OK otherwise, with text from
-    // the shell's allocator.
+    // S_OK with text from the shell's allocator; E_POINTER for a null out
+    // pointer, as every method here. A file that does not open gives the
+    // system's reason, one that is neither TIFF-structured nor JPEG
+    // WINCODEC_ERR_UNKNOWNIMAGEFORMAT, memory running out E_OUTOFMEMORY,
+    // anything else thrown E_UNEXPECTED.
     STDMETHODIMP GetInfoTip(DWORD flags, PWSTR* text) override;
     STDMETHODIMP GetInfoFlags(DWORD* flags) override;
 

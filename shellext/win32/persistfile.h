@@ -4,20 +4,16 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <string>
+
 namespace pixmoor {
-
-constexpr size_t kFileNameBytes = MAX_PATH;  // 259 bytes and the terminator
-
-// The 8-bit form of name in the calling thread's ANSI code page. A name that
-// has no exact 8-bit form or does not fit leaves out empty: a shortened or
-// approximated name could open a different file.
-void NameToAnsi(const wchar_t* name, char (&out)[kFileNameBytes]);
 
 class IPersistFileImpl : public IPersistFile {
 public:
     STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
     STDMETHODIMP IsDirty() override { return E_NOTIMPL; }
-    // The mode is ignored; always S_OK.
+    // Keeps the name as given; the mode is ignored. S_OK (a null name is
+    // kept as an empty one, which opens no file), or E_OUTOFMEMORY.
     STDMETHODIMP Load(LPCOLESTR name, DWORD mode) override;
     STDMETHODIMP Save(LPCOLESTR, BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP SaveCompleted(LPCOLESTR) override { return E_NOTIMPL; }
@@ -27,8 +23,10 @@ protected:
     IPersistFileImpl() = default;
     ~IPersistFileImpl() = default;
 
-    // Empty until Load; zero-terminated.
-    char fileName[kFileNameBytes] = {};
+    // UTF-16, as the shell gave it: the file is opened by this name itself
+    // (win32::FileSource), so any name of any length reaches the system.
+    // Empty until Load.
+    std::wstring fileName;
 };
 
 }  // namespace pixmoor

@@ -108,7 +108,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<shellext::Registry> SystemRegistry() { return std::make_unique<SystemRegistryImpl>(); }
+std::unique_ptr<shellext::Registry> SystemRegistry() {
+    return std::make_unique<shellext::MachineClasses>(std::make_shared<SystemRegistryImpl>());
+}
 
 shellext::RegistryPlace DllRecords() {
     return {ScriptRootKey::LocalMachine, std::string("SOFTWARE\\") + PIXMOOR_COMPANY + "\\" + PIXMOOR_PRODUCT + "\\Registration"};

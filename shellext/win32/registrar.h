@@ -15,7 +15,9 @@ using shellext::ScriptAction;
 using shellext::ScriptVariables;
 
 // The registry through its wide functions, so that values are kept and put
-// back byte for byte whatever the code page.
+// back byte for byte whatever the code page; the script's HKEY_CLASSES_ROOT
+// keys are written, recorded and restored in HKLM\Software\Classes
+// (shellext::MachineClasses).
 std::unique_ptr<shellext::Registry> SystemRegistry();
 
 // Where the DLL keeps what its registration found in shared keys: under the

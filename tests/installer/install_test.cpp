@@ -1,6 +1,8 @@
 // The install procedure, step by step, against the in-memory platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "install_fixture.h"
 #include "installer/install.h"
 
@@ -153,6 +155,11 @@ TEST(Install, FileInUseIsReplacedAtRestart) {
         EXPECT_EQ(f.platform.boxes[0].kind, Box::YesNoQuestion);
         EXPECT_EQ(f.platform.boxes[0].caption, "Pixmoor");
         EXPECT_EQ(f.platform.calls.back() == "restart", answer == kIdYes);
+        // Told once, before any restart: the handlers are registered by then.
+        const auto notify = std::find(f.platform.calls.begin(), f.platform.calls.end(), "notify");
+        ASSERT_NE(notify, f.platform.calls.end());
+        EXPECT_EQ(std::count(f.platform.calls.begin(), f.platform.calls.end(), "notify"), 1);
+        EXPECT_GT(notify - f.platform.calls.begin(), 0);
     }
 }
 
@@ -208,6 +215,7 @@ TEST(Install, RegistrationFailuresAreNotSuccess) {
               std::vector<std::string>{"Unable to setup 'Pixmoor.dll'\nsystem message " + std::to_string(0x80004005u)});
     EXPECT_TRUE(f.platform.hasFile(kInstalled + "\\pixmoorc.cpl"));  // the installation goes on
     for (const auto& box : f.platform.boxes) EXPECT_NE(box.text, "Pixmoor was succesfully installed.");
+    EXPECT_EQ(f.platform.calls.back(), "notify") << "what did register is told to the shell";
 
     InstallFixture g;
     g.platform.selfRegistering.insert("c:\\program files\\brambleco\\pixmoor\\glimpser.exe");

@@ -1,6 +1,8 @@
 // Removal from the uninstall list, after an installation in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "install_fixture.h"
 #include "installer/uninstall.h"
 
@@ -42,7 +44,7 @@ TEST(Uninstall, RemovesEverythingItInstalled) {
     EXPECT_FALSE(f.platform.hasKey(Root::LocalMachine, kUninstallKey));
     EXPECT_TRUE(f.platform.hasKey(Root::LocalMachine, "Software\\brambleco"));  // the authorisation key stays
     std::vector<std::string> calls = {"DllUnregisterServer " + kInstalled + "\\Pixmoor.dll",
-                                      "DllUnregisterServer " + kInstalled + "\\pixmoorc.cpl"};
+                                      "DllUnregisterServer " + kInstalled + "\\pixmoorc.cpl", "notify"};
     EXPECT_EQ(f.platform.calls, calls);
     EXPECT_EQ(f.texts(), std::vector<std::string>{"Pixmoor has been removed."});
     EXPECT_EQ(f.platform.boxes[0].caption, "brambleco");
@@ -69,7 +71,8 @@ TEST(Uninstall, ALibraryInASubfolder) {
         installer::uninstall(f.context, "\"" + kInstalled + "\"");
         EXPECT_EQ(f.platform.calls, (std::vector<std::string>{"DllUnregisterServer " + kInstalled + "\\Pixmoor.dll",
                                                                "DllUnregisterServer " + kInstalled + "\\x86\\Pixmoor.dll",
-                                                               "DllUnregisterServer " + kInstalled + "\\pixmoorc.cpl"}));
+                                                               "DllUnregisterServer " + kInstalled + "\\pixmoorc.cpl",
+                                                               "notify"}));
         EXPECT_FALSE(f.platform.exists(kInstalled + "\\x86\\Pixmoor.dll"));
         EXPECT_EQ(usersFile, f.platform.exists(kInstalled + "\\x86\\notes.txt"));
         EXPECT_EQ(usersFile, f.platform.exists(kInstalled));
@@ -97,6 +100,8 @@ TEST(Uninstall, FilesInUseAndFilesAlreadyGone) {
     EXPECT_EQ(inUse.platform.moves, (std::vector<std::pair<std::string, std::string>>{
                                         {kInstalled + "\\Pixmoor.dll", ""}, {kInstalled, ""}}));
     EXPECT_EQ(inUse.texts(), std::vector<std::string>{"A reboot of your compter is needed to complete the removal of Pixmoor."});
+    // The shell is told on the restart path too, once.
+    EXPECT_EQ(std::count(inUse.platform.calls.begin(), inUse.platform.calls.end(), "notify"), 1);
 
     Installed gone;
     gone.platform.deleteFile(kInstalled + "\\Glimpser.exe");

@@ -68,7 +68,7 @@ TEST(JpegFileValues, ThePropertyStoreGetsTheSameValues) {
     EXPECT_FALSE(values.size->bitsPerSample);
 
     bool sawOrientation = false, sawWidth = false;
-    for (const shellext::PhotoValue& v : shellext::PhotoProperties(values)) {
+    for (const shellext::PhotoValue& v : shellext::PhotoProperties(values, shellext::KeepWallClock)) {
         if (v.property == PhotoProperty::Orientation) sawOrientation = std::get<uint16_t>(v.value) == 6;
         if (v.property == PhotoProperty::HorizontalSize) sawWidth = std::get<uint32_t>(v.value) == 640;
     }

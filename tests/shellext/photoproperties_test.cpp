@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fixtures/fixtures.h"
@@ -22,7 +23,7 @@ std::vector<PhotoValue> FromFile(const fixtures::Bytes& file) {
     pmstd::ifstream in(fixtures::OpenBytes(file));
     ExifValues values;
     EXPECT_TRUE(shellext::ReadExifValues(in, values));
-    return shellext::PhotoProperties(values);
+    return shellext::PhotoProperties(values, shellext::KeepWallClock);
 }
 
 void ExpectProperties(const std::vector<PhotoValue>& actual, const std::vector<PhotoValue>& expected) {
@@ -94,12 +95,48 @@ TEST(PhotoProperties, UndividableAndZeroValuesAreLeftOut) {
     v.size = shellext::PictureSize{0, 0, std::nullopt};
     v.flash = 0;  // stored as "did not fire": a value
     v.dateTime = "0000:00:00 00:00:00";
-    ExpectProperties(shellext::PhotoProperties(v), {
+    ExpectProperties(shellext::PhotoProperties(v, shellext::KeepWallClock), {
                                                        {P::FNumber, 2.8},
                                                        {P::FNumberNumerator, uint32_t(28)},
                                                        {P::FNumberDenominator, uint32_t(10)},
                                                        {P::Flash, uint8_t(0)},
                                                    });
+}
+
+uint64_t Ticks(const char* exifDate) { return ExifDateToFileTime(exifDate).value().ticks; }
+
+constexpr uint64_t kHour = 36000000000u;
+
+// A zone five hours behind UTC, four in its summer (April to October of
+// 2026, for the test), as the system's rules would give it.
+std::optional<FileTime> FixedZone(FileTime local) {
+    const bool summer = local.ticks >= Ticks("2026:04:01 00:00:00") && local.ticks < Ticks("2026:11:01 00:00:00");
+    return FileTime{local.ticks + (summer ? 4 : 5) * kHour};
+}
+
+std::optional<FileTime> DateTaken(const char* exifDate, const shellext::LocalToUtc& toUtc) {
+    ExifValues v;
+    v.dateTime = exifDate;
+    for (const PhotoValue& p : shellext::PhotoProperties(v, toUtc)) {
+        if (p.property == P::DateTaken) return std::get<FileTime>(p.value);
+    }
+    return std::nullopt;
+}
+
+// The camera's clock is local time; the property is UTC, with the offset of
+// the date itself, so an evening photo may fall on the next UTC day.
+TEST(PhotoProperties, DateTakenIsUtcByTheZoneRulesOfItsOwnDate) {
+    EXPECT_EQ(DateTaken("2026:07:04 21:29:00", FixedZone), FileTime{Ticks("2026:07:05 01:29:00")});
+    EXPECT_EQ(DateTaken("2026:11:20 21:29:00", FixedZone), FileTime{Ticks("2026:11:21 02:29:00")});
+    // Neither a date the rules cannot convert nor an invalid one is made up.
+    EXPECT_EQ(DateTaken("2026:07:04 21:29:00", [](FileTime) { return std::optional<FileTime>(); }), std::nullopt);
+    bool asked = false;
+    const auto rule = [&asked](FileTime t) {
+        asked = true;
+        return std::optional<FileTime>(t);
+    };
+    EXPECT_EQ(DateTaken("2026:02:30 10:00:00", rule), std::nullopt);
+    EXPECT_FALSE(asked);
 }
 
 TEST(ExifDateToFileTime, ValidAndInvalidDates) {

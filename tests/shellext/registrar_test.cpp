@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "memory_registry.h"
@@ -42,7 +43,7 @@ shellext::Script DllScript() {
 }
 
 // Registration runs the script once per class, and so does removal.
-long RunDll(MemoryRegistry& registry, ScriptAction action, int times = 4) {
+long RunDll(shellext::Registry& registry, ScriptAction action, int times = 4) {
     const shellext::Script script = DllScript();
     for (int i = 0; i < times; ++i) {
         const long status = shellext::RunScript(registry, script, shellext::DllSharedKeys(kRecords), action);
@@ -51,7 +52,7 @@ long RunDll(MemoryRegistry& registry, ScriptAction action, int times = 4) {
     return action == ScriptAction::Unregister ? shellext::ForgetRecords(registry, kRecords) : 0;
 }
 
-std::string String(MemoryRegistry& registry, Root root, const std::string& path, const std::string& name = "") {
+std::string String(shellext::Registry& registry, Root root, const std::string& path, const std::string& name = "") {
     const auto data = registry.queryValue(root, path, name);
     const auto text = data ? StringOf(*data) : std::nullopt;
     return text ? *text : "<none>";
@@ -136,6 +137,94 @@ INSTANTIATE_TEST_SUITE_P(Systems, Registration,
                                                     r.createKey(Root::ClassesRoot, kThumbnailHandler);
                                                 }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// HKEY_CLASSES_ROOT as Windows merges it: a key under the user's
+// HKCU\Software\Classes wins over the machine's, and a write to it or below
+// it lands in the user's copy; everything else is HKLM\Software\Classes.
+class MergedClasses : public MemoryRegistry {
+public:
+    bool keyExists(Root root, const std::string& path) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::keyExists(at.root, at.path);
+    }
+    long createKey(Root root, const std::string& path) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::createKey(at.root, at.path);
+    }
+    long deleteTree(Root root, const std::string& path) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::deleteTree(at.root, at.path);
+    }
+    long deleteKey(Root root, const std::string& path) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::deleteKey(at.root, at.path);
+    }
+    std::optional<RegData> queryValue(Root root, const std::string& path, const std::string& name) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::queryValue(at.root, at.path, name);
+    }
+    long setValue(Root root, const std::string& path, const std::string& name, const RegData& data) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::setValue(at.root, at.path, name, data);
+    }
+    long deleteValue(Root root, const std::string& path, const std::string& name) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::deleteValue(at.root, at.path, name);
+    }
+    std::vector<std::string> subkeys(Root root, const std::string& path) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::subkeys(at.root, at.path);
+    }
+    std::vector<std::string> valueNames(Root root, const std::string& path) override {
+        const RegistryPlace at = Resolve(root, path);
+        return MemoryRegistry::valueNames(at.root, at.path);
+    }
+
+private:
+    RegistryPlace Resolve(Root root, const std::string& path) {
+        if (root != Root::ClassesRoot) return {root, path};
+        const std::string top = path.substr(0, path.find('\\'));
+        if (MemoryRegistry::keyExists(Root::CurrentUser, "Software\\Classes\\" + top))
+            return {Root::CurrentUser, "Software\\Classes\\" + path};
+        return {Root::LocalMachine, "Software\\Classes\\" + path};
+    }
+};
+
+// Another program's .nef of the installing user only, handlers included.
+std::shared_ptr<MergedClasses> UserOwnsNef() {
+    auto registry = std::make_shared<MergedClasses>();
+    Usual(*registry);
+    registry->createKey(Root::ClassesRoot, "SystemFileAssociations\\.jpg");
+    registry->Set(Root::CurrentUser, "Software\\Classes\\.nef", "", StringData("Viewer.nef"));
+    registry->Set(Root::CurrentUser, std::string("Software\\Classes\\") + kThumbnailHandler, "", StringData(kOther));
+    return registry;
+}
+
+TEST(MachineClasses, APerUserKeyNeitherTakesTheHandlersNorHidesThem) {
+    const std::string user = "Software\\Classes\\", machine = user;  // the same path below each root
+    {
+        // Written through the merged view, the handlers go where the user's
+        // key is: the fault the machine's own classes are for.
+        auto merged = UserOwnsNef();
+        ASSERT_EQ(0, RunDll(*merged, ScriptAction::Register));
+        EXPECT_EQ(kExtractor, String(*merged, Root::CurrentUser, user + kThumbnailHandler));
+    }
+    auto merged = UserOwnsNef();
+    const auto before = merged->Lines();
+    shellext::MachineClasses classes(merged);
+    ASSERT_EQ(0, RunDll(classes, ScriptAction::Register));
+    EXPECT_EQ(kExtractor, String(*merged, Root::LocalMachine, machine + kThumbnailHandler));
+    EXPECT_EQ("image/tiff", String(*merged, Root::LocalMachine, machine + ".nef", "Content Type"));
+    EXPECT_EQ(kOther, String(*merged, Root::CurrentUser, user + kThumbnailHandler)) << "the user's own stays theirs";
+    EXPECT_EQ("Viewer.nef", String(*merged, Root::CurrentUser, user + ".nef"));
+
+    ASSERT_EQ(0, RunDll(classes, ScriptAction::Unregister));
+    // .nef and its shellex key are NoRemove: made on the machine, left there.
+    EXPECT_TRUE(merged->valueNames(Root::LocalMachine, machine + ".nef").empty());
+    merged->deleteKey(Root::LocalMachine, machine + ".nef\\shellex");
+    merged->deleteKey(Root::LocalMachine, machine + ".nef");
+    EXPECT_EQ(before, merged->Lines());
+}
 
 TEST(Registration, KeepsWhatItFoundUnderTheProductsKey) {
     MemoryRegistry registry;

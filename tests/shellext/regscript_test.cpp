@@ -267,7 +267,7 @@ TEST(RegistryScript, TheShippedScript) {
         "HKCR\\CLSID\\" + provider + " ForceRemove = NEFThumbnailProvider Class",
         "HKCR\\CLSID\\" + provider + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
         "HKCR\\CLSID\\" + store + " ForceRemove = NEFPropertyStore Class",
-        "HKCR\\CLSID\\" + store + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Apartment",
+        "HKCR\\CLSID\\" + store + "\\InprocServer32 = C:\\Tools\\Pixmoor.DLL | ThreadingModel = Both",
         // A decoder of the imaging component, as its registration asks.
         "HKCR\\CLSID\\" + decoder + " ForceRemove = Pixmoor NEF Decoder | FriendlyName = Pixmoor NEF Decoder | "
             "Author = Brambleco | Vendor = {73308CD8-F52A-4931-9433-0E37EDAF42B0} | Version = 2.0.0.6 | "

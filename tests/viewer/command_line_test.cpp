@@ -1,7 +1,6 @@
 // The path Glimpser takes from its command line.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "viewer/command_line.h"
@@ -11,62 +10,83 @@ namespace {
 using viewer::PathKind;
 
 struct LineCase {
-    const char* line;
+    const wchar_t* line;
     PathKind kind;
-    const char* path;
+    const wchar_t* path;
 };
 
 class CommandLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLine, Path) {
     const LineCase& c = GetParam();
-    char path[viewer::kPathBytes];
-    std::memset(path, 'x', sizeof path);
-    EXPECT_EQ(viewer::PathFromCommandLine(c.line, path), c.kind) << c.line;
-    EXPECT_STREQ(path, c.path) << c.line;
+    std::wstring path = L"stale";
+    EXPECT_EQ(viewer::PathFromCommandLine(c.line, path), c.kind) << testing::PrintToString(std::wstring(c.line));
+    EXPECT_EQ(path, c.path) << testing::PrintToString(std::wstring(c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     ::testing::Values(
         // As the shell's verb passes it.
-        LineCase{"\"C:\\Photos\\dsc 0001.nef\"", PathKind::File, "C:\\Photos\\dsc 0001.nef"},
+        LineCase{L"\"C:\\Photos\\dsc 0001.nef\"", PathKind::File, L"C:\\Photos\\dsc 0001.nef"},
+        // Any script, as the wide line holds it.
+        LineCase{L"\"C:\\check\\\x0444\x043E\x0442\x043E\\\x5199\x771F.nef\"", PathKind::File,
+                 L"C:\\check\\\x0444\x043E\x0442\x043E\\\x5199\x771F.nef"},
+        LineCase{L"\"C:\\check\\\xD83D\xDCF7 shot.nef\"", PathKind::File, L"C:\\check\\\xD83D\xDCF7 shot.nef"},
         // Unquoted: the whole line, blanks included.
-        LineCase{"C:\\Photos\\dsc 0001.nef", PathKind::File, "C:\\Photos\\dsc 0001.nef"},
-        LineCase{"C:\\a.nef ", PathKind::File, "C:\\a.nef "},
+        LineCase{L"C:\\Photos\\dsc 0001.nef", PathKind::File, L"C:\\Photos\\dsc 0001.nef"},
+        LineCase{L"C:\\a.nef ", PathKind::File, L"C:\\a.nef "},
         // After the closing quote nothing counts: a blank, another argument.
-        LineCase{"\"C:\\a b.nef\" ", PathKind::File, "C:\\a b.nef"},
-        LineCase{"\"C:\\a b.nef\" /x \"C:\\other.nef\"", PathKind::File, "C:\\a b.nef"},
+        LineCase{L"\"C:\\a b.nef\" ", PathKind::File, L"C:\\a b.nef"},
+        LineCase{L"\"C:\\a b.nef\" /x \"C:\\other.nef\"", PathKind::File, L"C:\\a b.nef"},
         // A quote never closed runs to the end of the line.
-        LineCase{"\"C:\\a b.nef", PathKind::File, "C:\\a b.nef"},
+        LineCase{L"\"C:\\a b.nef", PathKind::File, L"C:\\a b.nef"},
         // Nothing to show.
-        LineCase{"", PathKind::Empty, ""}, LineCase{"\"", PathKind::Empty, ""},
-        LineCase{"\"\"", PathKind::Empty, ""}, LineCase{"\"\" C:\\a.nef", PathKind::Empty, ""}));
+        LineCase{L"", PathKind::Empty, L""}, LineCase{L"\"", PathKind::Empty, L""},
+        LineCase{L"\"\"", PathKind::Empty, L""}, LineCase{L"\"\" C:\\a.nef", PathKind::Empty, L""}));
 
 TEST(CommandLineNull, IsEmpty) {
-    char path[viewer::kPathBytes] = "stale";
+    std::wstring path = L"stale";
     EXPECT_EQ(viewer::PathFromCommandLine(nullptr, path), PathKind::Empty);
-    EXPECT_STREQ(path, "");
+    EXPECT_EQ(path, L"");
+    EXPECT_EQ(std::wstring(viewer::ArgumentsOf(nullptr)), L"");
 }
 
-// 259 characters fill the buffer with its terminator; one more never becomes
-// a shorter path naming some other file.
+// The longest path the wide functions open fits; one more never becomes a
+// shorter path naming some other file.
 TEST(CommandLineLength, LongestPathFitsOneMoreIsRefused) {
     for (bool quoted : {false, true}) {
-        for (size_t length : {size_t(259), size_t(260), size_t(4000)}) {
-            const std::string name(length, 'a');
-            const std::string line = quoted ? "\"" + name + "\" tail" : name;
-            char path[viewer::kPathBytes];
+        for (size_t length : {size_t(260), size_t(viewer::kPathChars), size_t(viewer::kPathChars) + 1}) {
+            const std::wstring name(length, L'a');
+            const std::wstring line = quoted ? L"\"" + name + L"\" tail" : name;
+            std::wstring path;
             const PathKind kind = viewer::PathFromCommandLine(line.c_str(), path);
-            if (length <= 259) {
+            if (length <= viewer::kPathChars) {
                 EXPECT_EQ(kind, PathKind::File) << length;
-                EXPECT_EQ(std::string(path), name);
+                EXPECT_EQ(path, name);
             } else {
                 EXPECT_EQ(kind, PathKind::TooLong) << length << (quoted ? " quoted" : "");
-                EXPECT_STREQ(path, "");
+                EXPECT_EQ(path, L"");
             }
         }
     }
+}
+
+// The program's own name goes, quoted or not, with the blanks behind it.
+TEST(CommandLineArguments, WhatFollowsTheProgramsName) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* arguments;
+    } cases[] = {
+        {L"\"C:\\Program Files\\Glimpser.exe\" \"C:\\a b.nef\"", L"\"C:\\a b.nef\""},
+        {L"Glimpser.exe \t C:\\a.nef", L"C:\\a.nef"},
+        {L"\"C:\\\x0444\x043E\x0442\x043E\\Glimpser.exe\"\"C:\\a.nef\"", L"\"C:\\a.nef\""},
+        {L"Glimpser.exe", L""},
+        {L"\"C:\\never closed", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::wstring(viewer::ArgumentsOf(c.line)), c.arguments) << testing::PrintToString(std::wstring(c.line));
 }
 
 }  // namespace

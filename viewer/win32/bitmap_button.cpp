@@ -6,7 +6,7 @@ namespace viewer {
 
 namespace {
 
-HBITMAP LoadImageResource(UINT id) { return LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)); }
+HBITMAP LoadImageResource(UINT id) { return LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ void BitmapButton::ButtonDown() {
 void BitmapButton::ButtonUp() {
     if (!state_.ButtonUp()) return;
     Redraw();
-    SendMessageA(owner_, WM_COMMAND, WPARAM(command_), 0);
+    SendMessageW(owner_, WM_COMMAND, WPARAM(command_), 0);
 }
 
 void BitmapButton::Destroy() {

@@ -9,6 +9,7 @@
 #include "viewer/canvas_geometry.h"
 #include "viewer/layout.h"
 #include "win32/dib.h"
+#include "win32/filesource.h"
 
 namespace viewer {
 
@@ -16,10 +17,13 @@ namespace {
 
 // The file's largest picture, its crop and its fit into the picture box;
 // failure is set when there is none (also when memory ran out loading it).
-nef::Picture LoadPicture(const char* path) {
-    if (!path || !path[0]) return nef::Picture();
-    return nef::LoadPicture(path, nef::PictureRequest{nef::Which::Largest, Layout::pictureBox, Layout::pictureBox,
-                                                      nef::Decode::ReducedForBox});
+nef::Picture LoadPicture(const std::wstring& path) {
+    if (path.empty()) return nef::Picture();
+    win32::FileSource file(path);
+    if (!file.valid()) return nef::Picture();
+    pmstd::ifstream in(file);
+    return nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, Layout::pictureBox, Layout::pictureBox,
+                                                    nef::Decode::ReducedForBox});
 }
 
 // Frame and picture onto canvas, which is selected into dc: the frame drawn
@@ -49,7 +53,7 @@ void DrawPicture(HDC dc, const imaging::PixelTarget& canvas, const nef::Picture&
 
 }  // namespace
 
-HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRUSH background) {
+HBITMAP buildPreviewCanvas(const std::wstring& path, int32_t width, int32_t height, HBRUSH background) {
     win32::MemoryDc dc;
     if (!dc) return nullptr;
     void* bits = nullptr;
@@ -69,7 +73,7 @@ HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRU
 
 HBITMAP rotateCanvas(HDC dc, HBITMAP canvas, Turn turn) {
     BITMAP info{};
-    if (!canvas || GetObjectA(canvas, sizeof info, &info) != sizeof info) return nullptr;
+    if (!canvas || GetObjectW(canvas, sizeof info, &info) != sizeof info) return nullptr;
     const int32_t width = info.bmWidth;
     const int32_t height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
     try {

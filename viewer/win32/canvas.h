@@ -3,15 +3,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "viewer/turn.h"
 
 namespace viewer {
 
-// The canvas for the file at path (none: the canvas stays empty): the
+// The canvas for the file at path (empty: the canvas stays empty): the
 // background colour, and the file's picture framed and fitted inside it.
 // Null only when GDI cannot make the canvas at all.
-HBITMAP buildPreviewCanvas(const char* path, int32_t width, int32_t height, HBRUSH background);
+HBITMAP buildPreviewCanvas(const std::wstring& path, int32_t width, int32_t height, HBRUSH background);
 
 // A turned copy of canvas, or null when it cannot be made; the caller keeps
 // the old canvas then, and deletes it otherwise.

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <string>
+
 #include "viewer/canvas_geometry.h"
 #include "viewer/command_line.h"
 #include "viewer/keys.h"
@@ -20,9 +22,9 @@ namespace {
 // Process-wide state: one window, one thread.
 struct Viewer {
     HINSTANCE instance = nullptr;
-    char path[kPathBytes] = {};
-    char title[kNameBytes] = {};
-    char className[kNameBytes] = {};
+    std::wstring path;  // UTF-16, as the command line holds it
+    wchar_t title[kNameBytes] = {};
+    wchar_t className[kNameBytes] = {};
     win32::Brush background;
     win32::Bitmap canvas;
     BitmapButton rotateRight;
@@ -112,22 +114,23 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         default:
             break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void RegisterWindowClass(Viewer& v) {
     v.background.reset(CreateSolidBrush(RGB(kBackground.r, kBackground.g, kBackground.b)));
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = v.instance;
-    windowClass.hIcon = LoadIconA(v.instance, MAKEINTRESOURCEA(IDI_GLIMPSER));
+    windowClass.hIcon = LoadIconW(v.instance, MAKEINTRESOURCEW(IDI_GLIMPSER));
     windowClass.hIconSm = windowClass.hIcon;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    // IDC_ARROW is a resource number, spelt for the A functions without UNICODE.
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(LOWORD(reinterpret_cast<ULONG_PTR>(IDC_ARROW))));
     windowClass.hbrBackground = v.background.get();
     windowClass.lpszClassName = v.className;
-    RegisterClassExA(&windowClass);  // a failure shows when the window cannot be made
+    RegisterClassExW(&windowClass);  // a failure shows when the window cannot be made
 }
 
 // Centred on the pointer, inside the work area of the nearest monitor.
@@ -138,28 +141,28 @@ ScreenRect WindowPlace() {
     const RECT wantedRect{wanted.left, wanted.top, wanted.right, wanted.bottom};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromRect(&wantedRect, MONITOR_DEFAULTTONEAREST), &monitor)) return wanted;
+    if (!GetMonitorInfoW(MonitorFromRect(&wantedRect, MONITOR_DEFAULTTONEAREST), &monitor)) return wanted;
     const RECT& work = monitor.rcWork;
     return clampToWorkArea(wanted, ScreenRect{work.left, work.top, work.right, work.bottom});
 }
 
 }  // namespace
 
-int RunGlimpser(HINSTANCE instance, const char* commandLine, int show) {
+int RunGlimpser(HINSTANCE instance, const wchar_t* commandLine, int show) {
     Viewer& v = TheViewer();
     v.instance = instance;
-    // A line too long for the path buffer names no file: the window opens
-    // with the empty canvas, never with a shortened path.
-    const PathKind kind = PathFromCommandLine(commandLine, v.path);
-    LoadStringA(instance, IDS_TITLE, v.title, int(sizeof v.title));
-    LoadStringA(instance, IDS_CLASS_NAME, v.className, int(sizeof v.className));
+    // A line too long names no file: the window opens with the empty
+    // canvas, never with a shortened path.
+    const PathKind kind = PathFromCommandLine(ArgumentsOf(commandLine), v.path);
+    LoadStringW(instance, IDS_TITLE, v.title, int(kNameBytes));
+    LoadStringW(instance, IDS_CLASS_NAME, v.className, int(kNameBytes));
     RegisterWindowClass(v);
     if (kind == PathKind::Empty) return 0;
 
     v.canvas.reset(buildPreviewCanvas(v.path, Layout::canvasSize, Layout::canvasSize, v.background.get()));
 
     const ScreenRect place = WindowPlace();
-    HWND window = CreateWindowExA(0, v.className, v.title, WS_OVERLAPPEDWINDOW, place.left, place.top,
+    HWND window = CreateWindowExW(0, v.className, v.title, WS_OVERLAPPEDWINDOW, place.left, place.top,
                                   Layout::windowWidth, Layout::windowHeight, nullptr, nullptr, instance, nullptr);
     if (!window) return 0;
 
@@ -178,9 +181,9 @@ int RunGlimpser(HINSTANCE instance, const char* commandLine, int show) {
     UpdateWindow(window);
 
     MSG message{};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 
     v.canvas.reset();

@@ -4,8 +4,8 @@
 
 namespace viewer {
 
-// Runs the program for the command line the platform handed to WinMain;
-// returns the exit code, 0 in every case.
-int RunGlimpser(HINSTANCE instance, const char* commandLine, int show);
+// Runs the program for its whole command line (GetCommandLineW, the
+// program's name first); returns the exit code, 0 in every case.
+int RunGlimpser(HINSTANCE instance, const wchar_t* commandLine, int show);
 
 }  // namespace viewer

@@ -6,7 +6,7 @@
 
 namespace shellclient {
 
-Extraction ExtractThumbnail(const std::string& path, int width, int height) {
+Extraction ExtractThumbnail(const std::wstring& path, int width, int height) {
     Extraction result;
     ComPtr<IExtractImage> extractor;
     result.created = CreateLoaded(pixmoor::CLSID_NefExtractor, path, extractor);
@@ -22,7 +22,7 @@ Extraction ExtractThumbnail(const std::string& path, int width, int height) {
     return result;
 }
 
-InfoTip QueryInfoTip(const std::string& path) {
+InfoTip QueryInfoTip(const std::wstring& path) {
     InfoTip tip;
     ComPtr<IQueryInfo> object;
     tip.result = CreateLoaded(pixmoor::CLSID_NefTip, path, object, IID_IQueryInfo);
@@ -44,9 +44,19 @@ HRESULT CreateOnStream(const CLSID& clsid, IStream* stream, ComPtr<IInitializeWi
     return out->Initialize(stream, STGM_READ);
 }
 
-HRESULT OpenFileStream(const std::string& path, ComPtr<IStream>& out) {
-    return SHCreateStreamOnFileA(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, &out);
+HRESULT OpenFileStream(const std::wstring& path, ComPtr<IStream>& out) {
+    return SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, &out);
 }
+
+HRESULT OpenFileStream(const std::string& path, ComPtr<IStream>& out) {
+    return OpenFileStream(win32::AnsiToWide(path), out);
+}
+
+Extraction ExtractThumbnail(const std::string& path, int width, int height) {
+    return ExtractThumbnail(win32::AnsiToWide(path), width, height);
+}
+
+InfoTip QueryInfoTip(const std::string& path) { return QueryInfoTip(win32::AnsiToWide(path)); }
 
 ProviderThumbnail ProvideThumbnail(IStream* stream, UINT cx) {
     ProviderThumbnail result;

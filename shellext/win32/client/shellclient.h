@@ -35,16 +35,20 @@ private:
 };
 
 // A registered class through CoCreateInstance, with the file loaded
-// through IPersistFile when path is given.
+// through IPersistFile when path is given. The shell hands over UTF-16
+// names; an 8-bit path is taken in the ANSI code page.
 template <class I>
-HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
+HRESULT CreateLoaded(const CLSID& clsid, const std::wstring& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
     HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &out);
     if (FAILED(hr) || path.empty()) return hr;
     ComPtr<IPersistFile> persist;
     hr = out->QueryInterface(IID_IPersistFile, &persist);
     if (FAILED(hr)) return hr;
-    const std::wstring wide = win32::AnsiToWide(path);
-    return persist->Load(wide.c_str(), STGM_READ);
+    return persist->Load(path.c_str(), STGM_READ);
+}
+template <class I>
+HRESULT CreateLoaded(const CLSID& clsid, const std::string& path, ComPtr<I>& out, REFIID iid = __uuidof(I)) {
+    return CreateLoaded(clsid, win32::AnsiToWide(path), out, iid);
 }
 
 struct Extraction {
@@ -57,6 +61,7 @@ struct Extraction {
 
 // GetLocation with a box of width x height (offering background
 // extraction), then Extract, as the shell does for a thumbnail view.
+Extraction ExtractThumbnail(const std::wstring& path, int width, int height);
 Extraction ExtractThumbnail(const std::string& path, int width, int height);
 
 struct InfoTip {
@@ -66,6 +71,7 @@ struct InfoTip {
 };
 
 // The info tip of a file; the shell's allocator frees what it got.
+InfoTip QueryInfoTip(const std::wstring& path);
 InfoTip QueryInfoTip(const std::string& path);
 
 // A registered class through CoCreateInstance, initialised with stream
@@ -74,6 +80,7 @@ InfoTip QueryInfoTip(const std::string& path);
 HRESULT CreateOnStream(const CLSID& clsid, IStream* stream, ComPtr<IInitializeWithStream>& out);
 
 // A read-only stream over a file, as the shell hands one to its handlers.
+HRESULT OpenFileStream(const std::wstring& path, ComPtr<IStream>& out);
 HRESULT OpenFileStream(const std::string& path, ComPtr<IStream>& out);
 
 struct ProviderThumbnail {

@@ -5,6 +5,10 @@
 // property store's values.
 //
 //   pixmoor_demo OUTPUT_FOLDER FILE.nef...
+//   pixmoor_demo --non-latin OUTPUT_FOLDER SOURCE.nef   SOURCE copied to
+//       OUTPUT_FOLDER\фото\写真.nef: its thumbnails, tip and DateTaken
+//   pixmoor_demo --non-latin-date OUTPUT_FOLDER          its DateTaken again
+//   pixmoor_demo --non-latin-preview OUTPUT_FOLDER       its "Preview" verb
 //
 // Exit status: 0 when every file gave both thumbnails and a tip, 1 when
 // some did not, 2 for a usage or set-up error.
@@ -123,7 +127,7 @@ std::string ValueText(const PROPVARIANT& v) {
         case VT_FILETIME: {
             SYSTEMTIME t = {};
             FileTimeToSystemTime(&v.filetime, &t);
-            std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+            std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", t.wYear, t.wMonth, t.wDay, t.wHour,
                           t.wMinute, t.wSecond);
             return text;
         }
@@ -179,13 +183,130 @@ int OpenByVerb(const char* verb, const char* file) {
     return 1;
 }
 
+// ---- a sample named outside any ANSI code page --------------------------------
+// OUTPUT_FOLDER\фото\写真.nef, a copy of a sample, handed to the classes as
+// the shell hands names over: in UTF-16.
+
+const wchar_t kNonLatinFolder[] = L"\x0444\x043E\x0442\x043E";  // фото
+const wchar_t kNonLatinName[] = L"\x5199\x771F.nef";               // 写真.nef
+
+std::wstring NonLatinSample(const std::string& out) {
+    return win32::AnsiToWide(out) + L"\\" + kNonLatinFolder + L"\\" + kNonLatinName;
+}
+
+// The console takes UTF-8 bytes; the names print whole.
+std::string Printable(const std::wstring& text) { return win32::WideToUtf8(text); }
+
+// DateTaken as the store hands it out (UTC), and as Explorer shows it in the
+// machine's zone.
+bool PrintDateTaken(const std::wstring& nef) {
+    shellclient::ComPtr<IStream> stream;
+    shellclient::ComPtr<IInitializeWithStream> init;
+    shellclient::ComPtr<IPropertyStore> store;
+    HRESULT hr = shellclient::OpenFileStream(nef, stream);
+    if (SUCCEEDED(hr)) hr = shellclient::CreateOnStream(pixmoor::CLSID_NefPropertyStore, stream.Get(), init);
+    if (SUCCEEDED(hr)) hr = init.As(&store);
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    if (SUCCEEDED(hr)) hr = store->GetValue(pixmoor::KeyOf(shellext::PhotoProperty::DateTaken), &value);
+    if (FAILED(hr) || value.vt != VT_FILETIME) {
+        std::printf("   DateTaken: none (0x%08lx)\n", static_cast<unsigned long>(hr));
+        PropVariantClear(&value);
+        return false;
+    }
+    SYSTEMTIME utc = {}, local = {};
+    FileTimeToSystemTime(&value.filetime, &utc);
+    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    TIME_ZONE_INFORMATION zone = {};
+    const DWORD which = GetTimeZoneInformation(&zone);
+    const std::wstring zoneName = which == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightName : zone.StandardName;
+    std::printf("   DateTaken: %04u-%02u-%02u %02u:%02u:%02u UTC, shown as %04u-%02u-%02u %02u:%02u:%02u in %s "
+                "(UTC%+ld min)\n",
+                utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond, local.wYear, local.wMonth,
+                local.wDay, local.wHour, local.wMinute, local.wSecond, Printable(zoneName).c_str(),
+                -static_cast<long>(zone.Bias));
+    PropVariantClear(&value);
+    return true;
+}
+
+// Copies SOURCE to the non-Latin name, then its thumbnails (as
+// nonlatin-96.bmp and nonlatin-256.bmp), its tip and its DateTaken.
+int NonLatin(const std::string& out, const std::string& source) {
+    shellclient::Apartment apartment;
+    const std::wstring folder = win32::AnsiToWide(out) + L"\\" + kNonLatinFolder;
+    const std::wstring nef = NonLatinSample(out);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (!CopyFileW(win32::AnsiToWide(source).c_str(), nef.c_str(), FALSE)) {
+        std::fprintf(stderr, "pixmoor_demo: cannot write %s (error %lu)\n", Printable(nef).c_str(), GetLastError());
+        return 2;
+    }
+    std::printf("-- %s (a copy of %s)\n", Printable(nef).c_str(), source.c_str());
+    bool all = true;
+    for (int box : {96, 256}) {
+        const shellclient::Extraction e = shellclient::ExtractThumbnail(nef, box, box);
+        const std::string bmp = out + "\\nonlatin-" + std::to_string(box) + ".bmp";
+        int width = 0, height = 0;
+        if (e.extracted != S_OK || !e.bitmap || !SaveBmp(e.bitmap.get(), bmp, width, height)) {
+            std::printf("   thumbnail %d: none (Extract 0x%08lx)\n", box, static_cast<unsigned long>(e.extracted));
+            all = false;
+            continue;
+        }
+        std::printf("   thumbnail %d: %s (%dx%d)\n", box, bmp.c_str(), width, height);
+    }
+    const shellclient::InfoTip tip = shellclient::QueryInfoTip(nef);
+    if (tip.result == S_OK && tip.received) {
+        std::string text = tip.text;
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 7) text.replace(at, 1, "\n      ");
+        std::printf("   tip:\n      %s\n", text.c_str());
+    } else {
+        std::printf("   tip: none (0x%08lx)\n", static_cast<unsigned long>(tip.result));
+        all = false;
+    }
+    all = PrintDateTaken(nef) && all;
+    const std::wstring missing = folder + L"\\" + L"\x5199\x771F-missing.nef";
+    std::printf("   a missing %s: Extract 0x%08lx, GetInfoTip 0x%08lx\n", Printable(missing).c_str(),
+                static_cast<unsigned long>(shellclient::ExtractThumbnail(missing, 96, 96).extracted),
+                static_cast<unsigned long>(shellclient::QueryInfoTip(missing).result));
+    std::fflush(stdout);
+    return all ? 0 : 1;
+}
+
+int NonLatinDateTaken(const std::string& out) {
+    shellclient::Apartment apartment;
+    std::printf("-- %s\n", Printable(NonLatinSample(out)).c_str());
+    const bool ok = PrintDateTaken(NonLatinSample(out));
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// The "Preview" verb on the non-Latin sample, by its UTF-16 name.
+int OpenNonLatinByVerb(const std::string& out) {
+    const std::wstring nef = NonLatinSample(out);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"Preview";
+    info.lpFile = nef.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info)) return 0;
+    std::fprintf(stderr, "pixmoor_demo: the shell could not open %s with \"Preview\" (error %lu)\n",
+                 Printable(nef).c_str(), GetLastError());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--verb") return OpenByVerb(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--non-latin") return NonLatin(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--non-latin-date") return NonLatinDateTaken(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--non-latin-preview") return OpenNonLatinByVerb(argv[2]);
     if (argc < 3) {
         std::fprintf(stderr, "usage: pixmoor_demo OUTPUT_FOLDER FILE.nef...\n"
-                             "       pixmoor_demo --verb VERB FILE.nef\n");
+                             "       pixmoor_demo --verb VERB FILE.nef\n"
+                             "       pixmoor_demo --non-latin OUTPUT_FOLDER SOURCE.nef\n"
+                             "       pixmoor_demo --non-latin-date OUTPUT_FOLDER\n"
+                             "       pixmoor_demo --non-latin-preview OUTPUT_FOLDER\n");
         return 2;
     }
     shellclient::Apartment apartment;

@@ -3,6 +3,7 @@
 #include "shellext/win32/wic/nefmetadatareader.h"
 #include "pixmoor/identifiers.h"
 #include "shellext/win32/comobject.h"
+#include "shellext/win32/loadresult.h"
 #include "shellext/win32/wic/nefmetadatablock.h"
 
 namespace pixmoor {

@@ -13,18 +13,6 @@ HRESULT ImagingFactory(ComPtr<IWICImagingFactory>& factory) {
                             &factory);
 }
 
-HRESULT LoadFailureResult(nef::LoadFailure failure) {
-    switch (failure) {
-        case nef::LoadFailure::None: return S_OK;
-        case nef::LoadFailure::PastLimit: return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-        case nef::LoadFailure::OutOfMemory: return E_OUTOFMEMORY;
-        case nef::LoadFailure::NotTiff:
-        case nef::LoadFailure::NoPicture:
-        case nef::LoadFailure::NoFit: break;
-    }
-    return WINCODEC_ERR_BADIMAGE;
-}
-
 HRESULT NefThumbnail(NefFile& file, IWICBitmapSource** thumbnail) {
     if (!thumbnail) return E_INVALIDARG;
     *thumbnail = nullptr;

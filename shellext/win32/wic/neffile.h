@@ -30,9 +30,6 @@ struct NefFile {
 template <class Read>
 HRESULT ReadNefFile(NefFile& file, Read read);
 
-// The HRESULT of a reader's failure.
-HRESULT LoadFailureResult(nef::LoadFailure failure);
-
 // The imaging component's factory, made in this process.
 HRESULT ImagingFactory(Microsoft::WRL::ComPtr<IWICImagingFactory>& factory);
 

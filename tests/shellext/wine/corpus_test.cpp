@@ -38,7 +38,8 @@ TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
         EXPECT_EQ(model, tip.substr(tip.size() - std::min(tip.size(), model.size()))) << tip;
 
         Picture thumbnail = Thumbnail(file.path(), 96, 96, &hr);
-        EXPECT_EQ(S_OK, hr);
+        // A file with no picture that decodes says so.
+        EXPECT_EQ(c.thumbnailBytes > 0 ? S_OK : WINCODEC_ERR_BADIMAGE, hr);
         EXPECT_EQ(c.thumbnailBytes > 0, thumbnail.width > 0);
         if (c.thumbnailBytes > 0) {
             EXPECT_TRUE(thumbnail.width == 96 || thumbnail.height == 96);
@@ -46,9 +47,16 @@ TEST(Corpus, CameraWrittenTiffsGiveTheFactsOfTheirTable) {
     }
 }
 
+// What a file that gives nothing may be answered with (shellext/loadresult.h),
+// and E_UNEXPECTED for anything thrown.
+bool ADocumentedFailure(HRESULT hr) {
+    return hr == WINCODEC_ERR_UNKNOWNIMAGEFORMAT || hr == WINCODEC_ERR_BADIMAGE ||
+           hr == WINCODEC_ERR_IMAGESIZEOUTOFRANGE || hr == E_OUTOFMEMORY || hr == E_FAIL || hr == E_UNEXPECTED;
+}
+
 // Extract and GetInfoTip over every file of a folder: each call returns one
-// of its documented results and the process lives on. Returns the number of
-// files tried.
+// of its documented results, S_OK exactly with a picture, and the process
+// lives on. Returns the number of files tried.
 int ThroughTheObjects(const fs::path& folder) {
     Apartment apartment;
     int files = 0;
@@ -59,14 +67,15 @@ int ThroughTheObjects(const fs::path& folder) {
         for (int box : {96, 256}) {
             HRESULT hr = E_FAIL;
             Picture picture = Thumbnail(path, box, box, &hr);
-            EXPECT_TRUE(hr == S_OK || hr == E_UNEXPECTED) << std::hex << hr;
+            EXPECT_TRUE(hr == S_OK || ADocumentedFailure(hr)) << std::hex << hr;
+            EXPECT_EQ(hr == S_OK, picture.width > 0) << std::hex << hr;
             if (picture.width > 0) {
                 EXPECT_TRUE(picture.width <= box && picture.height <= box);
             }
         }
         HRESULT hr = E_FAIL;
         InfoTip(path, &hr);
-        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+        EXPECT_TRUE(hr == S_OK || ADocumentedFailure(hr)) << std::hex << hr;
         ++files;
     }
     return files;

@@ -189,7 +189,7 @@ TEST_F(Extractor, ACropWithoutAreaDrawsTheWholePicture) {
     EXPECT_EQ(48, picture.height);
 }
 
-TEST_F(Extractor, NoPictureGivesANullBitmapAndTaskStatesFollowExtract) {
+TEST_F(Extractor, TaskStatesFollowExtract) {
     ComPtr<IExtractImage> extractor;
     ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefExtractor, "C:\\no\\such\\file.nef", extractor));
     ComPtr<IRunnableTask> task;
@@ -200,7 +200,7 @@ TEST_F(Extractor, NoPictureGivesANullBitmapAndTaskStatesFollowExtract) {
     EXPECT_EQ(ULONG(IRTIR_TASK_NOT_RUNNING), task->IsRunning()) << "a refused call changes nothing";
 
     HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
-    EXPECT_EQ(S_OK, extractor->Extract(&bitmap));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), extractor->Extract(&bitmap));
     EXPECT_EQ(nullptr, bitmap);
     EXPECT_EQ(ULONG(IRTIR_TASK_FINISHED), task->IsRunning());
 
@@ -209,12 +209,33 @@ TEST_F(Extractor, NoPictureGivesANullBitmapAndTaskStatesFollowExtract) {
     EXPECT_EQ(E_NOTIMPL, task->Suspend());
     EXPECT_EQ(E_NOTIMPL, task->Resume());
     EXPECT_EQ(ULONG(IRTIR_TASK_FINISHED), task->IsRunning());
+}
 
-    // A file that is no TIFF at all.
+// Never S_OK without a bitmap: a file that gives none says why, in the
+// codes the system's own handlers use.
+TEST_F(Extractor, AFileWithoutAPictureFailsWithItsReason) {
     fixtures::TempFile text(fixtures::Bytes{'n', 'o', 't', ' ', 'a', ' ', 'T', 'I', 'F', 'F'});
-    HRESULT hr = E_FAIL;
-    EXPECT_EQ(0, Thumbnail(text.path(), 96, 96, &hr).width);
-    EXPECT_EQ(S_OK, hr);
+    fixtures::NefOptions rawOnly = SampleNef();
+    rawOnly.thumbnail = false;
+    rawOnly.preview = false;
+    auto raw = Write(rawOnly);
+    const std::string missing = text.path() + ".gone.nef";
+    const struct {
+        std::string path;
+        HRESULT result;
+    } cases[] = {
+        {missing, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {"C:\\no\\such\\file.nef", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {text.path(), WINCODEC_ERR_UNKNOWNIMAGEFORMAT},
+        {raw->path(), WINCODEC_ERR_BADIMAGE},
+    };
+    for (const auto& c : cases) {
+        for (int box : {96, 256}) {
+            HRESULT hr = S_OK;
+            EXPECT_EQ(0, Thumbnail(c.path, box, box, &hr).width) << c.path;
+            EXPECT_EQ(c.result, hr) << c.path << " in " << box;
+        }
+    }
 }
 
 TEST_F(Extractor, DateStampIsTheFilesLastWriteTime) {
@@ -237,7 +258,7 @@ TEST_F(Extractor, DateStampIsTheFilesLastWriteTime) {
     ComPtr<IExtractImage2> missing;
     ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefExtractor, "C:\\no\\such\\file.nef", missing));
     stamp = FILETIME{1, 1};
-    EXPECT_EQ(S_FALSE, missing->GetDateStamp(&stamp));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), missing->GetDateStamp(&stamp));
     EXPECT_EQ(0u, stamp.dwLowDateTime);
 }
 
@@ -254,16 +275,16 @@ std::wstring StoredName(const wchar_t* name) {
     return path;
 }
 
-TEST_F(Extractor, LoadKeepsOnlyNamesThatFitExactly) {
+// The name as the shell gave it, in any script and of any length; the
+// shell's buffer gets as much as it holds.
+TEST_F(Extractor, LoadKeepsTheNameAsGiven) {
     const std::wstring longest = L"C:\\" + std::wstring(MAX_PATH - 1 - 3 - 4, L'n') + L".nef";
     ASSERT_EQ(size_t(MAX_PATH - 1), longest.size());
     EXPECT_EQ(longest, StoredName(longest.c_str()));
-    EXPECT_EQ(L"", StoredName((longest + L"x").c_str())) << "260 bytes do not fit";
+    EXPECT_EQ(longest, StoredName((longest + L"x").c_str())) << "cut to the buffer of MAX_PATH";
     EXPECT_EQ(L"", StoredName(nullptr));
-    // No character of the ANSI code page stands for these; '?' would be
-    // another name.
-    EXPECT_EQ(L"", StoredName(L"C:\\\x4E2D\x6587.nef"));
-    EXPECT_EQ(L"C:\\caf\xE9.nef", StoredName(L"C:\\caf\xE9.nef"));
+    EXPECT_EQ(L"C:\\\x4E2D\x6587.nef", StoredName(L"C:\\\x4E2D\x6587.nef"));
+    EXPECT_EQ(L"C:\\\xD83D\xDCF7 shot.nef", StoredName(L"C:\\\xD83D\xDCF7 shot.nef"));
 
     ComPtr<IPersistFile> persist;
     ASSERT_EQ(S_OK, CreateLoaded(pixmoor::CLSID_NefExtractor, "C:\\a.nef", persist));

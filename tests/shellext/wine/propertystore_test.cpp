@@ -4,9 +4,11 @@
 
 #include <propsys.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com_support.h"
@@ -78,8 +80,11 @@ std::string Show(const PROPVARIANT& v) {
         case VT_UI4: std::snprintf(text, sizeof text, "u32 %lu", static_cast<unsigned long>(v.ulVal)); return text;
         case VT_R8: std::snprintf(text, sizeof text, "double %.10g", v.dblVal); return text;
         case VT_FILETIME: {
-            SYSTEMTIME t{};
-            FileTimeToSystemTime(&v.filetime, &t);
+            // UTC, shown in the machine's zone as Explorer shows it: the
+            // camera's own clock again.
+            SYSTEMTIME utc{}, t{};
+            FileTimeToSystemTime(&v.filetime, &utc);
+            SystemTimeToTzSpecificLocalTime(nullptr, &utc, &t);
             std::snprintf(text, sizeof text, "time %04u:%02u:%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
                           t.wHour, t.wMinute, t.wSecond);
             return text;
@@ -108,7 +113,11 @@ std::vector<std::string> Enumerate(IPropertyStore* store) {
         out.push_back(NameOf(key) + "=" + Value(store, key));
     }
     PROPERTYKEY past{};
+    past.pid = 7;
+    past.fmtid.Data1 = 7;
     EXPECT_EQ(E_INVALIDARG, store->GetAt(count, &past));
+    EXPECT_EQ(0u, past.pid);
+    EXPECT_TRUE(IsEqualGUID(GUID_NULL, past.fmtid)) << "past the end, the key is zeroed";
     return out;
 }
 
@@ -181,10 +190,10 @@ TEST_F(PropertyStore, AFileWithoutExifGivesOnlyWhatItHas) {
         "Dimensions=text 3008 x 2000",
     };
     EXPECT_EQ(Properties(fixtures::MakeNef(o)), expected);
-    // Not TIFF-structured at all: nothing, and no failure.
-    HRESULT hr = E_FAIL;
-    EXPECT_EQ(Properties(fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}, &hr), std::vector<std::string>{});
-    EXPECT_EQ(S_OK, hr);
+    // Not TIFF-structured at all: not ours, as the system's handlers say it.
+    HRESULT hr = S_OK;
+    Properties(fixtures::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}, &hr);
+    EXPECT_EQ(WINCODEC_ERR_UNKNOWNIMAGEFORMAT, hr);
 }
 
 TEST_F(PropertyStore, AJpegNamedNefGivesItsExifValues) {
@@ -242,6 +251,47 @@ TEST_F(PropertyStore, ReadOnlyInitialisedOnceAndEmptyForAbsentKeys) {
     ASSERT_EQ(S_OK, CoCreateInstance(pixmoor::CLSID_NefPropertyStore, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IInitializeWithStream, &fresh));
     EXPECT_EQ(E_INVALIDARG, fresh->Initialize(nullptr, STGM_READ));
+
+    // A read-only handler refuses every mode that would write, and stays
+    // ready for a reading one.
+    ComPtr<IStream> file2;
+    MakeStream(fixtures::MakeNef(SampleNef()), file2);
+    for (DWORD mode : {DWORD(STGM_READWRITE), DWORD(STGM_WRITE), DWORD(STGM_READWRITE | STGM_SHARE_EXCLUSIVE),
+                       DWORD(STGM_WRITE | STGM_SHARE_DENY_NONE)})
+        EXPECT_EQ(STG_E_ACCESSDENIED, fresh->Initialize(file2.Get(), mode)) << std::hex << mode;
+    EXPECT_EQ(S_OK, fresh->Initialize(file2.Get(), STGM_READ | STGM_SHARE_DENY_WRITE));
+}
+
+// Registered "Both", the indexer calls one store from several threads at
+// once; every thread sees the whole, same store.
+TEST(PropertyStoreThreads, OneStoreFromManyThreadsAtOnce) {
+    // In the multithreaded apartment, on threads of its own, as the indexer.
+    std::thread owner([] {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+        {
+            ComPtr<IInitializeWithStream> init;
+            ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, fixtures::MakeNef(SampleNef()), init));
+            ComPtr<IPropertyStore> store;
+            ASSERT_EQ(S_OK, init.As(&store));
+            const std::vector<std::string> expected = Enumerate(store.Get());
+            ASSERT_EQ(expected.size(), 16u);
+            constexpr int kThreads = 8;
+            std::vector<int> mismatches(kThreads, 0);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+                    for (int round = 0; round < 50; ++round)
+                        if (Enumerate(store.Get()) != expected) ++mismatches[size_t(t)];
+                    CoUninitialize();
+                });
+            }
+            for (std::thread& th : threads) th.join();
+            for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, mismatches[size_t(t)]) << "thread " << t;
+        }
+        CoUninitialize();
+    });
+    owner.join();
 }
 
 // Streams as a damaged disk or a network share may give them.
@@ -268,6 +318,59 @@ TEST_F(PropertyStore, FaultyStreamsGiveAFailureOrFewerProperties) {
         const std::vector<std::string> got = Properties(file, faults, &hr);
         EXPECT_TRUE(hr == S_OK || FAILED(hr)) << std::hex << hr;
         EXPECT_LE(got.size(), whole.size());
+    }
+}
+
+// DateTaken under the zone the run was started in (run_com_tests.sh zones
+// sets TZ, restarts the wineserver and names the zone in
+// PIXMOOR_TEST_ZONE): UTC by that zone's rules for the date itself, a
+// November and a July date each with its own offset.
+TEST(ZoneDates, DateTakenIsUtcByTheZonesRulesForThatDate) {
+    char zone[64] = {};
+    if (!GetEnvironmentVariableA("PIXMOOR_TEST_ZONE", zone, sizeof zone))
+        GTEST_SKIP() << "run by run_com_tests.sh zones, which names the zone";
+    const struct {
+        const char* zone;
+        LONG bias;  // minutes west of UTC, as the system reports the zone
+        const char* november;
+        const char* july;
+    } kZones[] = {
+        {"America/New_York", 300, "2004:11:22 02:29:12", "2005:07:05 01:29:12"},
+        {"Asia/Tokyo", -540, "2004:11:21 12:29:12", "2005:07:04 12:29:12"},
+        {"UTC", 0, "2004:11:21 21:29:12", "2005:07:04 21:29:12"},
+    };
+    const auto* expected = std::find_if(std::begin(kZones), std::end(kZones),
+                                        [&](const auto& z) { return std::string(z.zone) == zone; });
+    ASSERT_NE(expected, std::end(kZones)) << "no expectations for " << zone;
+    TIME_ZONE_INFORMATION info{};
+    GetTimeZoneInformation(&info);
+    ASSERT_EQ(expected->bias, info.Bias) << "the system is not in " << zone << " (was the wineserver restarted?)";
+
+    Apartment apartment;
+    const struct {
+        const char* camera;
+        const char* utc;
+    } dates[] = {{"2004:11:21 21:29:12", expected->november}, {"2005:07:04 21:29:12", expected->july}};
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.camera);
+        fixtures::NefOptions o = SampleNef();
+        o.dateTimeOriginal = d.camera;
+        ComPtr<IInitializeWithStream> init;
+        ASSERT_EQ(S_OK, CreateOnStream(pixmoor::CLSID_NefPropertyStore, fixtures::MakeNef(o), init));
+        ComPtr<IPropertyStore> store;
+        ASSERT_EQ(S_OK, init.As(&store));
+        PROPVARIANT v;
+        PropVariantInit(&v);
+        ASSERT_EQ(S_OK, store->GetValue(KeyNamed("DateTaken"), &v));
+        ASSERT_EQ(VT_FILETIME, v.vt);
+        SYSTEMTIME utc{};
+        FileTimeToSystemTime(&v.filetime, &utc);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
+                      utc.wMinute, utc.wSecond);
+        EXPECT_EQ(std::string(text), d.utc);
+        // Shown in the zone again, as Explorer shows it: the camera's clock.
+        EXPECT_EQ(Value(store.Get(), KeyNamed("DateTaken")), std::string("time ") + d.camera);
     }
 }
 

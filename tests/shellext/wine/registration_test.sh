@@ -129,7 +129,7 @@ HKEY_CLASSES_ROOT\CLSID\@CLSID_NefPropertyStore@
 (Default)    REG_SZ    NEFPropertyStore Class
 HKEY_CLASSES_ROOT\CLSID\@CLSID_NefPropertyStore@\InprocServer32
 (Default)    REG_SZ    @DLL@
-ThreadingModel    REG_SZ    Apartment
+ThreadingModel    REG_SZ    Both
 EOF2
 )
 decoder_keys=$(expected <<'EOF2'

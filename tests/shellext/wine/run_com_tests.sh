@@ -5,13 +5,16 @@
 #   run_com_tests.sh shared DLL TESTS.exe   every test in one process
 #   run_com_tests.sh fresh DLL TESTS.exe    each "InFreshProcess" test in a
 #                                           process of its own
+#   run_com_tests.sh zones DLL TESTS.exe    the "ZoneDates" tests once per
+#                                           time zone, the wineserver
+#                                           restarted between zones
 #
 # Settings are read when a process loads the DLL, so the tests that write
 # settings first need a process that has not loaded it yet.
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
-  echo "usage: run_com_tests.sh shared|fresh DLL TESTS.exe" >&2
+  echo "usage: run_com_tests.sh shared|fresh|zones DLL TESTS.exe" >&2
   exit 2
 fi
 mode=$1 dll=$2 tests=$3
@@ -26,8 +29,22 @@ fi
 
 case $mode in
   shared)
-    wine "$tests" --gtest_filter='-*InFreshProcess*'
+    wine "$tests" --gtest_filter='-*InFreshProcess*:ZoneDates.*'
     exit $?
+    ;;
+  zones)
+    # Wine takes the zone from TZ when its server starts: a new server for
+    # each zone, and the test checks the zone it got before anything else.
+    failed=0
+    for zone in America/New_York Asia/Tokyo UTC; do
+      "$wineserver_bin" -k >/dev/null 2>&1
+      "$wineserver_bin" -w
+      if ! TZ=$zone PIXMOOR_TEST_ZONE=$zone wine "$tests" --gtest_filter='ZoneDates.*'; then
+        echo "run_com_tests: FAILED in $zone"
+        failed=$((failed + 1))
+      fi
+    done
+    [ "$failed" -eq 0 ]
     ;;
   fresh)
     # --gtest_list_tests prints "Suite." lines and indented test names.

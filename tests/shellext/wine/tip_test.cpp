@@ -57,13 +57,18 @@ TEST_F(InfoTipDefaults, FocalLengthEndsTheExposureLineEvenWhenMissing) {
     options.focalLength = fixtures::Ratio{0, 1};
     EXPECT_EQ("3008 X 2000 12 bps\n11/21/2004 9:29:12 PM\n1/60s f4.5 ISO 400 \nNIKON D70", TipOf(options));
 
-    // Not a TIFF: nothing but the focal length's space.
+}
+
+// No tip made of nothing: a file that is not ours, or not there, says why.
+TEST_F(InfoTipDefaults, AFileWithoutFactsFailsWithItsReason) {
     fixtures::TempFile text(fixtures::Bytes{'h', 'e', 'l', 'l', 'o'});
-    HRESULT hr = E_FAIL;
-    EXPECT_EQ(" ", InfoTip(text.path(), &hr));
-    EXPECT_EQ(S_OK, hr);
-    EXPECT_EQ(" ", InfoTip("C:\\no\\such\\file.nef", &hr));
-    EXPECT_EQ(S_OK, hr);
+    HRESULT hr = S_OK;
+    EXPECT_EQ("", InfoTip(text.path(), &hr));
+    EXPECT_EQ(WINCODEC_ERR_UNKNOWNIMAGEFORMAT, hr);
+    EXPECT_EQ("", InfoTip(text.path() + ".gone.nef", &hr));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), hr);
+    EXPECT_EQ("", InfoTip("C:\\no\\such\\file.nef", &hr));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), hr);
 }
 
 TEST_F(InfoTipDefaults, DatesInTheUsersFormat) {

@@ -11,6 +11,8 @@
 #include "fixtures/fixtures.h"
 #include "support/glimpser_window.h"
 #include "support/screen_capture.h"
+#include "support/wide_files.h"
+#include "win32/widetext.h"
 
 namespace {
 
@@ -74,22 +76,26 @@ class Glimpser {
 public:
     // Places the pointer, then starts the program with the given text after
     // its name.
-    Glimpser(const std::string& arguments, POINT pointer) {
+    // The line is UTF-16, as the shell starts programs.
+    Glimpser(const std::wstring& arguments, POINT pointer) {
         SetCursorPos(pointer.x, pointer.y);
-        std::string line = Quoted(PIXMOOR_GLIMPSER_EXE) + (arguments.empty() ? "" : " " + arguments);
-        std::vector<char> buffer(line.begin(), line.end());
-        buffer.push_back('\0');
-        STARTUPINFOA startup{};
+        std::wstring line = L"\"" + win32::AnsiToWide(PIXMOOR_GLIMPSER_EXE) + L"\"" +
+                            (arguments.empty() ? L"" : L" " + arguments);
+        std::vector<wchar_t> buffer(line.begin(), line.end());
+        buffer.push_back(L'\0');
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         // Under a busy Wine a start can fail: one more try before the test
         // calls it a failure; Why() names what happened.
         for (int attempt = 0; attempt < 2 && !started_; ++attempt) {
-            started_ = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+            started_ = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                       &process_) != 0;
             if (!started_) startError_ = GetLastError();
         }
     }
+    Glimpser(const std::string& arguments, POINT pointer) : Glimpser(win32::AnsiToWide(arguments), pointer) {}
     explicit Glimpser(const std::string& arguments) : Glimpser(arguments, POINT{512, 400}) {}
+    explicit Glimpser(const std::wstring& arguments) : Glimpser(arguments, POINT{512, 400}) {}
     ~Glimpser() {
         if (!started_) return;
         if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
@@ -500,9 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     return Quoted(Write("text.nef", fixtures::Bytes(text.begin(), text.end())));
                                 }},
                       EmptyCase{"missing file", [] { return Quoted(Folder() + "\\no such file.nef"); }},
-                      // Longer than the path buffer, and starting with a file
-                      // that exists: never shown cut short.
-                      EmptyCase{"path longer than 259 characters", [] {
+                      // Naming a file only when cut short: never shown cut.
+                      EmptyCase{"path longer than the file's name", [] {
                                     const std::string path = Write("landscape.nef", fixtures::MakeNef(Landscape()));
                                     return Quoted(path + std::string(300, ' ') + "x");
                                 }}));
@@ -530,6 +535,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"quoted, then a blank", [](const std::string& p) { return Quoted(p) + " "; }},
                       LineCase{"quoted, then another argument",
                                [](const std::string& p) { return Quoted(p) + " /x \"other.nef\""; }}));
+
+// A name of any script, in a folder of another, and one past MAX_PATH,
+// started as the shell starts programs (CreateProcessW): the same canvas as
+// the plain name, under the same title.
+TEST_F(GlimpserWindow, NamesOfAnyScriptShowTheSameCanvas) {
+    const fixtures::Bytes file = fixtures::MakeNef(Landscape());
+    testsupport::WideFolder plainFolder(L"plain"), folder;
+    testsupport::ScreenPixels plain;
+    {
+        Glimpser g(L"\"" + plainFolder.Write(L"plain.nef", file) + L"\"");
+        ASSERT_NE(g.Window(), nullptr) << g.Why();
+        plain = g.Canvas();
+        ExpectFramedPicture(plain, kLandscapeArea, kUpright);
+    }
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : testsupport::ScriptNames()) paths.push_back(folder.Write(name, file));
+    paths.push_back(folder.Write(testsupport::ScriptNames()[2], file, folder.Deep(3)));
+    for (const std::wstring& path : paths) {
+        SCOPED_TRACE(win32::WideToUtf8(path));
+        ASSERT_FALSE(path.empty());
+        Glimpser g(L"\"" + path + L"\"");
+        HWND window = g.Window();
+        ASSERT_NE(window, nullptr) << g.Why();
+        wchar_t title[100] = {};
+        GetWindowTextW(window, title, 100);
+        EXPECT_EQ(std::wstring(title), L"NEF Preview");
+        EXPECT_TRUE(g.Canvas().bgr == plain.bgr) << "the canvas of the plain name";
+    }
+    // Not there under such a name either: the empty canvas.
+    Glimpser missing(L"\"" + folder.path() + L"\\" + L"\x5199 missing.nef\"");
+    ASSERT_NE(missing.Window(), nullptr) << missing.Why();
+    ExpectEmptyCanvas(missing.Canvas());
+}
 
 // ---- turning ----------------------------------------------------------------------
 
