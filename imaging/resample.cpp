@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace imaging {
 namespace {
 
@@ -305,6 +309,8 @@ public:
         low_ = m - (uint64_t(1) << 32);
     }
     uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) + ((uint64_t(n) * low_) >> 32)) >> shift_); }
+    uint32_t Low() const { return uint32_t(low_); }
+    uint32_t Shift() const { return shift_; }
 
 private:
     uint32_t shift_ = 0;
@@ -312,51 +318,142 @@ private:
 };
 
 // The 32-bit path, rows first: each destination row is first the weighted
-// sum of its source rows over contiguous bytes (which the compiler turns
-// into vector code), then its columns are summed over that one row.
+// sum of its source rows over contiguous bytes, then its columns are summed
+// over that one row.
+
+// a[i] = sum over k of line_k[i] * w[k], the plain way.
+void SumRowsPlain(uint32_t* a, const uint8_t* line, uint64_t stride, const uint32_t* w, uint32_t count,
+                  size_t span) {
+    for (size_t i = 0; i < span; ++i) a[i] = line[i] * w[0];
+    for (uint32_t k = 1; k < count; ++k) {
+        line += stride;
+        for (size_t i = 0; i < span; ++i) a[i] += line[i] * w[k];
+    }
+}
+
+#ifdef __SSE2__
+// The same two rows at a time: the bytes of both rows interleaved as 16-bit
+// pairs, each pair times its two weights in one multiply-add. Weights must
+// fit in 15 bits; a lone last row pairs with itself at weight 0.
+void SumRowsSse2(uint32_t* a, const uint8_t* line, uint64_t stride, const uint32_t* w, uint32_t count,
+                 size_t span) {
+    const __m128i zero = _mm_setzero_si128();
+    for (uint32_t k = 0; k < count; k += 2, line += 2 * stride) {
+        const bool pair = k + 1 < count;
+        const uint8_t* l0 = line;
+        const uint8_t* l1 = pair ? line + stride : line;
+        const uint32_t w0 = w[k], w1 = pair ? w[k + 1] : 0;
+        const __m128i weights = _mm_set1_epi32(int32_t(w0 | (w1 << 16)));
+        size_t i = 0;
+        for (; i + 16 <= span; i += 16) {
+            const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l0 + i));
+            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l1 + i));
+            const __m128i lo = _mm_unpacklo_epi8(x0, x1), hi = _mm_unpackhi_epi8(x0, x1);
+            const __m128i s[4] = {_mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights),
+                                  _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights),
+                                  _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights),
+                                  _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights)};
+            __m128i* out = reinterpret_cast<__m128i*>(a + i);
+            for (int q = 0; q < 4; ++q)
+                _mm_storeu_si128(out + q, k == 0 ? s[q] : _mm_add_epi32(_mm_loadu_si128(out + q), s[q]));
+        }
+        for (; i < span; ++i) {
+            const uint32_t v = l0[i] * w0 + l1[i] * w1;
+            a[i] = k == 0 ? v : a[i] + v;
+        }
+    }
+}
+#endif
+
+// The columns of one summed row into out: each destination pixel's taps
+// over the row's 32-bit sums, rounded and divided.
+void SumColumnsPlain(const uint32_t* a, const Runs<uint32_t>& columns, const ExactDivision32& divide, uint32_t half,
+                     uint8_t* out, int32_t width, int32_t step) {
+    for (int32_t x = 0; x < width; ++x, out += step) {
+        const uint32_t* p = a + size_t(columns.start[size_t(x)]) * 3;
+        const uint32_t* cw = columns.weight.data() + columns.offset[size_t(x)];
+        uint32_t b = half, g = half, r = half;
+        for (uint32_t k = columns.count[size_t(x)]; k > 0; --k, p += 3, ++cw) {
+            b += p[0] * *cw;
+            g += p[1] * *cw;
+            r += p[2] * *cw;
+        }
+        out[0] = uint8_t(divide(b));
+        out[1] = uint8_t(divide(g));
+        out[2] = uint8_t(divide(r));
+        if (step == 4) out[3] = 0xFF;
+    }
+}
+
+#ifdef __SSE2__
+// The same with a pixel's three sums in one vector: blue and red in the
+// even 32-bit lanes, green in the odd, each multiplied into 64 bits. The
+// row holds one spare sum after its last pixel, for the fourth lane.
+void SumColumnsSse2(const uint32_t* a, const Runs<uint32_t>& columns, const ExactDivision32& divide, uint32_t half,
+                    uint8_t* out, int32_t width, int32_t step) {
+    const __m128i low = _mm_set1_epi32(int32_t(divide.Low()));
+    const __m128i shift = _mm_cvtsi32_si128(int32_t(divide.Shift()));
+    const __m128i start = _mm_set1_epi64x(int64_t(half));
+    for (int32_t x = 0; x < width; ++x, out += step) {
+        const uint32_t* p = a + size_t(columns.start[size_t(x)]) * 3;
+        const uint32_t* cw = columns.weight.data() + columns.offset[size_t(x)];
+        __m128i even = start, odd = start;
+        for (uint32_t k = columns.count[size_t(x)]; k > 0; --k, p += 3, ++cw) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i wk = _mm_set1_epi32(int32_t(*cw));
+            even = _mm_add_epi64(even, _mm_mul_epu32(v, wk));
+            odd = _mm_add_epi64(odd, _mm_mul_epu32(_mm_srli_epi64(v, 32), wk));
+        }
+        // n + (n * low >> 32) >> shift, as ExactDivision32 does.
+        const __m128i qe = _mm_srl_epi64(_mm_add_epi64(even, _mm_srli_epi64(_mm_mul_epu32(even, low), 32)), shift);
+        const __m128i qo = _mm_srl_epi64(_mm_add_epi64(odd, _mm_srli_epi64(_mm_mul_epu32(odd, low), 32)), shift);
+        out[0] = uint8_t(_mm_cvtsi128_si32(qe));
+        out[1] = uint8_t(_mm_cvtsi128_si32(qo));
+        out[2] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(qe, 8)));
+        if (step == 4) out[3] = 0xFF;
+    }
+}
+#endif
+
+// Whether the vector code can take these taps: row weights in 15 bits.
+bool VectorFits(const Runs<uint32_t>& rows) {
+    for (uint32_t w : rows.weight)
+        if (w > 0x7FFF) return false;
+    return true;
+}
+
 void ApplyRowsFirst(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps, const AxisTaps& rowTaps,
-                    uint32_t total, const PixelTarget& target) {
+                    uint32_t total, const PixelTarget& target, Kernel kernel) {
     const Runs<uint32_t> columns(columnTaps);
     const Runs<uint32_t> rows(rowTaps);
     const ExactDivision32 divide(total);
     const uint32_t half = total / 2;
     const size_t span = size_t(origin.width) * 3;
-    std::vector<uint32_t> acc(span);
+    std::vector<uint32_t> acc(span + 1);  // one spare for the vector columns
     uint32_t* const a = acc.data();
     const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
+    bool vector = false;
+#ifdef __SSE2__
+    vector = kernel == Kernel::Fastest && VectorFits(rows);
+#endif
     for (int32_t y = 0; y < target.height; ++y) {
         const uint32_t* w = rows.weight.data() + rows.offset[size_t(y)];
         const uint8_t* line = first + uint64_t(rows.start[size_t(y)]) * source.stride;
-        {
-            const uint32_t w0 = w[0];
-            for (size_t i = 0; i < span; ++i) a[i] = line[i] * w0;
-        }
-        for (uint32_t k = 1; k < rows.count[size_t(y)]; ++k) {
-            line += source.stride;
-            const uint32_t wk = w[k];
-            for (size_t i = 0; i < span; ++i) a[i] += line[i] * wk;
-        }
         uint8_t* out = target.pixels + uint64_t(y) * target.stride;
-        const int32_t step = target.bytesPerPixel;
-        for (int32_t x = 0; x < target.width; ++x, out += step) {
-            const uint32_t* p = a + size_t(columns.start[size_t(x)]) * 3;
-            const uint32_t* cw = columns.weight.data() + columns.offset[size_t(x)];
-            uint32_t b = half, g = half, r = half;
-            for (uint32_t k = columns.count[size_t(x)]; k > 0; --k, p += 3, ++cw) {
-                b += p[0] * *cw;
-                g += p[1] * *cw;
-                r += p[2] * *cw;
-            }
-            out[0] = uint8_t(divide(b));
-            out[1] = uint8_t(divide(g));
-            out[2] = uint8_t(divide(r));
-            if (step == 4) out[3] = 0xFF;
+#ifdef __SSE2__
+        if (vector) {
+            SumRowsSse2(a, line, source.stride, w, rows.count[size_t(y)], span);
+            SumColumnsSse2(a, columns, divide, half, out, target.width, target.bytesPerPixel);
+            continue;
         }
+#endif
+        SumRowsPlain(a, line, source.stride, w, rows.count[size_t(y)], span);
+        SumColumnsPlain(a, columns, divide, half, out, target.width, target.bytesPerPixel);
     }
 }
 
 bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
-           const PixelTarget& target) {
+           const PixelTarget& target, Kernel kernel) {
     // Every sum is at most 255 * columns.total * rows.total.
     const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
     if (columns.total > maxSum / rows.total || !Consecutive(columns)) return false;
@@ -364,7 +461,7 @@ bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, c
     // 32-bit sums where they cannot overflow: half the memory traffic, and
     // the compiler's vector code for the rows.
     if (total <= std::numeric_limits<uint32_t>::max() / 256 && Consecutive(rows))
-        ApplyRowsFirst(source, origin, columns, rows, uint32_t(total), target);
+        ApplyRowsFirst(source, origin, columns, rows, uint32_t(total), target, kernel);
     else if (total <= std::numeric_limits<uint32_t>::max() / 255)
         ApplyIn<uint32_t>(source, origin, columns, rows, total, target);
     else
@@ -383,7 +480,7 @@ PixelTarget TargetOf(DecodedImage& image) {
 
 }  // namespace
 
-DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height) {
+DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height, Kernel kernel) {
     if (!IsUsable(source) || !Contains(source, rect) || width <= 0 || height <= 0) return {};
 
     // Same size: the area average of one pixel is that pixel.
@@ -396,17 +493,18 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
         return out;
     }
     DecodedImage out = Blank(width, height);
-    if (!Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), TargetOf(out))) return {};
+    if (!Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), TargetOf(out), kernel))
+        return {};
     return out;
 }
 
 bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
-                         const PixelTarget& target) {
+                         const PixelTarget& target, Kernel kernel) {
     if (!UsableTarget(target) || !IsUsable(source)) return false;
     const int32_t width = target.width, height = target.height;
     if (source.width == fullWidth && source.height == fullHeight) {
         if (!Contains(source, rect)) return false;
-        return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), target);
+        return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), target, kernel);
     }
     const BgrView full{source.pixels, fullWidth, fullHeight, uint64_t(fullWidth) * 3};
     if (fullWidth <= 0 || fullHeight <= 0 || !Contains(full, rect)) return false;
@@ -415,7 +513,7 @@ bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullH
     rows.first.reserve(size_t(height) + 1);
     ReducedAreaTaps(rect.x, rect.width, width, fullWidth, source.width, columns);
     ReducedAreaTaps(rect.y, rect.height, height, fullHeight, source.height, rows);
-    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, target);
+    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, target, kernel);
 }
 
 DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,

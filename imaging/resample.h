@@ -25,13 +25,18 @@ struct PixelTarget {
     int32_t bytesPerPixel = 3;
 };
 
+// Which code reduces: the fastest there is (vector code where the processor
+// and the weights allow), or the plain loops, which give the same bytes.
+enum class Kernel { Fastest, Plain };
+
 // Scales `rect` of `source` to width x height. Along an axis that shrinks,
 // each destination pixel is the mean of the source area it covers, partial
 // pixels weighted by their coverage, rounded to nearest; along an axis that
 // grows, pixel centres are interpolated linearly; an axis of equal length is
 // copied. Returns an empty image when the view, the rectangle or the size is
 // not usable. Throws std::bad_alloc when memory runs out.
-DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height);
+DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, int32_t height,
+                      Kernel kernel = Kernel::Fastest);
 
 // The same for a picture decoded reduced (at a JPEG DCT scale): source stands
 // for a fullWidth x fullHeight picture and rect is in the full size's pixels.
@@ -47,6 +52,6 @@ DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t f
 // (nothing written) when the view, the rectangle or the target is not
 // usable. Throws std::bad_alloc when memory runs out.
 bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
-                         const PixelTarget& target);
+                         const PixelTarget& target, Kernel kernel = Kernel::Fastest);
 
 }  // namespace imaging

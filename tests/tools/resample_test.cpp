@@ -179,4 +179,51 @@ TEST(ResampleReduced, WritesIntoATargetOfThreeOrFourBytesPerPixel) {
     EXPECT_FALSE(imaging::ResampleReducedInto(reduced.View(), 48, 32, all, odd));
 }
 
+// The vector code must give the plain loops' bytes: widths around its
+// 16-byte steps, odd and even numbers of rows per destination row, parts
+// of the picture, DCT-reduced sources, and all-255 pixels for the largest
+// sums.
+TEST(ResampleReduced, VectorCodeGivesThePlainLoopsBytes) {
+    struct Case {
+        int32_t width, height;           // the source
+        int32_t fullWidth, fullHeight;   // what it stands for
+        Rect rect;                       // in full-size pixels
+        int32_t toWidth, toHeight;
+    };
+    const Case cases[] = {
+        {1504, 1000, 3008, 2000, {0, 0, 3008, 2000}, 1024, 681},
+        {2144, 1424, 4288, 2848, {0, 0, 4288, 2848}, 1024, 680},
+        {376, 250, 3008, 2000, {0, 0, 3008, 2000}, 256, 170},
+        {1032, 688, 8256, 5504, {8, 4, 8240, 5496}, 256, 171},
+        {17, 9, 17, 9, {0, 0, 17, 9}, 3, 2},
+        {33, 31, 33, 31, {1, 2, 31, 28}, 16, 9},
+        {5, 6, 5, 6, {0, 0, 5, 6}, 4, 5},
+        {1, 40, 1, 40, {0, 0, 1, 40}, 1, 3},
+        {64, 3, 64, 3, {0, 0, 64, 3}, 21, 1},
+        {200, 150, 200, 150, {3, 5, 190, 140}, 64, 47},
+        {6000, 30, 6000, 30, {0, 0, 6000, 30}, 7, 4},  // weights beyond the vector code's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
+        Picture source(c.width, c.height);
+        for (int fill : {0, 255}) {
+            uint32_t state = 12345;
+            for (uint8_t& b : source.bytes) {
+                state = state * 1103515245u + 12345u;
+                b = fill ? uint8_t(fill) : uint8_t(state >> 24);
+            }
+            for (int32_t bytesPerPixel : {3, 4}) {
+                const uint64_t stride = uint64_t(c.toWidth) * uint64_t(bytesPerPixel) + 5;
+                std::vector<uint8_t> fast(stride * uint64_t(c.toHeight), 0xCD), plain = fast;
+                const imaging::PixelTarget f{fast.data(), c.toWidth, c.toHeight, stride, bytesPerPixel};
+                const imaging::PixelTarget p{plain.data(), c.toWidth, c.toHeight, stride, bytesPerPixel};
+                ASSERT_TRUE(imaging::ResampleReducedInto(source.View(), c.fullWidth, c.fullHeight, c.rect, f));
+                ASSERT_TRUE(imaging::ResampleReducedInto(source.View(), c.fullWidth, c.fullHeight, c.rect, p,
+                                                         imaging::Kernel::Plain));
+                ASSERT_EQ(fast, plain) << "fill " << fill << ", " << bytesPerPixel << " bytes per pixel";
+            }
+        }
+    }
+}
+
 }  // namespace
