@@ -484,13 +484,18 @@ bool replaceAtRestart(Context& context, InstallState& state, const std::string& 
     return false;
 }
 
-bool registerServer(Context& context, const std::string& library) {
-    ExportCall call = context.platform.callExport(library, "DllRegisterServer");
+bool callServerExport(Context& context, const std::string& library, const char* exportName,
+                      const char* failureFormat) {
+    ExportCall call = context.platform.callExport(library, exportName);
     if (call.loaded && (!call.hasExport || call.result == 0)) return true;
     // A failing export tells why in its HRESULT; a failed load in the last error.
     unsigned long code = call.loaded ? static_cast<unsigned long>(call.result) : call.lastError;
-    context.showError(text::kUnableToSetup, fileName(library), context.platform.systemMessage(code));
+    context.showError(failureFormat, fileName(library), context.platform.systemMessage(code));
     return false;
+}
+
+bool registerServer(Context& context, const std::string& library) {
+    return callServerExport(context, library, "DllRegisterServer", text::kUnableToSetup);
 }
 
 bool hasSelfRegister(Platform& platform, const std::string& program) {

@@ -41,6 +41,11 @@ bool runInstall(Context& context, const std::vector<std::string>& files);
 // phase walks folder entries itself, entry by entry.
 bool copyEntry(Context& context, InstallState& state, const std::string& from, const std::string& to);
 bool replaceAtRestart(Context& context, InstallState& state, const std::string& from, const std::string& to);
+// Calls a registration export of the library; false, after the error box
+// (failureFormat with the library's name and the system's text), when the
+// library does not load or the export fails. A library without it is fine.
+bool callServerExport(Context& context, const std::string& library, const char* exportName,
+                      const char* failureFormat);
 bool registerServer(Context& context, const std::string& library);
 bool hasSelfRegister(Platform& platform, const std::string& program);
 // True when the program started, ended in time and exited with 0; else

@@ -246,11 +246,7 @@ std::string closingText(const UninstallResult& result, const std::string& done) 
 }
 
 bool unregisterServer(Context& context, const std::string& library) {
-    ExportCall call = context.platform.callExport(library, "DllUnregisterServer");
-    if (call.loaded && (!call.hasExport || call.result == 0)) return true;
-    unsigned long code = call.loaded ? static_cast<unsigned long>(call.result) : call.lastError;
-    context.showError(text::kUnableToRemove, fileName(library), context.platform.systemMessage(code));
-    return false;
+    return callServerExport(context, library, "DllUnregisterServer", text::kUnableToRemove);
 }
 
 void deleteEntry(Platform& platform, const std::string& path, UninstallResult& result) {

@@ -323,27 +323,28 @@ int resolveLink(const char* path) {
 
 int hold(const char* path, const char* flag) {
     // As a library in use is held: others may read it, not write or delete it.
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(win32::AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         printf("driver: cannot open %s\n", path);
         return 1;
     }
     printf("held %s\n", path);
     fflush(stdout);
-    for (int i = 0; i < 1200 && GetFileAttributesA(flag) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    for (int i = 0; i < 1200 && GetFileAttributesW(win32::AnsiToWide(flag).c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
     CloseHandle(file);
     return 0;
 }
 
 int load(const char* path, const char* flag) {
-    HMODULE library = LoadLibraryA(path);
+    HMODULE library = LoadLibraryW(win32::AnsiToWide(path).c_str());
     if (!library) {
         printf("driver: cannot load %s (%lu)\n", path, GetLastError());
         return 1;
     }
     printf("held %s\n", path);
     fflush(stdout);
-    for (int i = 0; i < 1200 && GetFileAttributesA(flag) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    for (int i = 0; i < 1200 && GetFileAttributesW(win32::AnsiToWide(flag).c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
     FreeLibrary(library);
     return 0;
 }
