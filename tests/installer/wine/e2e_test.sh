@@ -12,10 +12,12 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/support/wine-env.sh
 . "$here/../../support/wine-env.sh"
+# The installer's dialogs and message boxes are windows.
+own_display "$0" "$@"
 
 scenario=$1 setup=$2 driver=$3 demo=$4
 # The quiet runs start from a prefix made from nothing, as a fresh system.
-[ "$scenario" == quiet ] && unset WINEPREFIX
+[ "$scenario" == quiet ] && unset PIXMOOR_WINE_TEMPLATE
 private_prefix || { echo "e2e: no Wine prefix"; exit 1; }
 work=$private_dir/work
 mkdir -p "$work"
