@@ -93,10 +93,11 @@ own_prefix() {
     bash "$wine_scripts_dir/../scripts/wine-prefix.sh" "$own_prefix_dir/prefix" >/dev/null || return 1
   fi
   export WINEPREFIX=$own_prefix_dir/prefix
-  # One server for the many short programs that follow. The first program
-  # in a new copy starts Wine's services; on a loaded machine that start can
-  # fail once, so a second try tells whether it is real.
-  "$wineserver_bin" -p </dev/null >/dev/null 2>&1
+  # One server for the many short programs that follow, kept a minute after
+  # the last one ends (so that one killed with its test goes by itself). The
+  # first program in a new copy starts Wine's services; on a loaded machine
+  # that start can fail once, so a second try tells whether it is real.
+  "$wineserver_bin" -p60 </dev/null >/dev/null 2>&1
   "$wine_loader" cmd /c exit </dev/null >/dev/null 2>&1 ||
     "$wine_loader" cmd /c exit </dev/null >/dev/null 2>&1 ||
     { echo "wine-loader: no Windows program starts in $WINEPREFIX" >&2; return 1; }

@@ -28,6 +28,12 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
   "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 ||
   { echo "wine-prefix: could not write the X11 driver's settings in $prefix" >&2; exit 1; }
 "$wineserver_bin" -w
+# Wine links the user's Desktop, Documents and the like to the home folder;
+# here they are the prefix's own, so that what a program writes there stays
+# in it (and prefixes used at the same time never meet there).
+for link in "$prefix"/drive_c/users/*/* "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Templates; do
+  if [ -L "$link" ] && [[ $(readlink "$link") == /* ]]; then rm "$link" && mkdir "$link"; fi
+done
 if [ ! -f "$prefix/system.reg" ] || ! grep -q '"Managed"="N"' "$prefix/user.reg"; then
   echo "wine-prefix: wineboot did not create $prefix" >&2
   exit 1
