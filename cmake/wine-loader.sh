@@ -59,12 +59,18 @@ at_exit() {
 }
 
 # Wine's own programs and libraries in system32, syswow64 and winsxs are
-# only ever read: they are linked, not copied (over a gigabyte per prefix).
+# only ever read: they are hard links, not copies (over a gigabyte per
+# prefix).
 # Everything else (the registry, the users' folders, win.ini) is a real copy,
 # so that what one prefix writes never reaches another.
 copy_prefix() {
   local from=$1 to=$2
-  cp -al "$from" "$to" || return 1
+  # Links need one file system; elsewhere the copy is whole.
+  if ! cp -al "$from" "$to" 2>/dev/null; then
+    rm -rf "$to"
+    cp -a "$from" "$to"
+    return
+  fi
   (cd "$from" && find . -type f ! \( -path './drive_c/windows/system32/*' -o -path './drive_c/windows/syswow64/*' \
       -o -path './drive_c/windows/winsxs/*' \) -print0 |
     xargs -0 -r cp --parents --preserve=all --remove-destination -t "$to")
