@@ -1,6 +1,5 @@
-# pixmoor_add_gtest(NAME [WINDOWS] SOURCES ... LIBS ...): one GoogleTest
-# program, run by ctest as one test (under the cross-compiling emulator,
-# Wine, for the Windows trees; WINDOWS when it shows windows).
+# pixmoor_add_gtest(NAME SOURCES ... LIBS ...): one GoogleTest program, run by
+# ctest as one test (under the cross-compiling emulator, Wine, for win64).
 include_guard(GLOBAL)
 
 if(WIN32)
@@ -28,8 +27,8 @@ pixmoor_path_for_tests(PIXMOOR_CORPUS_DIR_FOR_TESTS "${_pm_corpus}")
 
 # Tests under Wine run side by side: each makes its own copy of one template
 # prefix (the wine_prefix_template test makes it first, once per tree) with
-# a wineserver of its own, and each test that shows windows starts its own X
-# display. They share nothing that needs a lock.
+# a wineserver and an X display of its own. They share nothing that needs a
+# lock.
 set(PIXMOOR_TEST_TIMEOUT 300 CACHE STRING "Seconds before ctest stops one test program")
 if(WIN32)
   set(PIXMOOR_WINE_TEMPLATE "${CMAKE_BINARY_DIR}/wine-template")
@@ -41,16 +40,11 @@ if(WIN32)
   endif()
 endif()
 
-# pixmoor_wine_tests(TEST... [WINDOWS] [ENVIRONMENT NAME=VALUE...]): tests
-# that start Wine programs, each in a prefix copied from the template.
-# WINDOWS: the test program runs through cmake/wine-run.sh and shows windows
-# (it gets an X display of its own there); test scripts start theirs.
+# pixmoor_wine_tests(TEST... [ENVIRONMENT NAME=VALUE...]): tests that start
+# Wine programs, each in a prefix copied from the template.
 function(pixmoor_wine_tests)
-  cmake_parse_arguments(ARG "WINDOWS" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
   set(env "WINEDEBUG=-all" "PIXMOOR_WINE_TEMPLATE=${PIXMOOR_WINE_TEMPLATE}" ${ARG_ENVIRONMENT})
-  if(ARG_WINDOWS)
-    list(APPEND env "PIXMOOR_WINDOWS=1")
-  endif()
   set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES
     TIMEOUT ${PIXMOOR_TEST_TIMEOUT}
     FIXTURES_REQUIRED wine_template
@@ -58,7 +52,7 @@ function(pixmoor_wine_tests)
 endfunction()
 
 function(pixmoor_add_gtest name)
-  cmake_parse_arguments(ARG "WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "pixmoor_add_gtest(${name}): SOURCES is empty")
   endif()
@@ -68,10 +62,6 @@ function(pixmoor_add_gtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${PIXMOOR_TEST_TIMEOUT})
   if(WIN32)
-    if(ARG_WINDOWS)
-      pixmoor_wine_tests(${name} WINDOWS)
-    else()
-      pixmoor_wine_tests(${name})
-    endif()
+    pixmoor_wine_tests(${name})
   endif()
 endfunction()

@@ -2,8 +2,8 @@
 # Runs a 64-bit Windows program under Wine and exits with the program's code.
 #
 # Under ctest ($PIXMOOR_WINE_TEMPLATE set) the program gets a prefix of its
-# own, a copy of the template, and its own wineserver; with
-# PIXMOOR_WINDOWS=1 also an X display of its own. Otherwise it uses
+# own, a copy of the template, its own wineserver and its own X display.
+# Otherwise it uses
 # $WINEPREFIX (made by scripts/wine-prefix.sh when it is missing or empty),
 # or a throwaway prefix for this run when none is set.
 set -uo pipefail
@@ -16,7 +16,7 @@ fi
 export WINEDEBUG=-all
 # shellcheck source=cmake/wine-loader.sh
 . "$(dirname "${BASH_SOURCE[0]}")/wine-loader.sh"
-[ "${PIXMOOR_WINDOWS:-}" = 1 ] && own_display "$0" "$@"
+[ -n "${PIXMOOR_WINE_TEMPLATE:-}" ] && own_display "$0" "$@"
 
 if [ -n "${PIXMOOR_WINE_TEMPLATE:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   own_prefix || exit 1

@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154  # the identifiers come from identity.sh
-# Sourced by the Wine test scripts: the Wine loader, and a private prefix
-# copied from the test run's template (or made from nothing without one).
+# Sourced by the Wine test scripts: the Wine loader, an X display of the
+# test's own, and a private prefix copied from the test run's template (or
+# made from nothing without one).
 #
 #   private_prefix            sets WINEPREFIX to a prefix of this test alone,
 #                             removed with its wineserver at exit;
@@ -17,6 +18,10 @@
 wine_tests_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=cmake/wine-loader.sh
 . "$wine_tests_root/cmake/wine-loader.sh"
+# Every test script runs again on an X display of its own (with the
+# script's own arguments, which a sourced file sees): its Wine programs, and
+# the windows some of them show, meet no other test's.
+own_display "$0" "$@"
 if [ ! -f "${PIXMOOR_IDENTITY:-}" ]; then
   echo "wine-env: PIXMOOR_IDENTITY names no file (ctest sets it to the build's identity.sh)" >&2
   exit 2

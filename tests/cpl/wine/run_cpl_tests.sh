@@ -12,7 +12,6 @@ if [ $# -lt 2 ]; then
 fi
 # shellcheck source=tests/support/wine-env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
-own_display "$0" "$@"
 dll=$1 tests=$2
 shift 2
 

@@ -12,8 +12,6 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/support/wine-env.sh
 . "$here/../../support/wine-env.sh"
-# The installer's dialogs and message boxes are windows.
-own_display "$0" "$@"
 
 scenario=$1 setup=$2 driver=$3 demo=$4
 # Every scenario starts from a copy of the template, which no program has

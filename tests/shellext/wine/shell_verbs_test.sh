@@ -14,7 +14,6 @@ fi
 dll=$1 tests=$2
 # shellcheck source=tests/support/wine-env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
-own_display "$0" "$@"
 private_prefix || { echo "shell_verbs_test: no Wine prefix" >&2; exit 1; }
 # shellcheck source=tests/support/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
