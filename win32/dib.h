@@ -22,28 +22,16 @@ public:
     explicit MemoryDc(HDC reference = nullptr) : ScopedHandle(CreateCompatibleDC(reference)) {}
 };
 
-// What a selection put aside, to go back into its context.
-struct SelectedObject {
-    HDC dc = nullptr;
-    HGDIOBJ previous = nullptr;
-    bool operator==(const SelectedObject& other) const { return dc == other.dc && previous == other.previous; }
-};
-
-struct SelectionTraits {
-    using Handle = SelectedObject;
-    static Handle None() noexcept { return {}; }
-    static bool Valid(const Handle& handle) noexcept { return handle.previous != nullptr; }
-    static void Close(const Handle& handle) noexcept { SelectObject(handle.dc, handle.previous); }
-};
+inline void PutBackSelection(HDC dc, HGDIOBJ previous) { SelectObject(dc, previous); }
 
 // Selects an object into a context and puts the previous one back.
 class Selection {
 public:
     Selection(HDC dc, HGDIOBJ object)
-        : owner_(SelectedObject{dc, dc && object ? SelectObject(dc, object) : nullptr}) {}
+        : owner_({dc, dc && object ? SelectObject(dc, object) : nullptr}) {}
 
 private:
-    ScopedHandle<SelectionTraits> owner_;
+    ScopedHandle<BoundTraits<HDC, HGDIOBJ, PutBackSelection>> owner_;
 };
 
 struct BitmapTraits : NullIsNone<HBITMAP> {

@@ -14,30 +14,18 @@ struct BrushTraits : NullIsNone<HBRUSH> {
 // A brush made with CreateSolidBrush or the like.
 using Brush = ScopedHandle<BrushTraits>;
 
-// A window's context goes back to the window that gave it.
-struct WindowContext {
-    HWND window = nullptr;
-    HDC dc = nullptr;
-    bool operator==(const WindowContext& other) const { return window == other.window && dc == other.dc; }
-};
-
-struct WindowDcTraits {
-    using Handle = WindowContext;
-    static Handle None() noexcept { return {}; }
-    static bool Valid(const Handle& handle) noexcept { return handle.dc != nullptr; }
-    static void Close(const Handle& handle) noexcept { ReleaseDC(handle.window, handle.dc); }
-};
+inline void ReleaseWindowDc(HWND window, HDC dc) { ReleaseDC(window, dc); }
 
 // GetDC for a window (the whole screen for null), released with it.
 class WindowDc {
 public:
-    explicit WindowDc(HWND window) : owner_(WindowContext{window, GetDC(window)}) {}
+    explicit WindowDc(HWND window) : owner_({window, GetDC(window)}) {}
 
-    HDC get() const { return owner_.get().dc; }
+    HDC get() const { return owner_.get().handle; }
     explicit operator bool() const { return owner_.valid(); }
 
 private:
-    ScopedHandle<WindowDcTraits> owner_;
+    ScopedHandle<BoundTraits<HWND, HDC, ReleaseWindowDc>> owner_;
 };
 
 // BeginPaint and EndPaint around one WM_PAINT. EndPaint is due even when

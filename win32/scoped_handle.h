@@ -15,6 +15,23 @@ struct NullIsNone {
     static bool Valid(Handle handle) noexcept { return handle != nullptr; }
 };
 
+// A handle that goes back to where it came from: a window's DC to its
+// window, an object put aside to its DC. Valid while the handle is not null.
+template <class Context, class H>
+struct Bound {
+    Context context{};
+    H handle{};
+    bool operator==(const Bound& other) const { return context == other.context && handle == other.handle; }
+};
+
+template <class Context, class H, void (*Give)(Context, H)>
+struct BoundTraits {
+    using Handle = Bound<Context, H>;
+    static Handle None() noexcept { return {}; }
+    static bool Valid(const Handle& bound) noexcept { return bound.handle != nullptr; }
+    static void Close(const Handle& bound) noexcept { Give(bound.context, bound.handle); }
+};
+
 // Sole owner of one handle: move-only, closes what it holds exactly once.
 template <class Traits>
 class ScopedHandle {

@@ -81,4 +81,23 @@ TEST_F(ScopedHandleTest, ResetReleaseAndPut) {
     EXPECT_EQ(Closed(9), 1);
 }
 
+// A bound handle goes back to its own context, once.
+std::map<int, int> givenBack;  // handle -> its context when given back
+void GiveBack(int context, int* handle) { givenBack[*handle] = context; }
+
+TEST_F(ScopedHandleTest, BoundHandlesGoBackToTheirContext) {
+    givenBack.clear();
+    int first = 1, second = 2;
+    using Owner = win32::ScopedHandle<win32::BoundTraits<int, int*, GiveBack>>;
+    {
+        Owner kept({10, &first});
+        Owner moved(std::move(kept));
+        Owner none({20, nullptr});
+        EXPECT_FALSE(none.valid());
+        moved.reset({30, &second});
+        EXPECT_EQ(givenBack, (std::map<int, int>{{1, 10}}));
+    }
+    EXPECT_EQ(givenBack, (std::map<int, int>{{1, 10}, {2, 30}}));
+}
+
 }  // namespace
