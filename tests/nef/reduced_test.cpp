@@ -110,6 +110,33 @@ TEST(ReducedDecode, EighthsJustCoverTheFit) {
             << c.width << "x" << c.height << " in " << c.box;
 }
 
+// Which scale each caller's request decodes at: the thumbnail's and the
+// canvas's the finer M/8, the imaging component's frames a power of two.
+TEST(ReducedDecode, ThumbnailsDecodeAtEighthsFramesAtPowersOfTwo) {
+    fixtures::NefOptions o;
+    o.previewWidth = 3008;
+    o.previewHeight = 2000;
+    const Bytes file = fixtures::MakeNef(o);
+    struct Case {
+        nef::PictureRequest request;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {nef::ThumbnailRequest(1024, 1024), 1128, 750},
+        {{nef::Which::Largest, 1024, 1024, nef::Decode::EighthsForBox}, 1128, 750},
+        {{nef::Which::Largest, 1024, 1024, nef::Decode::ReducedForBox}, 1504, 1000},
+    };
+    for (const Case& c : cases) {
+        pmstd::memorysource bytes(file.data(), file.size());
+        pmstd::ifstream in(bytes);
+        const nef::Picture p = nef::LoadPicture(in, c.request);
+        ASSERT_EQ(p.failure, nef::LoadFailure::None);
+        EXPECT_EQ(p.image.width, c.width);
+        EXPECT_EQ(p.image.height, c.height);
+        EXPECT_EQ(p.fullWidth, 3008);
+    }
+}
+
 // Pattern previews of several sizes, both orientations of the picture and
 // the main page turned: the reduced thumbnail keeps the full-size one's size
 // and stays within 35 dB of its pixels.
