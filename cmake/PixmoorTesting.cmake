@@ -25,12 +25,31 @@ endfunction()
 get_filename_component(_pm_corpus "${PIXMOOR_CORPUS_DIR}" ABSOLUTE)
 pixmoor_path_for_tests(PIXMOOR_CORPUS_DIR_FOR_TESTS "${_pm_corpus}")
 
-# Tests that run under Wine share one prefix (its registry, its files), so they
-# take this lock and run one at a time. Tests added with add_test() that start
-# Wine programs should set RESOURCE_LOCK ${PIXMOOR_WINE_LOCK} too.
-set(PIXMOOR_WINE_LOCK wineprefix)
-
+# Tests under Wine run side by side: each makes its own copy of one template
+# prefix (the wine_prefix_template test makes it first, once per tree) with
+# a wineserver and an X display of its own. They share nothing that needs a
+# lock.
 set(PIXMOOR_TEST_TIMEOUT 300 CACHE STRING "Seconds before ctest stops one test program")
+if(WIN32)
+  set(PIXMOOR_WINE_TEMPLATE "${CMAKE_BINARY_DIR}/wine-template")
+  if(NOT TEST wine_prefix_template)
+    add_test(NAME wine_prefix_template
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/wine-template.sh ${PIXMOOR_WINE_TEMPLATE})
+    set_tests_properties(wine_prefix_template PROPERTIES
+      FIXTURES_SETUP wine_template TIMEOUT ${PIXMOOR_TEST_TIMEOUT})
+  endif()
+endif()
+
+# pixmoor_wine_tests(TEST... [ENVIRONMENT NAME=VALUE...]): tests that start
+# Wine programs, each in a prefix copied from the template.
+function(pixmoor_wine_tests)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  set(env "WINEDEBUG=-all" "PIXMOOR_WINE_TEMPLATE=${PIXMOOR_WINE_TEMPLATE}" ${ARG_ENVIRONMENT})
+  set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES
+    TIMEOUT ${PIXMOOR_TEST_TIMEOUT}
+    FIXTURES_REQUIRED wine_template
+    ENVIRONMENT "${env}")
+endfunction()
 
 function(pixmoor_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -43,8 +62,6 @@ function(pixmoor_add_gtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${PIXMOOR_TEST_TIMEOUT})
   if(WIN32)
-    set_tests_properties(${name} PROPERTIES
-      RESOURCE_LOCK ${PIXMOOR_WINE_LOCK}
-      ENVIRONMENT "WINEDEBUG=-all")
+    pixmoor_wine_tests(${name})
   endif()
 endfunction()

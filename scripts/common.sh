@@ -4,6 +4,7 @@
 #
 #   $pixmoor_root             the project folder
 #   $jobs                     build parallelism: PIXMOOR_JOBS, else min(nproc, 8)
+#   $test_jobs                Wine tests at once: PIXMOOR_TEST_JOBS, else $jobs
 #   configure_tree TREE DIR   cmake -S $pixmoor_root -B DIR with TREE's options
 #                             (native, asan, win64, win32, fuzz)
 
@@ -11,6 +12,7 @@ pixmoor_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 jobs=${PIXMOOR_JOBS:-$(nproc)}
 [ -z "${PIXMOOR_JOBS:-}" ] && [ "$jobs" -gt 8 ] && jobs=8
+test_jobs=${PIXMOOR_TEST_JOBS:-$jobs}
 
 configure_tree() {
   local tree=$1 dir=$2

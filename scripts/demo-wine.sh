@@ -232,11 +232,11 @@ shoot_glimpser() {  # shoot_glimpser PNG: Glimpser's window, once it comes
 }
 
 if [ -e "$installed/Glimpser.exe" ]; then
-  # Wine draws the window's frame and caption (Xvfb has no window manager).
+  # Wine draws the window's frame and caption (Xvfb has no window manager:
+  # the prefix's X11 driver setting, made with it).
   sample=$out/landscape.nef
   [ -f "$sample" ] || sample=${samples[0]}
   log "the installed Glimpser through the shell's \"Preview\" verb on \"$(winpath "$sample")\""
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   open_with_verb Preview "$sample" "$out/glimpser-window.png" || exit 1
 fi
 

@@ -10,7 +10,8 @@
 # (mingw-w64, tests under Wine), fuzz (clang, libFuzzer: replays and short
 # runs of every fuzz target). win32 comes before win64, whose setup folder
 # and tests take the 32-bit DLL from it.
-# PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8)).
+# PIXMOOR_JOBS overrides the build parallelism (default min(nproc, 8));
+# PIXMOOR_TEST_JOBS how many Wine tests run at once (default the same).
 set -uo pipefail
 
 # shellcheck source=scripts/common.sh
@@ -33,10 +34,10 @@ ctest_counts() {
   grep -Eo '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1
 }
 
-# build_tree TREE DIR [CTEST_ARGS]
+# build_tree TREE DIR [CTEST_ARGS]   (default: -j $jobs)
 # Configures, builds and runs ctest in DIR; records the outcome for TREE.
 build_tree() {
-  local tree=$1 dir=$2 ctest_args=${3:-}
+  local tree=$1 dir=$2 ctest_args=${3:--j $jobs}
   local out="$dir/test-output.log"
   mkdir -p "$dir"
   log "$tree: configure ($dir)"
@@ -49,7 +50,7 @@ build_tree() {
   fi
   log "$tree: ctest"
   # shellcheck disable=SC2086
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" $ctest_args) 2>&1 | tee "$out"
+  (cd "$dir" && ctest --output-on-failure $ctest_args) 2>&1 | tee "$out"
   local rc=${PIPESTATUS[0]}
   local counts
   counts=$(ctest_counts "$out")
@@ -89,69 +90,13 @@ probe_leak_detection() {
   rm -rf "$tmp"
 }
 
-wine_prefix=""
-xvfb_pid=""
-# Each Windows tree gets a prefix of its own.
-cleanup_prefix() {
-  if [ -n "$wine_prefix" ]; then
-    WINEPREFIX=$wine_prefix "$wineserver_bin" -k >/dev/null 2>&1 || true
-    rm -rf "$wine_prefix"
-    wine_prefix=""
-  fi
-}
-cleanup() {
-  cleanup_prefix
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT
-
-# Starts Xvfb on a free display when none is set; windows of the viewer and
-# the dialogs need one. 1280 by 1024, so that the viewer's window at 150 %
-# (840 by 887) fits on it.
-start_display() {
-  [ -n "${DISPLAY:-}" ] && return 0
-  local fifo
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  local n
-  if ! read -r -t 30 n <"$fifo"; then
-    rm -f "$fifo"
-    echo "test.sh: Xvfb did not start" >&2
-    return 1
-  fi
-  rm -f "$fifo"
-  export DISPLAY=":$n"
-  log "Xvfb on $DISPLAY (pid $xvfb_pid)"
-}
-
-# run_wine_tree TREE DIR: a Windows tree whose tests run under Wine, in a
-# fresh prefix with one wineserver for the whole run.
+# run_wine_tree TREE DIR: a Windows tree whose tests run under Wine. Each
+# test copies the tree's template prefix (its first test makes it) and runs
+# with a wineserver and, where it shows windows, an X display of its own, so
+# ctest runs them side by side.
 run_wine_tree() {
   local tree=$1 dir=$2
-  # Only now: setup has installed Wine.
-  # shellcheck source=cmake/wine-loader.sh
-  . "$root/cmake/wine-loader.sh"
-  cleanup_prefix
-  wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-wine.XXXXXX")
-  if ! bash scripts/wine-prefix.sh "$wine_prefix"; then
-    record "$tree" FAIL "could not make a Wine prefix"; return 1
-  fi
-  export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if ! start_display; then
-    record "$tree" FAIL "no X display"; return 1
-  fi
-  # One wineserver and one set of Wine services for the whole run: each test
-  # program then starts in a fraction of a second. Their output goes nowhere,
-  # so no pipe of ours stays open behind them.
-  "$wineserver_bin" -p </dev/null >/dev/null 2>&1
-  bash cmake/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
-  build_tree "$tree" "$dir"
+  build_tree "$tree" "$dir" "-j $test_jobs"
   local rc=$?
   # Show how the test programs were run (the emulator names Wine and its loader).
   if [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
@@ -165,7 +110,7 @@ run_win32() { run_wine_tree win32 build/win32; }
 
 # clang with libFuzzer; ctest runs just the tests labelled "fuzz".
 run_fuzz() {
-  build_tree fuzz build/fuzz "-L fuzz"
+  build_tree fuzz build/fuzz "-j $jobs -L fuzz"
 }
 
 trees=("$@")

@@ -4,11 +4,11 @@
 #
 #   show-dialog.sh CPL_SHOW.exe PIXMOORC.cpl OUT.png
 #
-# Uses $WINEPREFIX and $DISPLAY; without a display it runs on its own Xvfb.
-# Wine then draws the window frames itself (the prefix's X11 driver setting
-# Managed=N), since Xvfb has no window manager to draw them. Every Wine
-# program under the prefix's wineserver must see the same display: start
-# the display before the first of them.
+# Uses $WINEPREFIX (made by scripts/wine-prefix.sh, whose X11 driver setting
+# Managed=N has Wine draw the window frames itself, since Xvfb has no window
+# manager to draw them) and $DISPLAY; without a display it runs on its own
+# Xvfb. Every Wine program under the prefix's wineserver must see the same
+# display: start the display before the first of them.
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -20,8 +20,6 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 . "$root/cmake/wine-loader.sh"
 on_display "$0" "$@"
 show=$1 cpl=$2 png=$3
-
-"$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 signals=$(mktemp -d "${TMPDIR:-/tmp}/pixmoor-show.XXXXXX")
 trap 'rm -rf "$signals"' EXIT

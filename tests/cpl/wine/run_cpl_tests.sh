@@ -12,14 +12,10 @@ if [ $# -lt 2 ]; then
 fi
 # shellcheck source=tests/support/wine-env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/wine-env.sh"
-on_display "$0" "$@"
 dll=$1 tests=$2
 shift 2
 
 private_prefix || { echo "run_cpl_tests: no Wine prefix" >&2; exit 1; }
-# Xvfb has no window manager: Wine draws the frames itself and does not wait
-# for one to take each window away.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 if ! wine regsvr32 /s "$(winpath "$dll")"; then
   echo "run_cpl_tests: regsvr32 could not register $dll" >&2
   exit 1

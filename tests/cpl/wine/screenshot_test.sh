@@ -12,7 +12,6 @@ fi
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/support/wine-env.sh
 source "$here/../../support/wine-env.sh"
-on_display "$0" "$@"
 private_prefix || { echo "screenshot_test: no Wine prefix" >&2; exit 1; }
 
 rm -f "$3"

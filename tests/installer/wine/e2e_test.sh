@@ -14,8 +14,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../support/wine-env.sh"
 
 scenario=$1 setup=$2 driver=$3 demo=$4
-# The quiet runs start from a prefix made from nothing, as a fresh system.
-[ "$scenario" == quiet ] && unset WINEPREFIX
+# Every scenario starts from a copy of the template, which no program has
+# run in since it was made: a fresh system.
 private_prefix || { echo "e2e: no Wine prefix"; exit 1; }
 work=$private_dir/work
 mkdir -p "$work"

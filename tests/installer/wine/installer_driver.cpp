@@ -219,6 +219,17 @@ std::vector<HWND> dialogsOf(DWORD process) {
     return search.found;
 }
 
+// Wine on a loaded machine can lose a new process before it begins
+// (ERROR_INTERNAL_ERROR, nothing of the program has run): one more start
+// tells whether the failure is real.
+bool StartProcess(std::wstring& line, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR) return false;
+    }
+    return false;
+}
+
 int drive(int argc, char** argv) {
     std::vector<Rule> rules;
     int i = 2;
@@ -245,7 +256,7 @@ int drive(int argc, char** argv) {
     PROCESS_INFORMATION process = {};
     std::wstring line = win32::Utf8ToWide(command);
     line.push_back(L'\0');
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!StartProcess(line, startup, process)) {
         printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
         return 2;
     }
@@ -359,7 +370,7 @@ int run(int argc, char** argv) {
     PROCESS_INFORMATION process = {};
     std::wstring line = win32::Utf8ToWide(command);
     line.push_back(L'\0');
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!StartProcess(line, startup, process)) {
         printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
         return 2;
     }
