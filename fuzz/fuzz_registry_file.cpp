@@ -31,7 +31,7 @@ std::string lower(std::string text) {
 // name the text gives them (another program's), plus a fixed shared key.
 void seed(testing::MemoryPlatform& platform, const std::vector<std::string>& lines) {
     platform.createKey(Root::ClassesRoot, "existing\\child");
-    platform.setValue(Root::ClassesRoot, "existing", "v", {kRegBinary, {1, 2, 3}});
+    platform.setValue(Root::ClassesRoot, "existing", "v", {reg::kBinary, {1, 2, 3}});
     std::optional<KeyPath> key;
     size_t n = 0;
     for (const std::string& line : lines) {
@@ -44,7 +44,7 @@ void seed(testing::MemoryPlatform& platform, const std::vector<std::string>& lin
             key.reset();
         } else if (key && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue)) {
             if (std::optional<ValueLine> value = parseValueLine(line))
-                platform.setValue(key->root, key->path, value->name, {kRegDword, {7, 0, 0, 0}});
+                platform.setValue(key->root, key->path, value->name, {reg::kDword, {7, 0, 0, 0}});
         }
     }
 }
