@@ -2,6 +2,7 @@
 
 #include "registry/changes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,12 +193,12 @@ constexpr char kMadeName[] = "Made";
 // product's), so that forgetting the records takes only those along.
 long MakeStore(Registry& registry, const RegistryPlace& store) {
     if (registry.keyExists(store.root, store.path)) return reg::kOk;
-    uint32_t made = 0;
-    for (size_t cut = store.path.rfind('\\'); cut != std::string::npos && store.path.find('\\') < cut;
-         cut = store.path.rfind('\\', cut - 1)) {
-        if (registry.keyExists(store.root, store.path.substr(0, cut))) break;
-        ++made;
-    }
+    // The levels above the store that its creation makes; the root's first
+    // level (SOFTWARE) is never counted.
+    auto levels = [](const std::string& path) { return path.empty() ? 0 : 1 + std::count(path.begin(), path.end(), '\\'); };
+    const std::string top = reg::TopmostMissing(registry, store.root, store.path);
+    const long above = top.empty() ? 0 : levels(store.path) - std::max<long>(levels(top), 2);
+    const uint32_t made = above > 0 ? uint32_t(above) : 0;
     const long status = registry.createKey(store.root, store.path);
     return status != reg::kOk ? status : registry.setValue(store.root, store.path, kMadeName, DwordData(made));
 }
