@@ -1,5 +1,7 @@
 #include "installer/platform.h"
 
+#include "registry/changes.h"
+
 namespace installer {
 
 namespace {
@@ -37,6 +39,13 @@ bool Platform::setValue(Root root, const std::string& path, const std::string& n
 
 bool Platform::deleteValue(Root root, const std::string& path, const std::string& name) {
     return registry().deleteValue(root, path, name) == reg::kOk;
+}
+
+bool Platform::putBack(Root root, const std::string& path, const std::string& name,
+                       const std::optional<RegValue>& before) {
+    std::optional<reg::Value> stored;
+    if (before) stored = reg::Value{before->type, storedBytes(before->type, before->data)};
+    return reg::PutBack(registry(), root, path, name, stored) == reg::kOk;
 }
 
 }  // namespace installer

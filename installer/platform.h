@@ -58,6 +58,8 @@ public:
     std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name);
     bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value);
     bool deleteValue(Root root, const std::string& path, const std::string& name);
+    // A value back as a backup records it: its old data, or none (reg::PutBack).
+    bool putBack(Root root, const std::string& path, const std::string& name, const std::optional<RegValue>& before);
     std::vector<std::string> subkeys(Root root, const std::string& path) { return registry().subkeys(root, path); }
     std::vector<std::string> valueNames(Root root, const std::string& path) {
         return registry().valueNames(root, path);

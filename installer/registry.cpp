@@ -450,7 +450,10 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
                 std::optional<ValueLine> value = parseValueLine(line);
                 if (!value) break;
                 // The key may have gone with a tree; it comes back for its old values.
-                if (!platform.createKey(current->root, current->path) || !applyValue(platform, *current, true, *value))
+                std::optional<RegValue> before;
+                if (!value->remove) before = value->value;
+                if (!platform.createKey(current->root, current->path) ||
+                    !platform.putBack(current->root, current->path, value->name, before))
                     ok = false;
                 break;
             }

@@ -42,6 +42,7 @@ long DeleteTree(Registry& registry, Root root, const std::string& path) {
 long PutBack(Registry& registry, Root root, const std::string& path, const std::string& name,
              const std::optional<Value>& before) {
     if (before) return registry.setValue(root, path, name, *before);
+    if (!registry.queryValue(root, path, name)) return kOk;
     const long status = registry.deleteValue(root, path, name);
     return Missing(status) ? kOk : status;
 }

@@ -25,7 +25,7 @@ long CopyTree(Registry& registry, Root fromRoot, const std::string& from, Root t
 long DeleteTree(Registry& registry, Root root, const std::string& path);
 
 // A value back as it was: set to what it held, or deleted when it was not
-// there (a value already missing counts as deleted).
+// there (a value already missing is left alone).
 long PutBack(Registry& registry, Root root, const std::string& path, const std::string& name,
              const std::optional<Value>& before);
 

@@ -281,14 +281,11 @@ private:
     // its key.
     long Value(ScriptRootKey root, const std::string& path, const std::string& name, bool named) {
         const Record* record = FindRecord(records_, root, path, &name);
-        if (record && record->found) {
-            const std::optional<RegData> saved =
-                registry_.queryValue(shared_.records.root, Join(shared_.records.path, record->name), kSavedName);
-            if (saved) return registry_.setValue(root, path, name, *saved);
-        }
         if (!record && !named) return reg::kOk;
-        const long status = registry_.deleteValue(root, path, name);
-        return Missing(status) ? reg::kOk : status;
+        std::optional<RegData> saved;
+        if (record && record->found)
+            saved = registry_.queryValue(shared_.records.root, Join(shared_.records.path, record->name), kSavedName);
+        return reg::PutBack(registry_, root, path, name, saved);
     }
 
     long PutBackTree(ScriptRootKey root, const std::string& path, const Record& record) {
