@@ -22,6 +22,10 @@ std::vector<uint8_t> storedBytes(uint32_t type, const std::vector<uint8_t>& insi
 
 }  // namespace
 
+RegValue storedForm(const RegValue& value) {
+    return RegValue{value.type, insideBytes(value.type, storedBytes(value.type, value.data))};
+}
+
 long Platform::openKey(Root root, const std::string& path) { return registry().openKey(root, path, reg::Access::All); }
 
 bool Platform::createKey(Root root, const std::string& path) { return registry().createKey(root, path) == reg::kOk; }

@@ -26,6 +26,10 @@ struct RegValue {
     bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
 };
 
+// A value as it reads back once written: the registry keeps strings in
+// UTF-16, so text that is not UTF-8 comes back with U+FFFD in its place.
+RegValue storedForm(const RegValue& value);
+
 // Message box kinds, and the results the procedures compare with.
 enum class Box { Error, Ok, OkCancel, YesNoQuestion };
 enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7, kDialogFailed = -1 };

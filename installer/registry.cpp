@@ -78,11 +78,13 @@ WrittenValues valuesOfFile(const std::string& text) {
 }
 
 // Strings compare without the terminators a registry may add or drop.
+// A file's text is compared as the registry keeps it (storedForm).
 bool sameValue(const RegValue& a, const RegValue& b) {
     if (a.type != b.type) return false;
     if (a.type != reg::kSz && a.type != reg::kExpandSz) return a.data == b.data;
     auto text = [](const RegValue& v) {
-        std::string t(v.data.begin(), v.data.end());
+        const RegValue stored = storedForm(v);
+        std::string t(stored.data.begin(), stored.data.end());
         while (!t.empty() && t.back() == '\0') t.pop_back();
         return t;
     };

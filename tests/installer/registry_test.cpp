@@ -261,5 +261,15 @@ TEST(ApplyRegistryFile, StringsOfAnyScriptComeBackExactly) {
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "path"), sz(text));
 }
 
+// Text that is not UTF-8 is kept as the registry keeps it (U+FFFD in its
+// place); removal still knows the value as the copy's own and takes the key.
+TEST(ApplyRegistryFile, TextThatIsNotUtf8IsStillOursAtRemoval) {
+    Fixture f;
+    ASSERT_TRUE(f.apply("[HKEY_LOCAL_MACHINE\\Software\\app]\n\"name\"=\"a\xe8\xe8z\"\n"));
+    EXPECT_EQ(f.value(Root::LocalMachine, "Software\\app", "name"), sz("a\xef\xbf\xbd\xef\xbf\xbdz"));
+    ASSERT_TRUE(f.remove());
+    EXPECT_FALSE(f.platform.hasKey(Root::LocalMachine, "Software\\app"));
+}
+
 }  // namespace
 }  // namespace installer
