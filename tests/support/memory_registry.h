@@ -48,12 +48,13 @@ public:
     long createKey(Root root, const std::string& path) override {
         if (path.empty()) return reg::kFileNotFound;
         const auto at = Place(root, path);
-        std::string level;
-        for (const std::string& part : Split(at.path)) {
-            level = reg::Join(level, part);
+        // Every level is the path up to one of its backslashes, as given.
+        for (size_t slash = at.path.find('\\', 1);; slash = at.path.find('\\', slash + 1)) {
+            const std::string level = at.path.substr(0, slash);
             if (const long error = Fails(Change::CreateKey, at.root, level)) return error;
             Key& key = keys[Id(at.root, level)];
             if (key.name.empty()) key.name = level;
+            if (slash == std::string::npos) break;
         }
         return reg::kOk;
     }
@@ -144,17 +145,6 @@ public:
 
 private:
     static std::pair<Root, std::string> Id(Root root, const std::string& path) { return {root, Lower(path)}; }
-
-    static std::vector<std::string> Split(const std::string& path) {
-        std::vector<std::string> parts;
-        size_t start = 0;
-        while (start <= path.size()) {
-            const size_t end = std::min(path.find('\\', start), path.size());
-            if (end > start) parts.push_back(path.substr(start, end - start));
-            start = end + 1;
-        }
-        return parts;
-    }
 
     // The stores a key of root is read from, the one it is written to first.
     std::vector<reg::Key> Views(Root root, const std::string& path) const {
