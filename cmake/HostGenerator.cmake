@@ -16,6 +16,7 @@
 # compiles it with the host's C++ compiler (its sources are plain C++17 and
 # include nothing from outside the project).
 include_guard(GLOBAL)
+include(PixmoorRooms)
 
 function(pixmoor_host_generator program)
   cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "LIBRARY;MAIN;COMMENT;TARGET" "SOURCES;HEADERS;OUTPUTS;ARGS;USES")
@@ -43,16 +44,27 @@ function(pixmoor_host_generator program)
       get_filename_component(file "${file}" ABSOLUTE)
       list(APPEND headers "${file}")
     endforeach()
+    # The same include roots as the native tree: its own room's and those
+    # of the libraries it uses.
+    pixmoor_room_of(room)
+    pixmoor_room_root(root ${room})
+    set(roots -I ${root})
+    foreach(used ${arg_USES})
+      get_target_property(used_roots ${used} INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(used_root ${used_roots})
+        list(APPEND roots -I ${used_root})
+      endforeach()
+    endforeach()
     set(tool ${CMAKE_CURRENT_BINARY_DIR}/${program})
     add_custom_command(OUTPUT ${tool}
-      COMMAND ${PIXMOOR_HOST_CXX} -std=c++17 -O1 -I ${PROJECT_SOURCE_DIR} -o ${tool} ${sources}
+      COMMAND ${PIXMOOR_HOST_CXX} -std=c++17 -O1 ${roots} -o ${tool} ${sources}
       DEPENDS ${sources} ${headers}
       COMMENT "Host program ${program}"
       VERBATIM)
     set(run ${tool})
   else()
     add_library(${arg_LIBRARY} STATIC ${arg_SOURCES})
-    target_include_directories(${arg_LIBRARY} PUBLIC ${PROJECT_SOURCE_DIR})
+    pixmoor_room_includes(${arg_LIBRARY})
     target_link_libraries(${arg_LIBRARY} PUBLIC ${arg_USES})
     add_executable(${program} ${arg_MAIN})
     target_link_libraries(${program} PRIVATE ${arg_LIBRARY})

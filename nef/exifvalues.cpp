@@ -6,6 +6,7 @@
 
 #include "nef/jpegfile.h"
 #include "nef/preview.h"
+#include "nef/preview_internal.h"
 
 namespace nef {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nef/tiff_internal.h"
+
 namespace nef {
 
 namespace {

@@ -8,6 +8,7 @@
 #include "imaging/orientation.h"
 #include "nef/jpegfile.h"
 #include "nef/limits.h"
+#include "nef/preview_internal.h"
 
 namespace nef {
 
@@ -232,6 +233,11 @@ CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
     }
     return crop;
 }
+
+FilePages::FilePages() = default;
+FilePages::~FilePages() = default;
+FilePages::FilePages(FilePages&&) noexcept = default;
+FilePages& FilePages::operator=(FilePages&&) noexcept = default;
 
 FilePages ReadFilePages(pmstd::istream& in) {
     FilePages out;

@@ -31,23 +31,9 @@ enum class LoadFailure {
 // One line of text for a failure, as the tool prints it.
 const char* Describe(LoadFailure failure);
 
-// Reads the main chain from the header's first directory and the first
-// directory's sub-images into pages, in reading order. Loops and revisits
-// end the walk; at most ReaderLimits::maxPages pages are read. True when
-// that limit left pages unread. The budget is the load's.
-bool ReadPageList(pmstd::istream& in, LoadBudget& budget, const pmstd::TiffHeader& header, PageList& pages);
-// The pages read on their own, as a load of their own.
-bool ReadPageList(pmstd::istream& in, const pmstd::TiffHeader& header, PageList& pages);
-
 // The JPEG decoder's limits, from ReaderLimits, for a stream with
 // bytesAvailable bytes of file from its start.
 imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable);
-
-// Stable sort by ascending stored image size.
-void SortPagesBySize(PageList& pages);
-
-// Narrows (0, 0, width, height) to the physical proportions of page largest.
-CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& largest);
 
 // Boxes up to this width take the file's smallest picture first.
 constexpr int32_t kSmallThumbnailWidth = 160;
@@ -76,6 +62,12 @@ struct FilePages {
     LoadFailure failure = LoadFailure::NotTiff;  // None when the file is TIFF-structured or a JPEG file
     PageList pages;      // sorted by ascending stored size
     bool cut = false;    // the page limit left pages unread
+
+    // Pages are the reader's own type: made and ended where it is complete.
+    FilePages();
+    ~FilePages();
+    FilePages(FilePages&&) noexcept;
+    FilePages& operator=(FilePages&&) noexcept;
 };
 
 // Reads the header and the pages of the file (or a JPEG file's one page),

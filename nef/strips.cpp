@@ -7,6 +7,7 @@
 #include "imaging/orientation.h"
 #include "nef/limits.h"
 #include "nef/tiff.h"
+#include "nef/tiff_internal.h"
 
 namespace nef {
 

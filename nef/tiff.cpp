@@ -1,4 +1,5 @@
 #include "nef/tiff.h"
+#include "nef/tiff_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -35,9 +35,6 @@ inline uint32_t TypeSize(uint16_t type) {
     return type < 14 ? kSizes[type] : 4;
 }
 
-// Converts big-endian elements to machine order in place.
-void SwapValues(uint8_t* buffer, uint32_t count, uint16_t type);
-
 // A 4-byte element of a value already in machine order (little-endian).
 inline uint32_t Load32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -109,9 +106,6 @@ private:
     std::unique_ptr<uint8_t[]> heap;
 };
 
-// Allocation rule of every value copy (see TagValue).
-size_t CopySize(uint64_t byteSize, uint16_t type);
-
 class TiffDirectory {
 public:
     explicit TiffDirectory(bool bigEndian) : bigEndian(bigEndian) {}
@@ -157,51 +151,9 @@ public:
     const char* what() const noexcept override { return "Out of memory"; }
 };
 
-class TiffPage {
-public:
-    explicit TiffPage(bool bigEndian) : directory(bigEndian) {}
-
-    void ReadPage(pmstd::istream& in, LoadBudget& budget, uint32_t offset, int32_t base);
-    void Reset();
-    void SetResolution(double dpi);
-
-    // Decoding (strips.cpp, preview.cpp).
-    bool ReadStrips(pmstd::istream& in);
-    void ApplyOrientation();
-    // A nonzero box lets a JPEG picture decode reduced for it (see
-    // imaging::DctDenominatorFor); width and height stay the full size.
-    // The budget is the load's, shared with the pages read and tried before.
-    bool LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth = 0, int32_t boxHeight = 0);
-    // Set by LoadImage when a ReaderLimits limit refused the picture.
-    bool pastLimit = false;
-
-    TiffDirectory directory;
-
-    uint32_t width = 0;
-    uint32_t height = 0;
-    TagValue bitsPerSample;
-    uint16_t compression = 1;
-    uint32_t photometric = 1;
-    TagValue model;
-    TagValue stripOffsets;
-    int16_t orientation = 1;
-    uint16_t samplesPerPixel = 1;
-    uint32_t rowsPerStrip = 0xFFFFFFFFu;
-    Rational xResolution;
-    Rational yResolution;
-    uint16_t planarConfig = 1;
-    TagValue dateTime;
-    TagValue subIFDs;
-    TagValue copyright;
-    uint32_t exifIFD = 0;
-
-    uint32_t stripCount = 0;
-    uint16_t bytesPerSample = 0;
-    uint16_t bytesPerPixel = 3;
-    uint32_t imageBytes = 0;
-
-    imaging::DecodedImage bits;
-};
+// A page of the file: a directory and what it says of its picture. Only the
+// reader works with pages (nef/tiff_internal.h); callers hold them in lists.
+class TiffPage;
 
 // A file's pages, each on the heap so that pointers to them stay put while
 // the list grows.

@@ -15,11 +15,7 @@ ActivationContext::ActivationContext(HMODULE module, WORD resource) {
     request.lpSource = path.c_str();
     request.hModule = module;
     request.lpResourceName = MAKEINTRESOURCEA(resource);
-    context_ = CreateActCtxA(&request);
-}
-
-ActivationContext::~ActivationContext() {
-    if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
+    context_.reset(CreateActCtxA(&request));
 }
 
 ActivationScope::ActivationScope(const ActivationContext& context) {

@@ -4,19 +4,26 @@
 #pragma once
 #include <windows.h>
 
+#include "win32/scoped_handle.h"
+
 namespace win32 {
+
+// CreateActCtx answers INVALID_HANDLE_VALUE when it finds nothing.
+struct ActivationContextTraits {
+    using Handle = HANDLE;
+    static Handle None() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool Valid(Handle context) noexcept { return context != INVALID_HANDLE_VALUE; }
+    static void Close(Handle context) noexcept { ReleaseActCtx(context); }
+};
 
 class ActivationContext {
 public:
     // An invalid context (nothing found) leaves scopes without effect.
     ActivationContext(HMODULE module, WORD resource);
-    ~ActivationContext();
-    ActivationContext(const ActivationContext&) = delete;
-    ActivationContext& operator=(const ActivationContext&) = delete;
-    HANDLE get() const { return context_; }
+    HANDLE get() const { return context_.get(); }
 
 private:
-    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ScopedHandle<ActivationContextTraits> context_;
 };
 
 class ActivationScope {

@@ -7,70 +7,39 @@
 
 #include "imaging/image.h"
 #include "imaging/resample.h"
+#include "win32/scoped_handle.h"
 
 namespace win32 {
 
+struct MemoryDcTraits : NullIsNone<HDC> {
+    static void Close(HDC dc) noexcept { DeleteDC(dc); }
+};
+
 // A memory device context, deleted with its owner.
-class MemoryDc {
+class MemoryDc : public ScopedHandle<MemoryDcTraits> {
 public:
     // Compatible with the screen when reference is null.
-    explicit MemoryDc(HDC reference = nullptr) : dc_(CreateCompatibleDC(reference)) {}
-    ~MemoryDc() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-
-private:
-    HDC dc_;
+    explicit MemoryDc(HDC reference = nullptr) : ScopedHandle(CreateCompatibleDC(reference)) {}
 };
+
+inline void PutBackSelection(HDC dc, HGDIOBJ previous) { SelectObject(dc, previous); }
 
 // Selects an object into a context and puts the previous one back.
 class Selection {
 public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {}
-    ~Selection() {
-        if (previous_) SelectObject(dc_, previous_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
+    Selection(HDC dc, HGDIOBJ object)
+        : owner_({dc, dc && object ? SelectObject(dc, object) : nullptr}) {}
 
 private:
-    HDC dc_;
-    HGDIOBJ previous_;
+    ScopedHandle<BoundTraits<HDC, HGDIOBJ, PutBackSelection>> owner_;
+};
+
+struct BitmapTraits : NullIsNone<HBITMAP> {
+    static void Close(HBITMAP bitmap) noexcept { DeleteObject(bitmap); }
 };
 
 // Sole owner of a bitmap until release() hands it on.
-class Bitmap {
-public:
-    explicit Bitmap(HBITMAP bitmap = nullptr) : bitmap_(bitmap) {}
-    ~Bitmap() { reset(); }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-    Bitmap(Bitmap&& other) noexcept : bitmap_(other.release()) {}
-    Bitmap& operator=(Bitmap&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-
-    HBITMAP get() const { return bitmap_; }
-    explicit operator bool() const { return bitmap_ != nullptr; }
-    HBITMAP release() {
-        HBITMAP b = bitmap_;
-        bitmap_ = nullptr;
-        return b;
-    }
-    void reset(HBITMAP bitmap = nullptr) {
-        if (bitmap_) DeleteObject(bitmap_);
-        bitmap_ = bitmap;
-    }
-
-private:
-    HBITMAP bitmap_;
-};
+using Bitmap = ScopedHandle<BitmapTraits>;
 
 // An empty top-down DIB section of the given size, 24 or 32 bits per pixel,
 // made for dc; null when GDI refuses (a side of 0 or less, no memory). bits,

@@ -3,46 +3,33 @@
 #pragma once
 #include <windows.h>
 
+#include "win32/scoped_handle.h"
+
 namespace win32 {
 
-// A brush made with CreateSolidBrush or the like.
-class Brush {
-public:
-    explicit Brush(HBRUSH brush = nullptr) : brush_(brush) {}
-    ~Brush() { reset(); }
-    Brush(const Brush&) = delete;
-    Brush& operator=(const Brush&) = delete;
-
-    HBRUSH get() const { return brush_; }
-    explicit operator bool() const { return brush_ != nullptr; }
-    void reset(HBRUSH brush = nullptr) {
-        if (brush_) DeleteObject(brush_);
-        brush_ = brush;
-    }
-
-private:
-    HBRUSH brush_;
+struct BrushTraits : NullIsNone<HBRUSH> {
+    static void Close(HBRUSH brush) noexcept { DeleteObject(brush); }
 };
+
+// A brush made with CreateSolidBrush or the like.
+using Brush = ScopedHandle<BrushTraits>;
+
+inline void ReleaseWindowDc(HWND window, HDC dc) { ReleaseDC(window, dc); }
 
 // GetDC for a window (the whole screen for null), released with it.
 class WindowDc {
 public:
-    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDc() {
-        if (dc_) ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
+    explicit WindowDc(HWND window) : owner_({window, GetDC(window)}) {}
 
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
+    HDC get() const { return owner_.get().handle; }
+    explicit operator bool() const { return owner_.valid(); }
 
 private:
-    HWND window_;
-    HDC dc_;
+    ScopedHandle<BoundTraits<HWND, HDC, ReleaseWindowDc>> owner_;
 };
 
-// BeginPaint and EndPaint around one WM_PAINT.
+// BeginPaint and EndPaint around one WM_PAINT. EndPaint is due even when
+// BeginPaint gave no context, so this is a scope rather than an owner.
 class PaintDc {
 public:
     explicit PaintDc(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}

@@ -7,79 +7,32 @@
 // COM pointers are Microsoft::WRL::ComPtr, from the SDK's own header.
 #include <wrl/client.h>
 
+#include "win32/scoped_handle.h"
+
 namespace win32 {
 
-// A registry key.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() { reset(); }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    RegKey(RegKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
-    RegKey& operator=(RegKey&& other) noexcept {
-        if (this != &other) {
-            reset();
-            key_ = other.key_;
-            other.key_ = nullptr;
-        }
-        return *this;
-    }
-
-    HKEY get() const { return key_; }
-    explicit operator bool() const { return key_ != nullptr; }
-    // For the out parameter of RegOpenKeyEx and friends; closes what it held.
-    HKEY* put() {
-        reset();
-        return &key_;
-    }
-    void reset() {
-        if (key_) RegCloseKey(key_);
-        key_ = nullptr;
-    }
-
-private:
-    HKEY key_ = nullptr;
+struct RegKeyTraits : NullIsNone<HKEY> {
+    static void Close(HKEY key) noexcept { RegCloseKey(key); }
 };
 
-// A kernel file handle.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (*this) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    void reset() {
-        if (*this) CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_;
+// Kernel handles come back as null from some calls and as
+// INVALID_HANDLE_VALUE from CreateFile; neither is closed.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle None() noexcept { return nullptr; }
+    static bool Valid(Handle handle) noexcept { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) noexcept { CloseHandle(handle); }
 };
 
+struct BstrTraits : NullIsNone<BSTR> {
+    static void Close(BSTR text) noexcept { SysFreeString(text); }
+};
+
+// A registry key; put() is the out parameter of RegOpenKeyEx and friends.
+using RegKey = ScopedHandle<RegKeyTraits>;
+// A kernel handle: a file, a process, a thread, a token.
+using FileHandle = ScopedHandle<KernelHandleTraits>;
 // A BSTR from OLE Automation.
-class Bstr {
-public:
-    Bstr() = default;
-    ~Bstr() { SysFreeString(text_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-
-    BSTR get() const { return text_; }
-    BSTR* put() {
-        SysFreeString(text_);
-        text_ = nullptr;
-        return &text_;
-    }
-
-private:
-    BSTR text_ = nullptr;
-};
+using Bstr = ScopedHandle<BstrTraits>;
 
 }  // namespace win32

@@ -14,6 +14,7 @@
 #include "imaging/jpeg.h"
 #include "nef/limits.h"
 #include "nef/preview.h"
+#include "nef/preview_internal.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
 #include "shellext/tipfields.h"

@@ -9,8 +9,10 @@
 #include "fixtures/fixtures.h"
 #include "nef/limits.h"
 #include "nef/preview.h"
+#include "nef/preview_internal.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
+#include "nef/tiff_internal.h"
 #include "support/case_names.h"
 #include "support/reading.h"
 

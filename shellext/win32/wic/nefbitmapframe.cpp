@@ -159,6 +159,8 @@ STDMETHODIMP CNefBitmapFrame::GetReaderByIndex(UINT index, IWICMetadataReader** 
 }
 
 STDMETHODIMP CNefBitmapFrame::GetEnumerator(IEnumUnknown** readers) {
+    if (!readers) return E_INVALIDARG;
+    *readers = nullptr;  // also when there are no blocks to enumerate
     if (!file->info.blocks) return E_INVALIDARG;
     return CreateBlockReaders(file->info.blocks, readers);
 }

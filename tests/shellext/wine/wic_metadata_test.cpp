@@ -9,12 +9,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "com_support.h"
+#include "shellext/win32/wic/sourcetransform.h"
 #include "support/camera_files.h"
 #include "support/case_names.h"
 #include "test_stream.h"
@@ -401,6 +403,78 @@ TEST_F(WicMetadata, CorpusBlocksHoldTheCamerasValues) {
         EXPECT_EQ(camera.dateTime, Text(Block(opened.blocks.Get(), 1).Get(), 36867));
         ExpectFactoryReaderAnswersAsTheFramesOwn(opened);
     }
+}
+
+}  // namespace
+}  // namespace comtest
+
+namespace comtest {
+namespace {
+
+// The imaging component's interfaces answer a null out pointer with
+// E_INVALIDARG, as its own decoders do; every one of ours the same way.
+TEST_F(WicMetadata, NullOutPointersAnswerInvalidArg) {
+    const Opened o = Open(fixtures::MakeNef(SampleNef()));
+    ASSERT_TRUE(o.blocks);
+    ComPtr<IWICBitmapSourceTransform> transform;
+    ASSERT_EQ(S_OK, o.frame.As(&transform));
+    ComPtr<IWICMetadataQueryReader> query;
+    ASSERT_EQ(S_OK, o.frame->GetMetadataQueryReader(&query));
+    ComPtr<IWICMetadataReader> block = Block(o.blocks.Get(), 0);
+    ASSERT_TRUE(block);
+    ComPtr<IWICEnumMetadataItem> items;
+    ASSERT_EQ(S_OK, block->GetEnumerator(&items));
+    ComPtr<IEnumString> names;
+    ASSERT_EQ(S_OK, query->GetEnumerator(&names));
+    ComPtr<IEnumUnknown> readers;
+    ASSERT_EQ(S_OK, o.blocks->GetEnumerator(&readers));
+    ComPtr<IStream> stream;
+    MakeStream(fixtures::MakeNef(SampleNef()), stream);
+
+    UINT width = 1, height = 1;
+    double dpi = 0;
+    struct Case {
+        const char* call;
+        std::function<HRESULT()> run;
+    };
+    const Case cases[] = {
+        {"decoder QueryCapability", [&] { return o.decoder->QueryCapability(stream.Get(), nullptr); }},
+        {"decoder GetContainerFormat", [&] { return o.decoder->GetContainerFormat(nullptr); }},
+        {"decoder GetDecoderInfo", [&] { return o.decoder->GetDecoderInfo(nullptr); }},
+        {"decoder GetMetadataQueryReader", [&] { return o.decoder->GetMetadataQueryReader(nullptr); }},
+        {"decoder GetPreview", [&] { return o.decoder->GetPreview(nullptr); }},
+        {"decoder GetThumbnail", [&] { return o.decoder->GetThumbnail(nullptr); }},
+        {"decoder GetFrameCount", [&] { return o.decoder->GetFrameCount(nullptr); }},
+        {"decoder GetFrame", [&] { return o.decoder->GetFrame(0, nullptr); }},
+        {"frame GetSize", [&] { return o.frame->GetSize(nullptr, &height); }},
+        {"frame GetPixelFormat", [&] { return o.frame->GetPixelFormat(nullptr); }},
+        {"frame GetResolution", [&] { return o.frame->GetResolution(&dpi, nullptr); }},
+        {"frame GetMetadataQueryReader", [&] { return o.frame->GetMetadataQueryReader(nullptr); }},
+        {"frame GetColorContexts", [&] { return o.frame->GetColorContexts(0, nullptr, nullptr); }},
+        {"frame GetThumbnail", [&] { return o.frame->GetThumbnail(nullptr); }},
+        {"transform GetClosestSize", [&] { return transform->GetClosestSize(&width, nullptr); }},
+        {"transform GetClosestPixelFormat", [&] { return transform->GetClosestPixelFormat(nullptr); }},
+        {"transform DoesSupportTransform",
+         [&] { return transform->DoesSupportTransform(WICBitmapTransformRotate0, nullptr); }},
+        {"blocks GetContainerFormat", [&] { return o.blocks->GetContainerFormat(nullptr); }},
+        {"blocks GetCount", [&] { return o.blocks->GetCount(nullptr); }},
+        {"blocks GetReaderByIndex", [&] { return o.blocks->GetReaderByIndex(0, nullptr); }},
+        {"blocks GetEnumerator", [&] { return o.blocks->GetEnumerator(nullptr); }},
+        {"block GetMetadataFormat", [&] { return block->GetMetadataFormat(nullptr); }},
+        {"block GetMetadataHandlerInfo", [&] { return block->GetMetadataHandlerInfo(nullptr); }},
+        {"block GetCount", [&] { return block->GetCount(nullptr); }},
+        {"block GetEnumerator", [&] { return block->GetEnumerator(nullptr); }},
+        {"query GetContainerFormat", [&] { return query->GetContainerFormat(nullptr); }},
+        {"query GetLocation", [&] { return query->GetLocation(0, nullptr, nullptr); }},
+        {"query GetEnumerator", [&] { return query->GetEnumerator(nullptr); }},
+        {"items Next", [&] { return items->Next(1, nullptr, nullptr, nullptr, nullptr); }},
+        {"items Clone", [&] { return items->Clone(nullptr); }},
+        {"names Next", [&] { return names->Next(1, nullptr, nullptr); }},
+        {"names Clone", [&] { return names->Clone(nullptr); }},
+        {"readers Next", [&] { return readers->Next(1, nullptr, nullptr); }},
+        {"readers Clone", [&] { return readers->Clone(nullptr); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(E_INVALIDARG, c.run()) << c.call;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+# Preprocesses a file that includes HEADER with the include roots ROOTS
+# (separated by |) and checks the OUTCOME: "found" or "refused" (the header
+# is not found; any other failure is a fault of the check itself).
+string(REPLACE "|" ";" roots "${ROOTS}")
+set(flags "")
+foreach(root ${roots})
+  list(APPEND flags "-I${root}")
+endforeach()
+file(MAKE_DIRECTORY "${WORK}")
+file(WRITE "${WORK}/probe.cpp" "#include \"${HEADER}\"\n")
+execute_process(COMMAND "${COMPILER}" -std=c++17 -E ${flags} "${WORK}/probe.cpp" -o "${WORK}/probe.i"
+  RESULT_VARIABLE rc ERROR_VARIABLE errors)
+if(OUTCOME STREQUAL "found")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should be found with ${ROOTS}:\n${errors}")
+  endif()
+elseif(OUTCOME STREQUAL "refused")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} is reachable with ${ROOTS}; its room is not linked")
+  endif()
+  string(FIND "${errors}" "${HEADER}" at)
+  if(at EQUAL -1 OR NOT errors MATCHES "No such file|not found")
+    message(FATAL_ERROR "preprocessing failed, but not for ${HEADER}:\n${errors}")
+  endif()
+else()
+  message(FATAL_ERROR "unknown outcome '${OUTCOME}'")
+endif()
