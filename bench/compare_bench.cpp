@@ -27,7 +27,6 @@
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
-#include <libraw/libraw.h>
 #include <vips/vips.h>
 
 #include "fixtures/fixtures.h"
@@ -94,7 +93,7 @@ double CpuSeconds() {
 }
 
 // Heap bytes in use, counted by the allocation functions below, which
-// every library here (libjpeg, exiv2, LibRaw, libvips through GLib) calls.
+// every library here (libjpeg, exiv2, libvips through GLib) calls.
 std::atomic<int64_t> gHeapInUse{0};
 std::atomic<int64_t> gHeapPeak{0};
 
@@ -207,18 +206,6 @@ void Exiv2Tip(const std::string& path) {
     benchmark::DoNotOptimize(total);
 }
 
-// LibRaw's embedded-picture path: the largest thumbnail it finds, unpacked
-// and decoded with the same libjpeg.
-void LibRawThumb(const std::string& path) {
-    auto raw = std::make_unique<LibRaw>();
-    if (raw->open_file(path.c_str()) != LIBRAW_SUCCESS) throw std::runtime_error("LibRaw cannot open the file");
-    if (raw->unpack_thumb() != LIBRAW_SUCCESS) throw std::runtime_error("LibRaw finds no thumbnail");
-    const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
-    if (t.tformat == LIBRAW_THUMBNAIL_JPEG &&
-        !bench::LibjpegDecode(reinterpret_cast<const uint8_t*>(t.thumb), t.tlength, 1))
-        throw std::runtime_error("thumbnail does not decode");
-}
-
 // ---- pairs ------------------------------------------------------------------
 
 struct Pair {
@@ -295,7 +282,6 @@ void Register(const fixtures::PhotoNef& nef, const std::string& path) {
             [path] { Exiv2Preview(path, true); });
     AddPair("160x120 thumbnail / exiv2 smallest preview", nef, [path] { OurThumbnail(path, 160); },
             [path] { Exiv2Preview(path, false); });
-    AddPair("largest picture / LibRaw unpack_thumb", nef, [path] { OurLargest(path); }, [path] { LibRawThumb(path); });
 }
 
 // ---- threads ----------------------------------------------------------------

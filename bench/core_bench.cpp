@@ -1,6 +1,7 @@
 // Speed and peak memory of the work behind one thumbnail, tip or property
 // store: loading the picture in either direction, reading the tip fields or
-// the photo properties, the imaging decoder's reading and frame, and scaling.
+// the photo properties, the imaging decoder's reading and frame, a whole
+// thumbnail, and scaling.
 //
 // The files come from the fixture writer; PIXMOOR_BENCH_NEF may name a real
 // NEF to measure as well.
@@ -122,6 +123,22 @@ void BM_Resample(benchmark::State& state, const std::string& path) {
     NotePeak(state);
 }
 
+// A thumbnail as the shell extension and the tool make it: the picture for
+// a box of state.range(0), decoded at the scale the box allows, reduced.
+void BM_Thumbnail(benchmark::State& state, const std::string& path) {
+    const int32_t box = int32_t(state.range(0));
+    for (auto _ : state) {
+        pmstd::ifstream in(path.c_str());
+        const nef::Picture thumbnail = nef::MakeThumbnail(in, box, box);
+        if (thumbnail.failure != nef::LoadFailure::None) {
+            state.SkipWithError(nef::Describe(thumbnail.failure));
+            break;
+        }
+        benchmark::DoNotOptimize(thumbnail.image.pixels.get());
+    }
+    NotePeak(state);
+}
+
 // The imaging decoder: what Initialize reads (the values, the pages, the
 // picture's size from its frame header and the metadata blocks), then the
 // frame's pixels from the kept pages at full size (box 0) or at the native
@@ -174,6 +191,10 @@ void Register(const Sample& s) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("PhotoProperties/" + s.name).c_str(), BM_PhotoProperties, s.path)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Thumbnail/" + s.name).c_str(), BM_Thumbnail, s.path)
+        ->Arg(256)
+        ->Arg(1024)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Resample/largest/" + s.name).c_str(), BM_Resample, s.path)
         ->Arg(96)
         ->Arg(256)

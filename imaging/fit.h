@@ -18,4 +18,11 @@ Rect FitInBox(int32_t sourceWidth, int32_t sourceHeight, int32_t boxWidth, int32
 // the rest of the way keeps the full-size result's look.
 int32_t DctDenominatorFor(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
 
+// The same rule over libjpeg's finer scales M/8 (M = 1..8): the smallest M
+// whose picture still covers the fit either way round, 8 (the full size)
+// when none does. Between two powers of two it leaves fewer pixels to
+// decode and to average (3/8 of a 3008x2000 picture for a 1024 box, where
+// the power-of-two rule takes 1/2).
+int32_t DctEighthsFor(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
+
 }  // namespace imaging

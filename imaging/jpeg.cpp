@@ -178,9 +178,14 @@ bool RunDecoder(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits
     if (output.bgr && (stored == JCS_YCbCr || stored == JCS_RGB || stored == JCS_GRAYSCALE))
         cinfo.out_color_space = JCS_EXT_BGR;
     if (output.boxWidth > 0 && output.boxHeight > 0) {
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = unsigned(DctDenominatorFor(int32_t(cinfo.image_width), int32_t(cinfo.image_height),
-                                                       output.boxWidth, output.boxHeight));
+        const int32_t w = int32_t(cinfo.image_width), h = int32_t(cinfo.image_height);
+        if (output.eighths) {
+            cinfo.scale_num = unsigned(DctEighthsFor(w, h, output.boxWidth, output.boxHeight));
+            cinfo.scale_denom = 8;
+        } else {
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = unsigned(DctDenominatorFor(w, h, output.boxWidth, output.boxHeight));
+        }
     }
     jpeg_start_decompress(&cinfo);
 

@@ -45,9 +45,11 @@ struct JpegOutput {
     // as stored.
     bool bgr = false;
     // Nonzero: reduce with libjpeg's DCT scaling for a picture that will be
-    // fitted into this box, by DctDenominatorFor.
+    // fitted into this box, by DctDenominatorFor (1/2, 1/4, 1/8), or with
+    // eighths by DctEighthsFor (any M/8).
     int32_t boxWidth = 0;
     int32_t boxHeight = 0;
+    bool eighths = false;
 };
 
 // A frame of width x height (at most 65535 each) that the limits refuse:

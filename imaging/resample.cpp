@@ -48,26 +48,29 @@ void AreaTaps(int64_t sourceLength, int64_t destLength, AxisTaps& taps) {
     taps.first.push_back(taps.index.size());
 }
 
-// The DCT scale 1/d a reduced length n of a full length F comes from:
-// libjpeg makes ceil(F/d) pixels, each standing for d full-size ones, the
-// last for what is left. 0 when no scale gives n.
-int64_t DctScaleOf(int64_t F, int64_t n) {
-    for (int64_t d : {8, 4, 2})
-        if ((F + d - 1) / d == n) return d;
+// The DCT scale M/8 a reduced length n of a full length F comes from:
+// libjpeg makes ceil(F*M/8) pixels, each standing for 8/M full-size ones,
+// the last for what is left. 0 when no scale gives n. Below 8 pixels two
+// scales can give the same n; the powers of two are tried first, so that
+// pictures reduced by 1/2, 1/4 or 1/8 always keep their exact weights.
+int64_t DctEighthsOf(int64_t F, int64_t n) {
+    for (int64_t m : {1, 2, 4, 3, 5, 6, 7})
+        if ((F * m + 7) / 8 == n) return m;
     return 0;
 }
 
 // Shrinking from a reduced picture: destination pixel i covers full-size
 // span [x0 + i*L/D, x0 + (i+1)*L/D). Reduced pixel j covers full-size
-// [j*d, min((j+1)*d, F)) at a DCT scale 1/d, else an equal share
-// [j*F/n, (j+1)*F/n). Scaled by D*m (m = 1 at a DCT scale, n otherwise)
+// [j*8/M, min((j+1)*8/M, F)) at a DCT scale M/8, else an equal share
+// [j*F/n, (j+1)*F/n). Scaled by D*m (m = M at a DCT scale, n otherwise)
 // every bound is an integer. The weights of an axis are divided by their
-// common factor, so that the two axes' totals multiply without overflow.
+// common factor, so that the two axes' totals multiply without overflow
+// (and a scale of 1/2, 1/4 or 1/8 gives the weights it always gave).
 void ReducedAreaTaps(int64_t x0, int64_t L, int64_t D, int64_t F, int64_t n, AxisTaps& taps) {
-    const int64_t d = DctScaleOf(F, n);
-    const int64_t m = d ? 1 : n;
-    const int64_t unit = d ? d * D : F * D;  // a whole reduced pixel, scaled
-    auto edge = [&](int64_t j) { return d ? std::min(j * d, F) * D : j * unit; };
+    const int64_t eighths = DctEighthsOf(F, n);
+    const int64_t m = eighths ? eighths : n;
+    const int64_t unit = eighths ? 8 * D : F * D;  // a whole reduced pixel, scaled
+    auto edge = [&](int64_t j) { return eighths ? std::min(j * 8, F * eighths) * D : j * unit; };
     for (int64_t i = 0; i < D; ++i) {
         taps.first.push_back(taps.index.size());
         const int64_t lo = (x0 * D + i * L) * m, hi = (x0 * D + (i + 1) * L) * m;

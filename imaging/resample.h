@@ -40,8 +40,8 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
 
 // The same for a picture decoded reduced (at a JPEG DCT scale): source stands
 // for a fullWidth x fullHeight picture and rect is in the full size's pixels.
-// Along an axis whose length is libjpeg's at 1/d (the full length divided
-// by d, rounded up), each source pixel stands for d full-size pixels and the
+// Along an axis whose length is libjpeg's at M/8 (the full length times M/8,
+// rounded up), each source pixel stands for 8/M full-size pixels and the
 // last for what is left; along any other, each for an equal share. Each destination pixel is
 // the exact area average of what it covers. With source at the full size
 // this is Resample.

@@ -66,7 +66,7 @@ int16_t CarriedOrientation(const PageList& pages, const TiffPage& chosen, bool s
 }
 
 bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, uint64_t offset, int32_t boxWidth,
-                  int32_t boxHeight) {
+                  int32_t boxHeight, bool eighths) {
     if (!in.is_open() || offset >= in.size()) return false;
     if (budget.JpegReads() == 0) {
         page.pastLimit = true;
@@ -79,6 +79,7 @@ bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, 
     output.bgr = true;
     output.boxWidth = boxWidth;
     output.boxHeight = boxHeight;
+    output.eighths = eighths;
     imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits, output);
     budget.SpendPixels(jpeg.attemptedPixels);
     budget.SpendJpegReads(jpeg.bytesRead);
@@ -104,12 +105,14 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
     return limits;
 }
 
-bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight) {
+bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight, bool eighths) {
     pastLimit = false;
     bool produced = false;
     const PicturePlace place = PlaceOf(*this);
     switch (place.kind) {
-        case PictureKind::Jpeg: produced = DecodeJpegAt(*this, in, budget, place.jpegOffset, boxWidth, boxHeight); break;
+        case PictureKind::Jpeg:
+            produced = DecodeJpegAt(*this, in, budget, place.jpegOffset, boxWidth, boxHeight, eighths);
+            break;
         case PictureKind::Strips:
             produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in, budget) && ReadStrips(in);
             break;
@@ -351,12 +354,14 @@ namespace {
 struct ReduceBox {
     int32_t width = 0;
     int32_t height = 0;
+    bool eighths = false;  // any of libjpeg's M/8 scales, not only powers of two
 };
 
 ReduceBox ReduceBoxFor(const PictureRequest& request) {
     switch (request.decode) {
         case Decode::FullSize: return {};
         case Decode::ReducedForBox: return {request.boxWidth, request.boxHeight};
+        case Decode::EighthsForBox: return {request.boxWidth, request.boxHeight, true};
         case Decode::SmallestScale: return {1, 1};  // no picture covers less than 1 x 1
     }
     return {};
@@ -386,7 +391,7 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget
     const size_t count = pages.size();
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
-        if (page.LoadImage(in, budget, reduce.width, reduce.height)) return &page;
+        if (page.LoadImage(in, budget, reduce.width, reduce.height, reduce.eighths)) return &page;
         pastLimit = pastLimit || page.pastLimit;
     }
     return nullptr;

@@ -49,10 +49,14 @@ enum class Which {
 };
 
 // How the chosen picture may be decoded. Reduced decoding is libjpeg's DCT
-// scaling (imaging::DctDenominatorFor), so it applies to JPEG pictures only.
+// scaling (imaging::DctDenominatorFor, imaging::DctEighthsFor), so it
+// applies to JPEG pictures only.
 enum class Decode {
     FullSize,
-    ReducedForBox,  // the smallest DCT scale that still covers the picture's fit in the box
+    ReducedForBox,  // the smallest power-of-two DCT scale that still covers the picture's fit in the box
+    // The smallest M/8 scale that covers it: fewer pixels to decode and
+    // average, for callers that only reduce the picture further.
+    EighthsForBox,
     SmallestScale,  // the smallest DCT scale there is: the picture's full size, cheaply
 };
 

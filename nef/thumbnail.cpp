@@ -7,7 +7,7 @@
 namespace nef {
 
 PictureRequest ThumbnailRequest(int32_t boxWidth, int32_t boxHeight) {
-    return PictureRequest{Which::ForBox, boxWidth, boxHeight, Decode::ReducedForBox};
+    return PictureRequest{Which::ForBox, boxWidth, boxHeight, Decode::EighthsForBox};
 }
 
 bool ReduceInto(const Picture& picture, const imaging::PixelTarget& target) {

@@ -30,9 +30,11 @@ public:
     bool ReadStrips(pmstd::istream& in);
     void ApplyOrientation();
     // A nonzero box lets a JPEG picture decode reduced for it (see
-    // imaging::DctDenominatorFor); width and height stay the full size.
+    // imaging::DctDenominatorFor, or with eighths imaging::DctEighthsFor);
+    // width and height stay the full size.
     // The budget is the load's, shared with the pages read and tried before.
-    bool LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth = 0, int32_t boxHeight = 0);
+    bool LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth = 0, int32_t boxHeight = 0,
+                   bool eighths = false);
     // Set by LoadImage when a ReaderLimits limit refused the picture.
     bool pastLimit = false;
 

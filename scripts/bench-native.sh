@@ -25,7 +25,7 @@ build=${PIXMOOR_BUILD_DIR:-$pixmoor_root/build/native}
 
 configure_tree native "$build" >/dev/null
 if ! cmake --build "$build" -j "$jobs" --target pixmoor_compare; then
-  echo "bench-native: pixmoor_compare did not build (without exiv2, LibRaw or libvips it is not configured)" >&2
+  echo "bench-native: pixmoor_compare did not build (without exiv2 or libvips it is not configured)" >&2
   exit 1
 fi
 output=$(mktemp "${TMPDIR:-/tmp}/pixmoor-bench-native.XXXXXX")

@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine64 wine32:i386 libwine-dev xvfb x11-utils imagemagick
   nasm libjpeg-dev libpng-dev
-  libexiv2-dev libraw-dev libvips-dev
+  libexiv2-dev libvips-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   dpkg-dev zip

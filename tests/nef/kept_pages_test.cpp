@@ -19,6 +19,7 @@ const nef::PictureRequest kRequests[] = {
     {nef::Which::Smallest, 0, 0, nef::Decode::FullSize},
     {nef::Which::ForBox, 96, 96, nef::Decode::ReducedForBox},
     {nef::Which::ForBox, 1024, 768, nef::Decode::ReducedForBox},
+    {nef::Which::ForBox, 1024, 768, nef::Decode::EighthsForBox},
     {nef::Which::Largest, 0, 0, nef::Decode::SmallestScale},
 };
 

@@ -23,13 +23,13 @@ imaging::DecodedImage FullSizeThumbnail(const Bytes& file, int32_t box, nef::Whi
 }
 
 // The tool's and the extension's thumbnail (ForBox); for the largest
-// picture, as Glimpser draws its canvas: decoded reduced, then reduced into
-// memory of the caller's.
+// picture, as Glimpser draws its canvas: decoded at an M/8 scale, then
+// reduced into memory of the caller's.
 imaging::DecodedImage Thumbnail(const Bytes& file, int32_t box, nef::Which which) {
     pmstd::memorysource bytes(file.data(), file.size());
     pmstd::ifstream in(bytes);
     if (which == nef::Which::ForBox) return nef::MakeThumbnail(in, box, box).image;
-    const nef::Picture f = nef::LoadPicture(in, {which, box, box, nef::Decode::ReducedForBox});
+    const nef::Picture f = nef::LoadPicture(in, {which, box, box, nef::Decode::EighthsForBox});
     if (f.failure != nef::LoadFailure::None) return {};
     imaging::DecodedImage out;
     out.width = f.fit.width;
@@ -84,6 +84,57 @@ TEST(ReducedDecode, ScaleJustCoversTheFit) {
     for (const Case& c : cases)
         EXPECT_EQ(imaging::DctDenominatorFor(c.width, c.height, c.box, c.box), c.denominator)
             << c.width << "x" << c.height << " in " << c.box;
+}
+
+// The finer scales the thumbnails and the canvas decode at: M/8 between
+// the powers of two, the same rounding up, the fit either way round.
+TEST(ReducedDecode, EighthsJustCoverTheFit) {
+    struct Case {
+        int32_t width, height, box, eighths;
+    };
+    const Case cases[] = {
+        {3008, 2000, 1024, 3},  // 1128x750 covers 1024x680; 2/8 gives 752x500
+        {4288, 2848, 1024, 2},  // 1072x712: the quarter is already the finest
+        {3008, 2000, 256, 1},
+        {2000, 3008, 1024, 3},  // upright
+        {3008, 2000, 1504, 4},  // 1504x1000: exactly the box is enough
+        {3008, 2000, 1505, 5},
+        {1000, 1000, 600, 5},   // 625; 4/8 gives 500
+        {2001, 1337, 1024, 5},  // 1251 (1250.6 rounded up) covers 1024
+        {600, 400, 600, 8},     // as large as the box: the full size
+        {200, 100, 256, 8},     // smaller than the box: the full size
+        {0, 100, 256, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imaging::DctEighthsFor(c.width, c.height, c.box, c.box), c.eighths)
+            << c.width << "x" << c.height << " in " << c.box;
+}
+
+// Which scale each caller's request decodes at: the thumbnail's and the
+// canvas's the finer M/8, the imaging component's frames a power of two.
+TEST(ReducedDecode, ThumbnailsDecodeAtEighthsFramesAtPowersOfTwo) {
+    fixtures::NefOptions o;
+    o.previewWidth = 3008;
+    o.previewHeight = 2000;
+    const Bytes file = fixtures::MakeNef(o);
+    struct Case {
+        nef::PictureRequest request;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {nef::ThumbnailRequest(1024, 1024), 1128, 750},
+        {{nef::Which::Largest, 1024, 1024, nef::Decode::EighthsForBox}, 1128, 750},
+        {{nef::Which::Largest, 1024, 1024, nef::Decode::ReducedForBox}, 1504, 1000},
+    };
+    for (const Case& c : cases) {
+        pmstd::memorysource bytes(file.data(), file.size());
+        pmstd::ifstream in(bytes);
+        const nef::Picture p = nef::LoadPicture(in, c.request);
+        ASSERT_EQ(p.failure, nef::LoadFailure::None);
+        EXPECT_EQ(p.image.width, c.width);
+        EXPECT_EQ(p.image.height, c.height);
+        EXPECT_EQ(p.fullWidth, 3008);
+    }
 }
 
 // Pattern previews of several sizes, both orientations of the picture and

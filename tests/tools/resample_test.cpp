@@ -140,6 +140,23 @@ TEST(ResampleReduced, EachDctPixelCountsForTheColumnsItStandsFor) {
     EXPECT_EQ(Pixel(right, 0, 0)[0], 21);  // 170 / 8, rounded
 }
 
+// At 3/8 a 17-pixel-wide picture is 7 pixels: six of 8/3 full-size
+// columns and the last of the 1 column left. Each weighs by what it stands
+// for, not by an equal seventh.
+TEST(ResampleReduced, EachPixelOfAnEighthsScaleCountsForWhatItStandsFor) {
+    Picture reduced(7, 1);
+    reduced.Set(6, 0, 255, 255, 255);
+    const DecodedImage out = imaging::ResampleReduced(reduced.View(), 17, 1, Rect{0, 0, 17, 1}, 1, 1);
+    ASSERT_TRUE(out.pixels);
+    EXPECT_EQ(Pixel(out, 0, 0)[0], 15);  // 255 / 17, not 255 / 7
+    // Columns 8..16: reduced pixel 3 from 8 to 32/3, pixels 4 and 5 whole,
+    // and the last column.
+    reduced.Set(3, 0, 90, 90, 90);
+    const DecodedImage right = imaging::ResampleReduced(reduced.View(), 17, 1, Rect{8, 0, 9, 1}, 1, 1);
+    ASSERT_TRUE(right.pixels);
+    EXPECT_EQ(Pixel(right, 0, 0)[0], 55);  // (90 * 8/3 + 255) / 9, rounded
+}
+
 // Into memory of the caller's: the same pixels as a picture of its own,
 // with an opaque alpha byte at 4 bytes per pixel, and nothing written
 // outside the target.
@@ -194,6 +211,9 @@ TEST(ResampleReduced, VectorCodeGivesThePlainLoopsBytes) {
         {1504, 1000, 3008, 2000, {0, 0, 3008, 2000}, 1024, 681},
         {2144, 1424, 4288, 2848, {0, 0, 4288, 2848}, 1024, 680},
         {376, 250, 3008, 2000, {0, 0, 3008, 2000}, 256, 170},
+        {1128, 750, 3008, 2000, {0, 0, 3008, 2000}, 1024, 681},  // 3/8
+        {1251, 836, 2001, 1337, {0, 0, 2001, 1337}, 1024, 684},  // 5/8
+        {750, 1128, 2000, 3008, {2, 0, 1996, 3008}, 680, 1024},
         {1032, 688, 8256, 5504, {8, 4, 8240, 5496}, 256, 171},
         {17, 9, 17, 9, {0, 0, 17, 9}, 3, 2},
         {33, 31, 33, 31, {1, 2, 31, 28}, 16, 9},

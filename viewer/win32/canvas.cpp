@@ -24,7 +24,7 @@ nef::Picture LoadPicture(const std::wstring& path, int32_t boxWidth, int32_t box
     if (!file.valid()) return nef::Picture();
     pmstd::ifstream in(file);
     return nef::LoadPicture(in, nef::PictureRequest{nef::Which::Largest, boxWidth, boxHeight,
-                                                    nef::Decode::ReducedForBox});
+                                                    nef::Decode::EighthsForBox});
 }
 
 // Frame and picture onto canvas, which is selected into dc: the frame drawn
