@@ -1,5 +1,6 @@
 #include "cpl/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -12,13 +13,13 @@ namespace {
 
 // A REG_DWORD that fits a word, read as the extension reads its values.
 bool DwordOf(uint32_t type, const uint8_t* data, uint32_t size, uint32_t* word) {
-    return type == kRegDword && shellext::SettingWord(data, size, word);
+    return type == reg::kDword && shellext::SettingWord(data, size, word);
 }
 
 bool StoreDword(uint32_t word, uint32_t* type, uint8_t* data, uint32_t* size) {
     if (*size < 4 || !data) return false;
     for (int i = 0; i < 4; ++i) data[i] = uint8_t(word >> (8 * i));
-    *type = kRegDword;
+    *type = reg::kDword;
     *size = 4;
     return true;
 }
@@ -80,24 +81,25 @@ void settingList::addInt(const std::string& valueName, int controlId, int32_t de
     settings_.push_back(std::make_unique<intSetting>(valueName, controlId, defaultValue));
 }
 
-void settingList::loadAll(registry& store) {
-    const bool opened = store.openForReading(keyPath) == 0;
+void settingList::loadAll(reg::Registry& store) {
+    const bool opened = store.openKey(reg::Root::CurrentUser, keyPath, reg::Access::Read) == reg::kOk;
     for (const auto& item : settings_) {
         if (opened) {
-            uint8_t data[kReadBufferBytes] = {};
-            uint32_t type = 0, size = sizeof data;
-            if (store.query(item->valueName, &type, data, &size) == 0 && size <= sizeof data)
-                item->fromRegistry(type, data, size);
+            const std::optional<reg::Value> stored = store.queryValue(reg::Root::CurrentUser, keyPath, item->valueName);
+            if (stored && stored->bytes.size() <= kReadBufferBytes) {
+                uint8_t data[kReadBufferBytes] = {};
+                std::copy(stored->bytes.begin(), stored->bytes.end(), data);
+                item->fromRegistry(stored->type, data, uint32_t(stored->bytes.size()));
+            }
         }
         if (std::unique_ptr<control> target = window.find(item->controlId)) item->toControl(*target);
     }
-    if (opened) store.close();
 }
 
-SaveResult settingList::saveAll(registry& store) {
+SaveResult settingList::saveAll(reg::Registry& store) {
     SaveResult result;
-    if (uint32_t error = store.createForWriting(keyPath)) {
-        result.error = error;
+    if (const long error = store.createKey(reg::Root::CurrentUser, keyPath)) {
+        result.error = uint32_t(error);
         return result;
     }
     for (const auto& item : settings_) {
@@ -105,14 +107,15 @@ SaveResult settingList::saveAll(registry& store) {
         uint8_t data[kReadBufferBytes] = {};
         uint32_t type = 0, size = sizeof data;
         // Every setting fits a word; a failure here is a fault of ours.
-        uint32_t error = item->toRegistry(&type, data, &size) ? store.set(item->valueName, type, data, size)
-                                                               : kErrorInsufficientBuffer;
+        const long error = item->toRegistry(&type, data, &size)
+                               ? store.setValue(reg::Root::CurrentUser, keyPath, item->valueName,
+                                                reg::Value{type, std::vector<uint8_t>(data, data + size)})
+                               : reg::kInsufficientBuffer;
         if (error && result.ok()) {
-            result.error = error;
+            result.error = uint32_t(error);
             result.valueName = item->valueName;
         }
     }
-    store.close();
     return result;
 }
 

@@ -1,24 +1,22 @@
 // The applet's settings: each one binds a registry value of the settings key
-// to a dialog control. The registry and the dialog are reached through the
-// small interfaces below, so the conversions run without Windows; the Win32
-// edge (cpl/win32) wraps the registry API and the dialog's controls.
+// to a dialog control. The registry is the registry room's interface, under
+// HKEY_CURRENT_USER; the dialog is reached through the small interfaces
+// below, so the conversions run without Windows; the Win32 edge (cpl/win32)
+// wraps the dialog's controls and passes the system's registry.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace cpl {
+#include "registry/registry.h"
 
-// Registry type code of a 32-bit little-endian number, as the API numbers it.
-constexpr uint32_t kRegDword = 4;
+namespace cpl {
 
 // Bytes offered for one value when it is read; larger data fails the read.
 constexpr uint32_t kReadBufferBytes = 256;
 // Characters of an integer control's text that are converted.
 constexpr size_t kIntTextChars = 15;
-// The Win32 error for a buffer too small for what was to go in it.
-constexpr uint32_t kErrorInsufficientBuffer = 122;
 
 // Check box states, as BM_GETCHECK answers.
 constexpr int kUnchecked = 0;
@@ -42,22 +40,6 @@ public:
 
 protected:
     ~dialog() = default;
-};
-
-// The settings key under HKEY_CURRENT_USER. Results are Win32 error codes,
-// 0 for success, as the registry API gives them.
-class registry {
-public:
-    virtual uint32_t openForReading(const std::string& keyPath) = 0;
-    virtual uint32_t createForWriting(const std::string& keyPath) = 0;
-    // Like RegQueryValueExA: data has room for *size bytes; on success
-    // *type and *size describe what was stored there.
-    virtual uint32_t query(const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) = 0;
-    virtual uint32_t set(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size) = 0;
-    virtual void close() = 0;
-
-protected:
-    ~registry() = default;
 };
 
 // One persisted value and the control that edits it.
@@ -135,13 +117,14 @@ public:
     void addBool(const std::string& valueName, int controlId, bool defaultValue);
     void addInt(const std::string& valueName, int controlId, int32_t defaultValue);
 
-    // Reads every value the key has and shows each setting in its control.
-    // A key that cannot be opened leaves every setting at its default.
-    void loadAll(registry& store);
+    // Reads every value the key (under HKEY_CURRENT_USER) has and shows each
+    // setting in its control. A key that cannot be opened leaves every
+    // setting at its default.
+    void loadAll(reg::Registry& store);
     // Takes every setting from its control (a setting without one keeps its
-    // value) and writes all of them. Every value is tried even after one
-    // fails; the result names the first failure.
-    SaveResult saveAll(registry& store);
+    // value), creates the key and writes all of them. Every value is tried
+    // even after one fails; the result names the first failure.
+    SaveResult saveAll(reg::Registry& store);
 
     const std::vector<std::unique_ptr<setting>>& settings() const { return settings_; }
 

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t type = data[0];
     const uint8_t* value = data + 1;
     const uint32_t bytes = uint32_t(size - 1);
-    const bool isWord = type == cpl::kRegDword && bytes <= 4;
+    const bool isWord = type == reg::kDword && bytes <= 4;
 
     cpl::boolSetting flag("flash", 1005, true);
     flag.fromRegistry(type, value, bytes);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include "installer/regfile.h"
 #include "installer/registry.h"
@@ -31,7 +32,7 @@ std::string lower(std::string text) {
 // name the text gives them (another program's), plus a fixed shared key.
 void seed(testing::MemoryPlatform& platform, const std::vector<std::string>& lines) {
     platform.createKey(Root::ClassesRoot, "existing\\child");
-    platform.setValue(Root::ClassesRoot, "existing", "v", {kRegBinary, {1, 2, 3}});
+    platform.setValue(Root::ClassesRoot, "existing", "v", {reg::kBinary, {1, 2, 3}});
     std::optional<KeyPath> key;
     size_t n = 0;
     for (const std::string& line : lines) {
@@ -44,7 +45,7 @@ void seed(testing::MemoryPlatform& platform, const std::vector<std::string>& lin
             key.reset();
         } else if (key && (kind == LineKind::NamedValue || kind == LineKind::DefaultValue)) {
             if (std::optional<ValueLine> value = parseValueLine(line))
-                platform.setValue(key->root, key->path, value->name, {kRegDword, {7, 0, 0, 0}});
+                platform.setValue(key->root, key->path, value->name, {reg::kDword, {7, 0, 0, 0}});
         }
     }
 }
@@ -70,7 +71,7 @@ bool sameOutsideCurrentUser(testing::MemoryPlatform& platform, const decltype(pl
 struct Run {
     testing::MemoryPlatform platform;
     Context context{platform};
-    decltype(platform.keys) before;
+    std::remove_reference_t<decltype(platform.keys)> before;
 
     Run(const std::string& text, const std::vector<std::string>& lines) {
         platform.addFolder(kFolder);
@@ -127,10 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& [id, value] : expected) {
                 for (const auto& [keyId, k] : platform.keys) {
                     if (std::to_string(int(keyId.first)) + keyId.second != id.first) continue;
-                    auto found = k.values.find(id.second);
-                    bool present = found != k.values.end();
-                    if (present != value.has_value() || (present && !(found->second.second == *value)))
-                        __builtin_trap();
+                    std::optional<RegValue> now = platform.queryValue(keyId.first, keyId.second, id.second);
+                    if (now.has_value() != value.has_value() || (now && !(*now == storedForm(*value)))) __builtin_trap();
                 }
             }
         }
@@ -138,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (id.first != Root::CurrentUser) continue;
             for (const auto& [name, value] : k.values) {
                 if (name.empty()) continue;  // default values are the installer's to write
-                std::optional<RegValue> now = platform.queryValue(id.first, id.second, name);
+                std::optional<reg::Value> now = platform.registry().queryValue(id.first, id.second, name);
                 if (!now || !(*now == value.second)) __builtin_trap();
             }
         }

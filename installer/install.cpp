@@ -541,7 +541,7 @@ std::string recordKey(const InstallData& data) { return "Software\\" + data.comp
 std::optional<std::string> recordedFolder(Context& context) {
     Platform& platform = context.platform;
     std::optional<RegValue> value = platform.queryValue(Root::LocalMachine, recordKey(context.data), kFolderValue);
-    if (!value || value->type != kRegSz) return std::nullopt;
+    if (!value || value->type != reg::kSz) return std::nullopt;
     std::string folder(value->data.begin(), value->data.end());
     folder.resize(strnlen(folder.c_str(), folder.size()));
     // A folder whose list is gone, deleted by hand, holds no installation.
@@ -553,7 +553,7 @@ std::optional<std::string> recordedFolder(Context& context) {
 bool recordFolder(Context& context, const std::string& folder) {
     Platform& platform = context.platform;
     std::string text = withoutTrailingSlash(folder);
-    RegValue value{kRegSz, std::vector<uint8_t>(text.begin(), text.end())};
+    RegValue value{reg::kSz, std::vector<uint8_t>(text.begin(), text.end())};
     value.data.push_back(0);
     return platform.createKey(Root::LocalMachine, recordKey(context.data)) &&
            platform.setValue(Root::LocalMachine, recordKey(context.data), kFolderValue, value);
@@ -568,7 +568,7 @@ void forgetFolder(Context& context, const std::string& folder) {
         if (!equalNoCase(foldPath(recorded), foldPath(folder))) return;
         platform.deleteValue(Root::LocalMachine, key, kFolderValue);
     }
-    if (platform.openKey(Root::LocalMachine, key) == kErrorSuccess &&
+    if (platform.openKey(Root::LocalMachine, key) == reg::kOk &&
         platform.valueNames(Root::LocalMachine, key).empty() && platform.subkeys(Root::LocalMachine, key).empty())
         platform.deleteKey(Root::LocalMachine, key);
 }

@@ -25,12 +25,6 @@ struct Limits {
     // The description of a shortcut (IShellLink's limit of the text it keeps).
     static constexpr size_t descriptionChars = 64;
 
-    // The names of one subkey while a tree is deleted (the registry's own
-    // limit of a key name).
-    static constexpr size_t keyNameChars = 256;
-    // A value's name while a key's values are listed (the registry's limit).
-    static constexpr size_t valueNameChars = 16384;
-
     // A hexadecimal list in a written registry file goes on over a new line
     // once its line reaches this column: a long value still reads as short
     // lines, each within 80 characters with its closing backslash.

@@ -2,45 +2,33 @@
 // written against: the Win32 edge implements it with the real registry,
 // files, dialogs and shell; the tests with an in-memory registry and file
 // system. Paths and texts are UTF-8 with backslashes; the Win32 edge turns
-// them into UTF-16 for the wide functions. String values (REG_SZ,
-// REG_EXPAND_SZ, REG_MULTI_SZ) are UTF-8 bytes here too.
+// them into UTF-16 for the wide functions. The registry is the registry
+// room's (registry/registry.h); the procedures read and write it through
+// the calls below, where string values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ)
+// are UTF-8 bytes, as registry files hold them.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "win32/registryroot.h"
+#include "registry/registry.h"
 
 namespace installer {
 
 // The four predefined keys a registry file may name.
-using Root = ::win32::RegistryRoot;
+using Root = reg::Root;
 
-// Registry value types, with the registry's own numbers.
-enum : uint32_t {
-    kRegNone = 0,
-    kRegSz = 1,
-    kRegExpandSz = 2,
-    kRegBinary = 3,
-    kRegDword = 4,
-    kRegMultiSz = 7,
-    kRegQword = 11,
-};
-
+// A value as registry files write it: string types in UTF-8.
 struct RegValue {
-    uint32_t type = kRegNone;
+    uint32_t type = reg::kNone;
     std::vector<uint8_t> data;
     bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
 };
 
-// Win32 error codes the procedures look at.
-enum : long {
-    kErrorSuccess = 0,
-    kErrorFileNotFound = 2,
-    kErrorAccessDenied = 5,
-    kErrorNoMoreItems = 259,
-};
+// A value as it reads back once written: the registry keeps strings in
+// UTF-16, so text that is not UTF-8 comes back with U+FFFD in its place.
+RegValue storedForm(const RegValue& value);
 
 // Message box kinds, and the results the procedures compare with.
 enum class Box { Error, Ok, OkCancel, YesNoQuestion };
@@ -66,21 +54,21 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Registry. A subkey path is relative to its root; name "" is the
-    // key's default value. Error results are Win32 codes.
-    virtual long openKey(Root root, const std::string& path) = 0;  // exists and can be opened with all access
-    virtual bool createKey(Root root, const std::string& path) = 0;  // creates every missing level
-    virtual std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name) = 0;
-    virtual bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) = 0;
-    virtual bool deleteValue(Root root, const std::string& path, const std::string& name) = 0;
-    // The name of the subkey at index 0, or kErrorNoMoreItems.
-    virtual long firstSubkey(Root root, const std::string& path, std::string& name) = 0;
-    // The names of all subkeys and of all values ("" for the default
-    // value); none when the key cannot be opened.
-    virtual std::vector<std::string> subkeys(Root root, const std::string& path) = 0;
-    virtual std::vector<std::string> valueNames(Root root, const std::string& path) = 0;
-    // Deletes a key that has no subkeys.
-    virtual long deleteKey(Root root, const std::string& path) = 0;
+    virtual reg::Registry& registry() = 0;
+
+    // The registry with UTF-8 string values. Error results are Win32 codes.
+    long openKey(Root root, const std::string& path);  // exists and can be opened with all access
+    bool createKey(Root root, const std::string& path);  // creates every missing level
+    std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name);
+    bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value);
+    bool deleteValue(Root root, const std::string& path, const std::string& name);
+    // A value back as a backup records it: its old data, or none (reg::PutBack).
+    bool putBack(Root root, const std::string& path, const std::string& name, const std::optional<RegValue>& before);
+    std::vector<std::string> subkeys(Root root, const std::string& path) { return registry().subkeys(root, path); }
+    std::vector<std::string> valueNames(Root root, const std::string& path) {
+        return registry().valueNames(root, path);
+    }
+    long deleteKey(Root root, const std::string& path) { return registry().deleteKey(root, path); }  // without subkeys
 
     // Files and folders.
     virtual bool exists(const std::string& path) = 0;

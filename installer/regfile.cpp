@@ -130,12 +130,12 @@ struct DataForm {
     bool (*read)(const std::string& rest, RegValue& value);
 };
 constexpr DataForm kDataForms[] = {
-    {"\"", kRegSz, false, readString},
-    {"dword:", kRegDword, false, readHexDword},
-    {"hex:", kRegBinary, true, readHexList},
-    {"hex(", kRegNone, true, readTypedHexList},  // the type is the list's N
+    {"\"", reg::kSz, false, readString},
+    {"dword:", reg::kDword, false, readHexDword},
+    {"hex:", reg::kBinary, true, readHexList},
+    {"hex(", reg::kNone, true, readTypedHexList},  // the type is the list's N
     // The installer's own short form; the empty prefix takes whatever is left, so it comes last.
-    {"", kRegDword, false, readDecimal},
+    {"", reg::kDword, false, readDecimal},
 };
 
 // The form of trimmed data: the first whose prefix it starts with.
@@ -157,7 +157,7 @@ std::optional<RegValue> parseData(const std::string& rawData) {
 // same bytes: one terminator at the end, none inside, no line breaks, and
 // plain ASCII, which every code page reads alike (the rest goes as hex(1)).
 bool plainString(const RegValue& value) {
-    if (value.type != kRegSz || value.data.empty() || value.data.back() != 0) return false;
+    if (value.type != reg::kSz || value.data.empty() || value.data.back() != 0) return false;
     for (size_t i = 0; i + 1 < value.data.size(); ++i) {
         uint8_t c = value.data[i];
         if (c == 0 || c == '\r' || c == '\n' || c >= 0x80) return false;
@@ -339,13 +339,13 @@ std::string formatValueLine(const std::string& name, const RegValue& value) {
         return line + "\"" + escapeString(text) + "\"\n";
     }
     char buffer[32];
-    if (value.type == kRegDword && value.data.size() == 4) {
+    if (value.type == reg::kDword && value.data.size() == 4) {
         uint32_t number = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 | uint32_t(value.data[2]) << 16 |
                           uint32_t(value.data[3]) << 24;
         snprintf(buffer, sizeof buffer, "dword:%08x\n", unsigned(number));
         return line + buffer;
     }
-    if (value.type == kRegBinary) {
+    if (value.type == reg::kBinary) {
         line += "hex:";
     } else {
         snprintf(buffer, sizeof buffer, "hex(%x):", unsigned(value.type));

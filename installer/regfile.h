@@ -18,10 +18,7 @@
 
 namespace installer {
 
-struct KeyPath {
-    Root root = Root::ClassesRoot;
-    std::string path;  // below the root
-};
+using KeyPath = reg::Key;
 
 // Root names are compared exactly: "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
 // "HKEY_LOCAL_MACHINE", "HKEY_USERS".

@@ -7,6 +7,7 @@
 #include "installer/limits.h"
 #include "installer/messages.h"
 #include "installer/paths.h"
+#include "registry/changes.h"
 
 namespace installer {
 
@@ -77,11 +78,13 @@ WrittenValues valuesOfFile(const std::string& text) {
 }
 
 // Strings compare without the terminators a registry may add or drop.
+// A file's text is compared as the registry keeps it (storedForm).
 bool sameValue(const RegValue& a, const RegValue& b) {
     if (a.type != b.type) return false;
-    if (a.type != kRegSz && a.type != kRegExpandSz) return a.data == b.data;
+    if (a.type != reg::kSz && a.type != reg::kExpandSz) return a.data == b.data;
     auto text = [](const RegValue& v) {
-        std::string t(v.data.begin(), v.data.end());
+        const RegValue stored = storedForm(v);
+        std::string t(stored.data.begin(), stored.data.end());
         while (!t.empty() && t.back() == '\0') t.pop_back();
         return t;
     };
@@ -153,19 +156,11 @@ public:
             created_.push_back(key);
             return true;
         }
-        size_t start = 0;
-        while (start <= key.path.size()) {
-            size_t slash = key.path.find('\\', start);
-            if (slash == std::string::npos) slash = key.path.size();
-            std::string prefix = key.path.substr(0, slash);
-            if (context_.platform.openKey(key.root, prefix) == kErrorFileNotFound) {
-                KeyPath top{key.root, prefix};
-                if (!write("\n[-" + keyText(top) + "]\n")) return false;
-                created_.push_back(top);
-                return true;
-            }
-            start = slash + 1;
-        }
+        const std::string top = reg::TopmostMissing(context_.platform.registry(), key.root, key.path);
+        if (top.empty()) return true;
+        const KeyPath created{key.root, top};
+        if (!write("\n[-" + keyText(created) + "]\n")) return false;
+        created_.push_back(created);
         return true;
     }
 
@@ -195,14 +190,14 @@ private:
 
     bool isLeftover(const KeyPath& key, const std::set<std::string>& fileNames) const {
         Platform& platform = context_.platform;
-        if (platform.openKey(key.root, key.path) != kErrorSuccess || !platform.subkeys(key.root, key.path).empty())
+        if (platform.openKey(key.root, key.path) != reg::kOk || !platform.subkeys(key.root, key.path).empty())
             return false;
         std::vector<std::string> names = platform.valueNames(key.root, key.path);
         bool namesFolder = false;
         for (const std::string& name : names) {
             if (!fileNames.count(lower(name))) return false;
             std::optional<RegValue> value = platform.queryValue(key.root, key.path, name);
-            if (value && !folder_.empty() && (value->type == kRegSz || value->type == kRegExpandSz) &&
+            if (value && !folder_.empty() && (value->type == reg::kSz || value->type == reg::kExpandSz) &&
                 installer::namesFolder(std::string(value->data.begin(), value->data.end()), folder_))
                 namesFolder = true;
         }
@@ -448,7 +443,7 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
                 // when one could not go; one still here is named.
                 current.reset();
                 std::optional<KeyPath> key = parseKeyText(keyOfLine(line));
-                if (key && platform.openKey(key->root, key->path) != kErrorFileNotFound) skipped.push_back(line);
+                if (key && platform.openKey(key->root, key->path) != reg::kFileNotFound) skipped.push_back(line);
                 break;
             }
             case LineKind::NamedValue:
@@ -457,7 +452,10 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
                 std::optional<ValueLine> value = parseValueLine(line);
                 if (!value) break;
                 // The key may have gone with a tree; it comes back for its old values.
-                if (!platform.createKey(current->root, current->path) || !applyValue(platform, *current, true, *value))
+                std::optional<RegValue> before;
+                if (!value->remove) before = value->value;
+                if (!platform.createKey(current->root, current->path) ||
+                    !platform.putBack(current->root, current->path, value->name, before))
                     ok = false;
                 break;
             }
@@ -472,24 +470,13 @@ bool deleteKeyPath(Platform& platform, const std::string& text) {
     std::optional<KeyPath> key = parseKeyText(text);
     if (!key) return false;
     long rc = deleteKeyTree(platform, key->root, key->path);
-    if (rc != kErrorSuccess && rc != kErrorFileNotFound) return false;
+    if (rc != reg::kOk && rc != reg::kFileNotFound) return false;
     // A deletion the registry reports and did not do is no deletion.
-    return platform.openKey(key->root, key->path) == kErrorFileNotFound;
+    return platform.openKey(key->root, key->path) == reg::kFileNotFound;
 }
 
 long deleteKeyTree(Platform& platform, Root root, const std::string& path) {
-    long rc = platform.openKey(root, path);
-    if (rc != kErrorSuccess) return rc;
-    std::string child;
-    while ((rc = platform.firstSubkey(root, path, child)) == kErrorSuccess) {
-        std::string sub = path + "\\" + child;
-        rc = deleteKeyTree(platform, root, sub);
-        if (rc != kErrorSuccess) return rc;
-        // A subkey reported deleted that is still there would be found again forever.
-        if (platform.openKey(root, sub) != kErrorFileNotFound) return kErrorAccessDenied;
-    }
-    if (rc != kErrorNoMoreItems) return rc;
-    return platform.deleteKey(root, path);
+    return reg::DeleteTree(platform.registry(), root, path);
 }
 
 }  // namespace installer

@@ -56,8 +56,8 @@ bool restoreRegistryFile(Context& context, const std::string& backupPath, const 
 // Deletes a key and its whole tree; a key that is already gone counts, one
 // that is still there afterwards does not.
 bool deleteKeyPath(Platform& platform, const std::string& keyText);
-// Returns the Win32 code of the first failure (kErrorFileNotFound when the
-// key does not exist), kErrorSuccess once the tree is gone.
+// Returns the Win32 code of the first failure (reg::kFileNotFound when the
+// key does not exist), reg::kOk once the tree is gone.
 long deleteKeyTree(Platform& platform, Root root, const std::string& path);
 
 }  // namespace installer

@@ -127,7 +127,7 @@ void removeFolderIfEmpty(Platform& platform, const std::string& path, UninstallR
 // The installed-programs entry an installation of the product makes.
 bool entryExists(Context& context) {
     return context.platform.openKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                                                            context.data.productName) == kErrorSuccess;
+                                                            context.data.productName) == reg::kOk;
 }
 
 // The folders that files of a list written before folders were listed lie

@@ -104,7 +104,7 @@ long RegisterFileType(Registry& registry, const FileType& type, const RegistryPl
     } else {
         progId = ChooseProgId(registry.queryValue(ScriptRootKey::ClassesRoot, kExtension, ""), type.ownProgId);
         const long status = RecordString(registry, records, kFileTypeValue, progId);
-        if (status != kRegOk) return status;
+        if (status != reg::kOk) return status;
     }
     return RunScript(registry, FileTypeScript(type, progId), Shared(records, progId, type), ScriptAction::Register);
 }

@@ -107,7 +107,7 @@ long RegisterOpenWith(Registry& registry, const FileType& type, const RegistryPl
         const bool systemHasOne = registry.queryValue(ScriptRootKey::LocalMachine, kKindMapPath, ".nef").has_value();
         recorded = systemHasOne ? kKindLeft : kKindWritten;
         const long status = RecordString(registry, records, kKindValue, *recorded);
-        if (status != kRegOk) return status;
+        if (status != reg::kOk) return status;
     }
     return RunScript(registry, OpenWithScript(type, records, *recorded == kKindWritten), Shared(records),
                      ScriptAction::Register);

@@ -1,5 +1,8 @@
 #include "shellext/registrar.h"
 
+#include "registry/changes.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,36 +10,9 @@ namespace shellext {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-// Registry names compare without regard to (ASCII) case.
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
-// path is base or lies below it.
-bool AtOrBelow(const std::string& path, const std::string& base) {
-    if (path.size() < base.size() || !SameName(path.substr(0, base.size()), base)) return false;
-    return path.size() == base.size() || path[base.size()] == '\\';
-}
-
-std::string Join(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "\\" + name;
-}
-
-const char* RootName(ScriptRootKey root) {
-    switch (root) {
-        case ScriptRootKey::ClassesRoot: return "HKCR";
-        case ScriptRootKey::CurrentUser: return "HKCU";
-        case ScriptRootKey::LocalMachine: return "HKLM";
-        case ScriptRootKey::Users: return "HKU";
-    }
-    return "";
-}
+using reg::AtOrBelow;
+using reg::Join;
+using reg::SameName;
 
 // What a record keeps: a value, a ForceRemove key's whole tree, or whether
 // a plain key existed.
@@ -103,14 +79,6 @@ std::vector<Item> CollectItems(const Script& script, const SharedKeys& shared) {
     return items;
 }
 
-std::optional<ScriptRootKey> RootFromName(const std::string& name) {
-    for (ScriptRootKey root : {ScriptRootKey::ClassesRoot, ScriptRootKey::CurrentUser, ScriptRootKey::LocalMachine,
-                               ScriptRootKey::Users}) {
-        if (name == RootName(root)) return root;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> StringValue(Registry& registry, ScriptRootKey root, const std::string& path,
                                        const std::string& name) {
     const std::optional<RegData> data = registry.queryValue(root, path, name);
@@ -127,10 +95,11 @@ std::vector<Record> LoadRecords(Registry& registry, const RegistryPlace& store) 
         const auto root = StringValue(registry, store.root, at, kRootName);
         const auto path = StringValue(registry, store.root, at, kKeyName);
         const auto found = registry.queryValue(store.root, at, kFoundName);
-        if (!root || !path || !found || !RootFromName(*root)) continue;
+        ScriptRootKey rootKey;
+        if (!root || !path || !found || !reg::RootFromShortName(*root, rootKey)) continue;
         Record record;
         record.name = name;
-        record.root = *RootFromName(*root);
+        record.root = rootKey;
         record.path = *path;
         if (auto value = StringValue(registry, store.root, at, kValueName)) {
             record.isValue = true;
@@ -152,19 +121,13 @@ const Record* FindRecord(const std::vector<Record>& records, ScriptRootKey root,
     return nullptr;
 }
 
-long CopyTree(Registry& registry, ScriptRootKey fromRoot, const std::string& from, ScriptRootKey toRoot,
-              const std::string& to) {
-    long status = registry.createKey(toRoot, to);
-    if (status != kRegOk) return status;
-    for (const std::string& name : registry.valueNames(fromRoot, from)) {
-        const std::optional<RegData> data = registry.queryValue(fromRoot, from, name);
-        if (!data) return kRegFileNotFound;
-        if ((status = registry.setValue(toRoot, to, name, *data)) != kRegOk) return status;
-    }
-    for (const std::string& sub : registry.subkeys(fromRoot, from)) {
-        if ((status = CopyTree(registry, fromRoot, Join(from, sub), toRoot, Join(to, sub))) != kRegOk) return status;
-    }
-    return kRegOk;
+using reg::CopyTree;
+using reg::Missing;
+
+// A tree already gone counts as deleted.
+long DeleteWhole(Registry& registry, ScriptRootKey root, const std::string& path) {
+    const long status = reg::DeleteTree(registry, root, path);
+    return Missing(status) ? reg::kOk : status;
 }
 
 std::string NextRecordName(const std::vector<Record>& records) {
@@ -188,12 +151,12 @@ long TakeRecord(Registry& registry, const RegistryPlace& store, const Item& item
     const std::string at = Join(store.path, record.name);
 
     long status = registry.createKey(store.root, at);
-    if (status != kRegOk) return status;
+    if (status != reg::kOk) return status;
     switch (item.kind) {
         case ItemKind::Value: {
             const std::optional<RegData> data = registry.queryValue(item.root, item.path, item.value);
             record.found = data.has_value();
-            if (data && (status = registry.setValue(store.root, at, kSavedName, *data)) != kRegOk) return status;
+            if (data && (status = registry.setValue(store.root, at, kSavedName, *data)) != reg::kOk) return status;
             break;
         }
         case ItemKind::Tree: {
@@ -205,7 +168,7 @@ long TakeRecord(Registry& registry, const RegistryPlace& store, const Item& item
                 if (current && SameName(*current, item.ownDefault)) record.found = false;
             }
             if (record.found &&
-                (status = CopyTree(registry, item.root, item.path, store.root, Join(at, kSavedName))) != kRegOk)
+                (status = CopyTree(registry, item.root, item.path, store.root, Join(at, kSavedName))) != reg::kOk)
                 return status;
             break;
         }
@@ -213,15 +176,15 @@ long TakeRecord(Registry& registry, const RegistryPlace& store, const Item& item
     }
     // The fields that make it a record come last: a record cut short by a
     // failure is skipped when read back.
-    if ((status = registry.setValue(store.root, at, kRootName, StringData(RootName(item.root)))) != kRegOk ||
-        (status = registry.setValue(store.root, at, kKeyName, StringData(item.path))) != kRegOk)
+    if ((status = registry.setValue(store.root, at, kRootName, StringData(reg::ShortRootName(item.root)))) != reg::kOk ||
+        (status = registry.setValue(store.root, at, kKeyName, StringData(item.path))) != reg::kOk)
         return status;
-    if (record.isValue && (status = registry.setValue(store.root, at, kValueName, StringData(item.value))) != kRegOk)
+    if (record.isValue && (status = registry.setValue(store.root, at, kValueName, StringData(item.value))) != reg::kOk)
         return status;
-    if ((status = registry.setValue(store.root, at, kFoundName, DwordData(record.found ? 1 : 0))) != kRegOk)
+    if ((status = registry.setValue(store.root, at, kFoundName, DwordData(record.found ? 1 : 0))) != reg::kOk)
         return status;
     records.push_back(record);
-    return kRegOk;
+    return reg::kOk;
 }
 
 constexpr char kMadeName[] = "Made";
@@ -229,34 +192,34 @@ constexpr char kMadeName[] = "Made";
 // The keys above the records that are missing now (the company's and the
 // product's), so that forgetting the records takes only those along.
 long MakeStore(Registry& registry, const RegistryPlace& store) {
-    if (registry.keyExists(store.root, store.path)) return kRegOk;
-    uint32_t made = 0;
-    for (size_t cut = store.path.rfind('\\'); cut != std::string::npos && store.path.find('\\') < cut;
-         cut = store.path.rfind('\\', cut - 1)) {
-        if (registry.keyExists(store.root, store.path.substr(0, cut))) break;
-        ++made;
-    }
+    if (registry.keyExists(store.root, store.path)) return reg::kOk;
+    // The levels above the store that its creation makes; the root's first
+    // level (SOFTWARE) is never counted.
+    auto levels = [](const std::string& path) { return path.empty() ? 0 : 1 + std::count(path.begin(), path.end(), '\\'); };
+    const std::string top = reg::TopmostMissing(registry, store.root, store.path);
+    const long above = top.empty() ? 0 : levels(store.path) - std::max<long>(levels(top), 2);
+    const uint32_t made = above > 0 ? uint32_t(above) : 0;
     const long status = registry.createKey(store.root, store.path);
-    return status != kRegOk ? status : registry.setValue(store.root, store.path, kMadeName, DwordData(made));
+    return status != reg::kOk ? status : registry.setValue(store.root, store.path, kMadeName, DwordData(made));
 }
 
 long TakeRecords(Registry& registry, const Script& script, const SharedKeys& shared, std::vector<Record>& records) {
     const long made = MakeStore(registry, shared.records);
-    if (made != kRegOk) return made;
+    if (made != reg::kOk) return made;
     for (const Item& item : CollectItems(script, shared)) {
         const std::string* value = item.kind == ItemKind::Value ? &item.value : nullptr;
         if (FindRecord(records, item.root, item.path, value)) continue;
         const long status = TakeRecord(registry, shared.records, item, records);
-        if (status != kRegOk) return status;
+        if (status != reg::kOk) return status;
     }
-    return kRegOk;
+    return reg::kOk;
 }
 
 RegData ValueData(const ScriptValue& value) {
     switch (value.type) {
         case ScriptValueType::Dword: return DwordData(value.number);
-        case ScriptValueType::Binary: return RegData{kRegTypeBinary, std::vector<uint8_t>(value.data.begin(), value.data.end())};
-        case ScriptValueType::None: return RegData{kRegTypeNone, {}};
+        case ScriptValueType::Binary: return RegData{reg::kBinary, std::vector<uint8_t>(value.data.begin(), value.data.end())};
+        case ScriptValueType::None: return RegData{reg::kNone, {}};
         case ScriptValueType::String: break;
     }
     return StringData(value.data);
@@ -265,20 +228,19 @@ RegData ValueData(const ScriptValue& value) {
 long RegisterKey(Registry& registry, ScriptRootKey root, const std::string& parent, const ScriptKey& entry) {
     const std::string path = Join(parent, entry.name);
     long status;
-    if (entry.forceRemove && (status = registry.deleteTree(root, path)) != kRegOk) return status;
-    if ((status = registry.createKey(root, path)) != kRegOk) return status;
-    if (entry.hasDefault && (status = registry.setValue(root, path, "", StringData(entry.defaultValue))) != kRegOk)
+    if (entry.forceRemove && (status = DeleteWhole(registry, root, path)) != reg::kOk) return status;
+    if ((status = registry.createKey(root, path)) != reg::kOk) return status;
+    if (entry.hasDefault && (status = registry.setValue(root, path, "", StringData(entry.defaultValue))) != reg::kOk)
         return status;
     for (const ScriptValue& value : entry.values) {
-        if ((status = registry.setValue(root, path, value.name, ValueData(value))) != kRegOk) return status;
+        if ((status = registry.setValue(root, path, value.name, ValueData(value))) != reg::kOk) return status;
     }
     for (const ScriptKey& sub : entry.subkeys) {
-        if ((status = RegisterKey(registry, root, path, sub)) != kRegOk) return status;
+        if ((status = RegisterKey(registry, root, path, sub)) != reg::kOk) return status;
     }
-    return kRegOk;
+    return reg::kOk;
 }
 
-bool Missing(long status) { return status == kRegFileNotFound || status == kRegPathNotFound; }
 
 class Removal {
 public:
@@ -291,26 +253,26 @@ public:
             const Record* tree = FindRecord(records_, root, path, nullptr);
             if (tree && tree->found) return PutBackTree(root, path, *tree);
         }
-        if (!registry_.keyExists(root, path)) return kRegOk;
+        if (!registry_.keyExists(root, path)) return reg::kOk;
 
         long status;
-        if (entry.hasDefault && (status = Value(root, path, "", false)) != kRegOk) return status;
+        if (entry.hasDefault && (status = Value(root, path, "", false)) != reg::kOk) return status;
         for (const ScriptValue& value : entry.values) {
-            if ((status = Value(root, path, value.name, true)) != kRegOk) return status;
+            if ((status = Value(root, path, value.name, true)) != reg::kOk) return status;
         }
         for (const ScriptKey& sub : entry.subkeys) {
-            if ((status = Key(root, path, sub)) != kRegOk) return status;
+            if ((status = Key(root, path, sub)) != reg::kOk) return status;
         }
         // A key that gained subkeys or named values the script does not know
         // stays: they belong to someone else (a shared file association key).
-        if (entry.noRemove || !registry_.subkeys(root, path).empty()) return kRegOk;
+        if (entry.noRemove || !registry_.subkeys(root, path).empty()) return reg::kOk;
         for (const std::string& name : registry_.valueNames(root, path)) {
-            if (!name.empty()) return kRegOk;
+            if (!name.empty()) return reg::kOk;
         }
         const Record* key = FindRecord(records_, root, path, nullptr);
-        if (key && key->found) return kRegOk;
+        if (key && key->found) return reg::kOk;
         status = registry_.deleteKey(root, path);
-        return Missing(status) ? kRegOk : status;
+        return Missing(status) ? reg::kOk : status;
     }
 
 private:
@@ -319,21 +281,18 @@ private:
     // its key.
     long Value(ScriptRootKey root, const std::string& path, const std::string& name, bool named) {
         const Record* record = FindRecord(records_, root, path, &name);
-        if (record && record->found) {
-            const std::optional<RegData> saved =
-                registry_.queryValue(shared_.records.root, Join(shared_.records.path, record->name), kSavedName);
-            if (saved) return registry_.setValue(root, path, name, *saved);
-        }
-        if (!record && !named) return kRegOk;
-        const long status = registry_.deleteValue(root, path, name);
-        return Missing(status) ? kRegOk : status;
+        if (!record && !named) return reg::kOk;
+        std::optional<RegData> saved;
+        if (record && record->found)
+            saved = registry_.queryValue(shared_.records.root, Join(shared_.records.path, record->name), kSavedName);
+        return reg::PutBack(registry_, root, path, name, saved);
     }
 
     long PutBackTree(ScriptRootKey root, const std::string& path, const Record& record) {
         const std::string saved = Join(Join(shared_.records.path, record.name), kSavedName);
-        if (!registry_.keyExists(shared_.records.root, saved)) return kRegFileNotFound;
-        const long status = registry_.deleteTree(root, path);
-        if (status != kRegOk) return status;
+        if (!registry_.keyExists(shared_.records.root, saved)) return reg::kFileNotFound;
+        const long status = DeleteWhole(registry_, root, path);
+        if (status != reg::kOk) return status;
         return CopyTree(registry_, shared_.records.root, saved, root, path);
     }
 
@@ -344,78 +303,6 @@ private:
 
 }  // namespace
 
-RegData StringData(const std::string& utf8) {
-    RegData data{kRegTypeSz, {}};
-    auto put = [&data](uint32_t unit) {
-        data.bytes.push_back(uint8_t(unit & 0xFF));
-        data.bytes.push_back(uint8_t(unit >> 8));
-    };
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        uint32_t code = c;
-        size_t length = 1;
-        if (c >= 0xF0 && i + 3 < utf8.size()) {
-            code = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) | (utf8[i + 3] & 0x3Fu);
-            length = 4;
-        } else if (c >= 0xE0 && i + 2 < utf8.size()) {
-            code = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
-            length = 3;
-        } else if (c >= 0xC0 && i + 1 < utf8.size()) {
-            code = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
-            length = 2;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            put(0xD800 + (code >> 10));
-            put(0xDC00 + (code & 0x3FF));
-        } else {
-            put(code);
-        }
-        i += length;
-    }
-    put(0);
-    return data;
-}
-
-RegData DwordData(uint32_t word) {
-    return RegData{kRegTypeDword,
-                   {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)}};
-}
-
-std::optional<std::string> StringOf(const RegData& data) {
-    if (data.type != kRegTypeSz) return std::nullopt;
-    std::string text;
-    for (size_t i = 0; i + 1 < data.bytes.size(); i += 2) {
-        uint32_t code = data.bytes[i] | (uint32_t(data.bytes[i + 1]) << 8);
-        if (code == 0) break;
-        if (code >= 0xD800 && code < 0xDC00) {
-            if (i + 3 >= data.bytes.size()) return std::nullopt;
-            const uint32_t low = data.bytes[i + 2] | (uint32_t(data.bytes[i + 3]) << 8);
-            if (low < 0xDC00 || low >= 0xE000) return std::nullopt;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        } else if (code >= 0xDC00 && code < 0xE000) {
-            return std::nullopt;
-        }
-        if (code < 0x80) {
-            text += char(code);
-        } else if (code < 0x800) {
-            text += char(0xC0 | (code >> 6));
-            text += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += char(0xE0 | (code >> 12));
-            text += char(0x80 | ((code >> 6) & 0x3F));
-            text += char(0x80 | (code & 0x3F));
-        } else {
-            text += char(0xF0 | (code >> 18));
-            text += char(0x80 | ((code >> 12) & 0x3F));
-            text += char(0x80 | ((code >> 6) & 0x3F));
-            text += char(0x80 | (code & 0x3F));
-        }
-    }
-    return text;
-}
-
 SharedKeys DllSharedKeys(const RegistryPlace& records) {
     return SharedKeys{{
                           {ScriptRootKey::ClassesRoot, ".nef"},
@@ -424,58 +311,6 @@ SharedKeys DllSharedKeys(const RegistryPlace& records) {
                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers\\.nef"},
                       },
                       records};
-}
-
-RegistryPlace MachineClasses::Place(ScriptRootKey root, const std::string& path) {
-    if (root != ScriptRootKey::ClassesRoot) return {root, path};
-    return {ScriptRootKey::LocalMachine, Join("Software\\Classes", path)};
-}
-
-bool MachineClasses::keyExists(ScriptRootKey root, const std::string& path) {
-    const RegistryPlace at = Place(root, path);
-    return under_->keyExists(at.root, at.path);
-}
-
-long MachineClasses::createKey(ScriptRootKey root, const std::string& path) {
-    const RegistryPlace at = Place(root, path);
-    return under_->createKey(at.root, at.path);
-}
-
-long MachineClasses::deleteTree(ScriptRootKey root, const std::string& path) {
-    const RegistryPlace at = Place(root, path);
-    return under_->deleteTree(at.root, at.path);
-}
-
-long MachineClasses::deleteKey(ScriptRootKey root, const std::string& path) {
-    const RegistryPlace at = Place(root, path);
-    return under_->deleteKey(at.root, at.path);
-}
-
-std::optional<RegData> MachineClasses::queryValue(ScriptRootKey root, const std::string& path,
-                                                  const std::string& name) {
-    const RegistryPlace at = Place(root, path);
-    return under_->queryValue(at.root, at.path, name);
-}
-
-long MachineClasses::setValue(ScriptRootKey root, const std::string& path, const std::string& name,
-                              const RegData& data) {
-    const RegistryPlace at = Place(root, path);
-    return under_->setValue(at.root, at.path, name, data);
-}
-
-long MachineClasses::deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) {
-    const RegistryPlace at = Place(root, path);
-    return under_->deleteValue(at.root, at.path, name);
-}
-
-std::vector<std::string> MachineClasses::subkeys(ScriptRootKey root, const std::string& path) {
-    const RegistryPlace at = Place(root, path);
-    return under_->subkeys(at.root, at.path);
-}
-
-std::vector<std::string> MachineClasses::valueNames(ScriptRootKey root, const std::string& path) {
-    const RegistryPlace at = Place(root, path);
-    return under_->valueNames(at.root, at.path);
 }
 
 Script OwnViewPart(const Script& script) {
@@ -496,30 +331,30 @@ long RunScript(Registry& registry, const Script& script, const SharedKeys& share
     if (action == ScriptAction::Register) {
         // Nothing is written over that has not been kept first.
         long status = TakeRecords(registry, script, shared, records);
-        if (status != kRegOk) return status;
+        if (status != reg::kOk) return status;
         for (const ScriptRoot& root : script.roots) {
             for (const ScriptKey& key : root.keys) {
-                if ((status = RegisterKey(registry, root.key, "", key)) != kRegOk) return status;
+                if ((status = RegisterKey(registry, root.key, "", key)) != reg::kOk) return status;
             }
         }
-        return kRegOk;
+        return reg::kOk;
     }
     Removal removal(registry, shared, std::move(records));
     for (const ScriptRoot& root : script.roots) {
         for (const ScriptKey& key : root.keys) {
             const long status = removal.Key(root.key, "", key);
-            if (status != kRegOk) return status;
+            if (status != reg::kOk) return status;
         }
     }
-    return kRegOk;
+    return reg::kOk;
 }
 
 long ForgetRecords(Registry& registry, const RegistryPlace& records) {
     uint32_t made = 0;
     if (const auto data = registry.queryValue(records.root, records.path, kMadeName); data && data->bytes.size() == 4)
         made = data->bytes[0];
-    long status = registry.deleteTree(records.root, records.path);
-    if (status != kRegOk) return status;
+    long status = DeleteWhole(registry, records.root, records.path);
+    if (status != reg::kOk) return status;
     // The keys above that registration made go too, while nothing else
     // has come into them (an installer's key of the company stays).
     std::string path = records.path;
@@ -529,9 +364,9 @@ long ForgetRecords(Registry& registry, const RegistryPlace& records) {
         path.resize(cut);
         if (!registry.keyExists(records.root, path)) continue;
         if (!registry.subkeys(records.root, path).empty() || !registry.valueNames(records.root, path).empty()) break;
-        if ((status = registry.deleteKey(records.root, path)) != kRegOk && !Missing(status)) return status;
+        if ((status = registry.deleteKey(records.root, path)) != reg::kOk && !Missing(status)) return status;
     }
-    return kRegOk;
+    return reg::kOk;
 }
 
 std::optional<std::string> RecordedString(Registry& registry, const RegistryPlace& records, const std::string& name) {
@@ -540,7 +375,7 @@ std::optional<std::string> RecordedString(Registry& registry, const RegistryPlac
 
 long RecordString(Registry& registry, const RegistryPlace& records, const std::string& name, const std::string& text) {
     const long status = MakeStore(registry, records);
-    return status != kRegOk ? status : registry.setValue(records.root, records.path, name, StringData(text));
+    return status != reg::kOk ? status : registry.setValue(records.root, records.path, name, StringData(text));
 }
 
 }  // namespace shellext

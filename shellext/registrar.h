@@ -21,82 +21,20 @@
 #include <string>
 #include <vector>
 
+#include "registry/registry.h"
 #include "shellext/regscript.h"
 
 namespace shellext {
 
-// Win32 error codes the registrar looks at.
-enum : long {
-    kRegOk = 0,
-    kRegFileNotFound = 2,
-    kRegPathNotFound = 3,
-};
-
-// Registry value types, with the registry's own numbers.
-enum : uint32_t { kRegTypeNone = 0, kRegTypeSz = 1, kRegTypeBinary = 3, kRegTypeDword = 4 };
-
-// A value as the registry stores it: strings in UTF-16LE with their zero.
-struct RegData {
-    uint32_t type = 0;
-    std::vector<uint8_t> bytes;
-    bool operator==(const RegData& other) const { return type == other.type && bytes == other.bytes; }
-};
-
-RegData StringData(const std::string& utf8);
-RegData DwordData(uint32_t word);
-// The text of a REG_SZ value up to its first zero; none for other types or
-// text that is not UTF-16.
-std::optional<std::string> StringOf(const RegData& data);
-
-// What the registrar needs of the registry. Paths are relative to their
-// root, with backslashes; names and paths are UTF-8; "" names a key's
-// default value. Results are Win32 error codes.
-class Registry {
-public:
-    virtual ~Registry() = default;
-    virtual bool keyExists(ScriptRootKey root, const std::string& path) = 0;
-    virtual long createKey(ScriptRootKey root, const std::string& path) = 0;  // every missing level
-    virtual long deleteTree(ScriptRootKey root, const std::string& path) = 0;  // a missing key is success
-    virtual long deleteKey(ScriptRootKey root, const std::string& path) = 0;  // fails when it has subkeys
-    virtual std::optional<RegData> queryValue(ScriptRootKey root, const std::string& path, const std::string& name) = 0;
-    virtual long setValue(ScriptRootKey root, const std::string& path, const std::string& name, const RegData& data) = 0;
-    virtual long deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) = 0;
-    virtual std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) = 0;
-    virtual std::vector<std::string> valueNames(ScriptRootKey root, const std::string& path) = 0;
-};
-
-struct RegistryPlace {
-    ScriptRootKey root = ScriptRootKey::ClassesRoot;
-    std::string path;
-};
-
-// The registry as a per-machine registration writes, records and restores
-// it: every key named under HKEY_CLASSES_ROOT is taken as the same key of
-// HKEY_LOCAL_MACHINE\Software\Classes. HKEY_CLASSES_ROOT is a merged view;
-// a write there to a key the installing user has under
-// HKEY_CURRENT_USER\Software\Classes lands in the user's copy, so other
-// users would get no handlers and the user's key would keep hiding them.
-// The other roots pass through.
-class MachineClasses : public Registry {
-public:
-    explicit MachineClasses(std::shared_ptr<Registry> under) : under_(std::move(under)) {}
-
-    // Where root and path are written: HKLM\Software\Classes\path for HKCR.
-    static RegistryPlace Place(ScriptRootKey root, const std::string& path);
-
-    bool keyExists(ScriptRootKey root, const std::string& path) override;
-    long createKey(ScriptRootKey root, const std::string& path) override;
-    long deleteTree(ScriptRootKey root, const std::string& path) override;
-    long deleteKey(ScriptRootKey root, const std::string& path) override;
-    std::optional<RegData> queryValue(ScriptRootKey root, const std::string& path, const std::string& name) override;
-    long setValue(ScriptRootKey root, const std::string& path, const std::string& name, const RegData& data) override;
-    long deleteValue(ScriptRootKey root, const std::string& path, const std::string& name) override;
-    std::vector<std::string> subkeys(ScriptRootKey root, const std::string& path) override;
-    std::vector<std::string> valueNames(ScriptRootKey root, const std::string& path) override;
-
-private:
-    std::shared_ptr<Registry> under_;
-};
+// The registry room's value and place, by the names the registrar's
+// callers know them.
+using reg::Registry;
+using RegData = reg::Value;
+using RegistryPlace = reg::Key;
+using reg::MachineClasses;
+using reg::StringOf;
+inline RegData StringData(const std::string& utf8) { return reg::StringValue(utf8); }
+inline RegData DwordData(uint32_t word) { return reg::DwordValue(word); }
 
 // Which keys other programs share, and where the records are kept.
 struct SharedKeys {

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win32/registryrootenum.h"
+#include "registry/root.h"
 
 namespace shellext {
 
@@ -56,7 +56,7 @@ struct ScriptKey {
 };
 
 // The four roots a script may name, each by a short and a long name.
-using ScriptRootKey = win32::RegistryRoot;
+using ScriptRootKey = reg::Root;
 
 struct ScriptRoot {
     std::string name;  // HKCR, HKEY_CURRENT_USER, ... as written

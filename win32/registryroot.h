@@ -1,12 +1,14 @@
-// The registry's root keys (registryrootenum.h) and, for the Win32 edges,
-// the HKEY of each.
+// The HKEY of each of the registry's root keys (registry/root.h), for the
+// Win32 edges.
 #pragma once
-#include "win32/registryrootenum.h"
+#include "registry/root.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 namespace win32 {
+
+using RegistryRoot = reg::Root;
 
 inline HKEY RootKey(RegistryRoot root) {
     switch (root) {

@@ -8,6 +8,7 @@
 #include "cpl/settings.h"
 #include "shellext/settings.h"
 #include "win32/handles.h"
+#include "win32/registry.h"
 #include "win32/systemmessage.h"
 #include "win32/widetext.h"
 
@@ -44,33 +45,6 @@ public:
 
 private:
     HWND window_;
-};
-
-// The settings key under HKEY_CURRENT_USER through the registry API.
-class UserRegistry : public registry {
-public:
-    uint32_t openForReading(const std::string& keyPath) override {
-        return uint32_t(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, key_.put()));
-    }
-    uint32_t createForWriting(const std::string& keyPath) override {
-        char emptyClass[] = "";
-        return uint32_t(RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, emptyClass, REG_OPTION_NON_VOLATILE,
-                                        KEY_ALL_ACCESS, nullptr, key_.put(), nullptr));
-    }
-    uint32_t query(const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) override {
-        DWORD valueType = 0, bytes = *size;
-        const LONG result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &valueType, data, &bytes);
-        *type = valueType;
-        *size = bytes;
-        return uint32_t(result);
-    }
-    uint32_t set(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size) override {
-        return uint32_t(RegSetValueExA(key_.get(), name.c_str(), 0, type, data, size));
-    }
-    void close() override { key_.reset(); }
-
-private:
-    win32::RegKey key_;
 };
 
 // What one open dialog holds. RunSettingsDialog owns it and hands the
@@ -115,7 +89,7 @@ INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                 if (!slot) break;
                 *slot = std::make_unique<OpenSettings>(window);
                 AddDialogSettings((*slot)->list);
-                UserRegistry store;
+                win32::SystemRegistry store;
                 (*slot)->list.loadAll(store);
                 break;
             }
@@ -123,7 +97,7 @@ INT_PTR CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                 if (LOWORD(wParam) == IDOK) {
                     SettingsSlot* slot = SlotOf(window);
                     if (slot && *slot) {
-                        UserRegistry store;
+                        win32::SystemRegistry store;
                         const SaveResult saved = (*slot)->list.saveAll(store);
                         // A dialog that closed here would look as if it had saved.
                         if (!saved.ok()) {

@@ -25,32 +25,7 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 using ::win32::WideToUtf8;
-using ::win32::RegKey;
 using ::win32::Utf8ToWide;
-
-long open(Root root, const std::string& path, REGSAM access, RegKey& key) {
-    return RegOpenKeyExW(::win32::RootKey(root), Utf8ToWide(path).c_str(), 0, access, key.put());
-}
-
-bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
-
-// String values are UTF-16 in the registry and UTF-8 inside, terminators
-// and the zeros between the strings of a multi-string included.
-std::vector<uint8_t> insideBytes(DWORD type, std::vector<uint8_t> data) {
-    if (!isText(type) || data.size() % 2) return data;
-    std::wstring wide(data.size() / 2, L'\0');
-    memcpy(&wide[0], data.data(), data.size());
-    std::string text = WideToUtf8(wide);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> registryBytes(DWORD type, const std::vector<uint8_t>& data) {
-    if (!isText(type)) return data;
-    std::wstring wide = Utf8ToWide(std::string(data.begin(), data.end()));
-    std::vector<uint8_t> bytes(wide.size() * 2);
-    if (!bytes.empty()) memcpy(bytes.data(), wide.data(), bytes.size());
-    return bytes;
-}
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -129,95 +104,6 @@ bool sameText(const std::wstring& a, const std::wstring& b) {
 
 Win32Platform::Win32Platform(HMODULE module, HWND owner)
     : module_(module), owner_(owner), context_(module, IDR_MANIFEST) {}
-
-long Win32Platform::openKey(Root root, const std::string& path) {
-    RegKey key;
-    return open(root, path, KEY_ALL_ACCESS, key);
-}
-
-bool Win32Platform::createKey(Root root, const std::string& path) {
-    RegKey key;
-    return RegCreateKeyExW(::win32::RootKey(root), Utf8ToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                           nullptr, key.put(), nullptr) == ERROR_SUCCESS;
-}
-
-std::optional<RegValue> Win32Platform::queryValue(Root root, const std::string& path, const std::string& name) {
-    RegKey key;
-    if (open(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
-    RegValue value;
-    std::wstring wideName = Utf8ToWide(name);
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    // The value may grow between the two calls: ask again until it fits.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        value.data.resize(size);
-        LONG rc = RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, value.data.data(), &size);
-        if (rc == ERROR_SUCCESS) {
-            value.data.resize(size);
-            value.data = insideBytes(type, std::move(value.data));
-            value.type = type;
-            return value;
-        }
-        if (rc != ERROR_MORE_DATA) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-bool Win32Platform::setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) {
-    RegKey key;
-    if (open(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
-    std::vector<uint8_t> bytes = registryBytes(value.type, value.data);
-    return RegSetValueExW(key.get(), Utf8ToWide(name).c_str(), 0, value.type, bytes.data(), DWORD(bytes.size())) ==
-           ERROR_SUCCESS;
-}
-
-bool Win32Platform::deleteValue(Root root, const std::string& path, const std::string& name) {
-    RegKey key;
-    if (open(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
-    return RegDeleteValueW(key.get(), Utf8ToWide(name).c_str()) == ERROR_SUCCESS;
-}
-
-long Win32Platform::firstSubkey(Root root, const std::string& path, std::string& name) {
-    RegKey key;
-    long rc = open(root, path, KEY_ENUMERATE_SUB_KEYS, key);
-    if (rc != ERROR_SUCCESS) return rc;
-    wchar_t buffer[Limits::keyNameChars];
-    DWORD length = Limits::keyNameChars;
-    rc = RegEnumKeyExW(key.get(), 0, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_SUCCESS) name = WideToUtf8(std::wstring(buffer, length));
-    return rc;
-}
-
-std::vector<std::string> Win32Platform::subkeys(Root root, const std::string& path) {
-    std::vector<std::string> names;
-    RegKey key;
-    if (open(root, path, KEY_ENUMERATE_SUB_KEYS, key) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t buffer[Limits::keyNameChars];
-        DWORD length = Limits::keyNameChars;
-        if (RegEnumKeyExW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.push_back(WideToUtf8(std::wstring(buffer, length)));
-    }
-    return names;
-}
-
-std::vector<std::string> Win32Platform::valueNames(Root root, const std::string& path) {
-    std::vector<std::string> names;
-    RegKey key;
-    if (open(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t buffer[Limits::valueNameChars];
-        DWORD length = Limits::valueNameChars;
-        if (RegEnumValueW(key.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.push_back(WideToUtf8(std::wstring(buffer, length)));
-    }
-    return names;
-}
-
-long Win32Platform::deleteKey(Root root, const std::string& path) {
-    return RegDeleteKeyW(::win32::RootKey(root), Utf8ToWide(path).c_str());
-}
 
 bool Win32Platform::exists(const std::string& path) {
     return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;

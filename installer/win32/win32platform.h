@@ -6,6 +6,7 @@
 
 #include "installer/platform.h"
 #include "win32/activation.h"
+#include "win32/registry.h"
 
 namespace installer::win32edge {
 
@@ -15,15 +16,7 @@ public:
     // window the export was called with.
     Win32Platform(HMODULE module, HWND owner);
 
-    long openKey(Root root, const std::string& path) override;
-    bool createKey(Root root, const std::string& path) override;
-    std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name) override;
-    bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) override;
-    bool deleteValue(Root root, const std::string& path, const std::string& name) override;
-    long firstSubkey(Root root, const std::string& path, std::string& name) override;
-    std::vector<std::string> subkeys(Root root, const std::string& path) override;
-    std::vector<std::string> valueNames(Root root, const std::string& path) override;
-    long deleteKey(Root root, const std::string& path) override;
+    reg::Registry& registry() override { return registry_; }
 
     bool exists(const std::string& path) override;
     bool isFolder(const std::string& path) override;
@@ -68,6 +61,7 @@ private:
     HMODULE module_;
     HWND owner_;
     ::win32::ActivationContext context_;
+    ::win32::SystemRegistry registry_;
 };
 
 }  // namespace installer::win32edge

@@ -1,4 +1,5 @@
-// A registry key and a dialog in memory, for the applet's settings.
+// The settings key in the memory registry and a dialog in memory, for the
+// applet's settings.
 #pragma once
 #include <map>
 #include <set>
@@ -6,72 +7,53 @@
 #include <vector>
 
 #include "cpl/settings.h"
+#include "shellext/settings.h"
+#include "../support/memory_registry.h"
 
 namespace cpltest {
 
-constexpr uint32_t kRegSz = 1;
-constexpr uint32_t kRegBinary = 3;
+using Value = reg::Value;
+
 constexpr uint32_t kRegDwordBigEndian = 5;
-constexpr uint32_t kRegQword = 11;
-constexpr uint32_t kErrorFileNotFound = 2;
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorMoreData = 234;
 
-struct Value {
-    uint32_t type = 0;
-    std::vector<uint8_t> bytes;
-    bool operator==(const Value& other) const { return type == other.type && bytes == other.bytes; }
-};
+inline Value Dword(uint32_t v) { return reg::DwordValue(v); }
+inline Value Text(const std::string& text) { return reg::StringValue(text); }
 
-inline Value Dword(uint32_t v) { return {cpl::kRegDword, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}}; }
-inline Value Text(const std::string& text) {
-    Value v{kRegSz, std::vector<uint8_t>(text.begin(), text.end())};
-    v.bytes.push_back(0);
-    return v;
-}
-
-// Stores only the bytes a value has, as the registry does: whatever else the
-// caller's buffer held stays as it was.
-class FakeRegistry : public cpl::registry {
+// The memory registry, watched: which key was opened, which values were
+// written in order, and writes that fail by value name or key creation.
+class FakeRegistry : public testsupport::MemoryRegistry {
 public:
-    bool keyExists = false;
-    uint32_t createError = 0;
+    long createError = 0;
     std::set<std::string> failingValues;
-    std::map<std::string, Value> values;
-    std::vector<std::string> written;  // names in the order of the writes
+    std::vector<std::string> written;
     std::string openedPath;
-    bool open = false;
 
-    uint32_t openForReading(const std::string& keyPath) override {
-        openedPath = keyPath;
-        if (!keyExists) return kErrorFileNotFound;
-        open = true;
-        return 0;
+    FakeRegistry() {
+        failChange = [this](Change change, Root, const std::string&) {
+            return change == Change::CreateKey ? createError : reg::kOk;
+        };
     }
-    uint32_t createForWriting(const std::string& keyPath) override {
-        openedPath = keyPath;
-        if (createError) return createError;
-        keyExists = open = true;
-        return 0;
+
+    long openKey(Root root, const std::string& path, reg::Access access) override {
+        openedPath = path;
+        return MemoryRegistry::openKey(root, path, access);
     }
-    uint32_t query(const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) override {
-        auto it = values.find(name);
-        if (!open || it == values.end()) return kErrorFileNotFound;
-        const bool fits = it->second.bytes.size() <= *size;
-        *size = uint32_t(it->second.bytes.size());
-        *type = it->second.type;
-        if (!fits) return kErrorMoreData;
-        std::copy(it->second.bytes.begin(), it->second.bytes.end(), data);
-        return 0;
+    long createKey(Root root, const std::string& path) override {
+        openedPath = path;
+        return MemoryRegistry::createKey(root, path);
     }
-    uint32_t set(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size) override {
-        if (!open) return kErrorFileNotFound;
-        if (failingValues.count(name)) return kErrorAccessDenied;
-        values[name] = {type, std::vector<uint8_t>(data, data + size)};
-        written.push_back(name);
-        return 0;
+    long setValue(Root root, const std::string& path, const std::string& name, const Value& value) override {
+        if (failingValues.count(name)) return reg::kAccessDenied;
+        const long status = MemoryRegistry::setValue(root, path, name, value);
+        if (status == reg::kOk) written.push_back(name);
+        return status;
     }
-    void close() override { open = false; }
+
+    bool hasSettingsKey() const { return hasKey(Root::CurrentUser, shellext::kSettingsKey); }
+    void put(const std::string& name, const Value& value) { Set(Root::CurrentUser, shellext::kSettingsKey, name, value); }
+    Value at(const std::string& name) {
+        return queryValue(Root::CurrentUser, shellext::kSettingsKey, name).value_or(Value{});
+    }
 };
 
 struct FakeControl : cpl::control {

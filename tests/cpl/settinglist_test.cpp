@@ -74,15 +74,14 @@ TEST(SettingList, NoKeyShowsDefaultsAndOkWritesAllTen) {
         if (row.isInt) continue;
         EXPECT_EQ(row.defaultValue, applet.check(row.controlId)) << row.name;
     }
-    EXPECT_FALSE(registry.keyExists);
+    EXPECT_FALSE(registry.hasSettingsKey());
 
     const cpl::SaveResult saved = applet.list.saveAll(registry);
     EXPECT_TRUE(saved.ok());
-    EXPECT_FALSE(registry.open);
     std::vector<std::string> order;
     for (const Row& row : kRows) {
         order.push_back(row.name);
-        EXPECT_EQ(Dword(uint32_t(row.defaultValue)), registry.values[row.name]) << row.name;
+        EXPECT_EQ(Dword(uint32_t(row.defaultValue)), registry.at(row.name)) << row.name;
     }
     EXPECT_EQ(order, registry.written);
 }
@@ -90,19 +89,19 @@ TEST(SettingList, NoKeyShowsDefaultsAndOkWritesAllTen) {
 TEST(SettingList, ValuesOfOtherTypesAndSizes) {
     Applet applet;
     FakeRegistry registry;
-    registry.keyExists = true;
-    registry.values = {
-        {"model", {cpl::kRegDword, {0x00}}},              // one byte: off
+    const std::map<std::string, Value> values = {
+        {"model", {reg::kDword, {0x00}}},              // one byte: off
         {"date", Text("0")},                               // text: the default, on
         {"exposure", Dword(0xFFFFFFFFu)},                  // on, and its bytes precede...
-        {"size", {cpl::kRegDword, {0x00}}},                // ...a short value: off
+        {"size", {reg::kDword, {0x00}}},                // ...a short value: off
         {"flash", Dword(5)},                               // on
-        {"focallength", {cpltest::kRegQword, std::vector<uint8_t>(8, 0)}},  // the default, on
-        {"comment", {cpl::kRegDword, {0x00, 0x01}}},      // on
-        {"copyright", {cpl::kRegDword, std::vector<uint8_t>(300, 0)}},    // too long to read: on
+        {"focallength", {reg::kQword, std::vector<uint8_t>(8, 0)}},  // the default, on
+        {"comment", {reg::kDword, {0x00, 0x01}}},      // on
+        {"copyright", {reg::kDword, std::vector<uint8_t>(300, 0)}},    // too long to read: on
         {"maxtiff", Text("2048")},                         // replaced by 1024
-        {"cache", {cpltest::kRegBinary, {0, 0, 0, 0}}},   // the default, on
+        {"cache", {reg::kBinary, {0, 0, 0, 0}}},          // the default, on
     };
+    for (const auto& [name, value] : values) registry.put(name, value);
     applet.list.loadAll(registry);
     const std::map<int, int> shown = {{IDC_MODEL, 0}, {IDC_DATE, 1},        {IDC_EXPOSURE, 1}, {IDC_IMAGESIZE, 0},
                                       {IDC_FLASH, 1}, {IDC_FOCALLENGTH, 1}, {IDC_COMMENT, 1},  {IDC_COPYRIGHT, 1},
@@ -113,27 +112,26 @@ TEST(SettingList, ValuesOfOtherTypesAndSizes) {
     const std::map<std::string, uint32_t> stored = {
         {"model", 0},       {"date", 1},    {"exposure", 1},  {"size", 0},    {"flash", 1},
         {"focallength", 1}, {"comment", 1}, {"copyright", 1}, {"maxtiff", 1024}, {"cache", 1}};
-    for (const auto& [name, word] : stored) EXPECT_EQ(Dword(word), registry.values[name]) << name;
+    for (const auto& [name, word] : stored) EXPECT_EQ(Dword(word), registry.at(name)) << name;
 }
 
 TEST(SettingList, OkTakesTheBoxesAndKeepsMaxtiff) {
     for (int32_t maxtiff : {2048, -5, 0}) {
         Applet applet;
         FakeRegistry registry;
-        registry.keyExists = true;
-        registry.values["maxtiff"] = Dword(uint32_t(maxtiff));
-        registry.values["flash"] = Dword(0);
+        registry.put("maxtiff", Dword(uint32_t(maxtiff)));
+        registry.put("flash", Dword(0));
         applet.list.loadAll(registry);
         applet.window.controls[IDC_FLASH].check = cpl::kChecked;
         applet.window.controls[IDC_MODEL].check = cpl::kUnchecked;
         applet.window.controls[IDC_CACHE].check = 2;  // indeterminate: off
 
         ASSERT_TRUE(applet.list.saveAll(registry).ok());
-        EXPECT_EQ(Dword(uint32_t(maxtiff)), registry.values["maxtiff"]);
-        EXPECT_EQ(Dword(1), registry.values["flash"]);
-        EXPECT_EQ(Dword(0), registry.values["model"]);
-        EXPECT_EQ(Dword(0), registry.values["cache"]);
-        EXPECT_EQ(Dword(1), registry.values["date"]);
+        EXPECT_EQ(Dword(uint32_t(maxtiff)), registry.at("maxtiff"));
+        EXPECT_EQ(Dword(1), registry.at("flash"));
+        EXPECT_EQ(Dword(0), registry.at("model"));
+        EXPECT_EQ(Dword(0), registry.at("cache"));
+        EXPECT_EQ(Dword(1), registry.at("date"));
     }
 }
 
@@ -142,11 +140,11 @@ TEST(SettingList, SaveFailures) {
         // The key cannot be created: nothing is written, and the caller hears of it.
         Applet applet;
         FakeRegistry registry;
-        registry.createError = cpltest::kErrorAccessDenied;
+        registry.createError = reg::kAccessDenied;
         applet.list.loadAll(registry);
         const cpl::SaveResult saved = applet.list.saveAll(registry);
         EXPECT_FALSE(saved.ok());
-        EXPECT_EQ(cpltest::kErrorAccessDenied, saved.error);
+        EXPECT_EQ(uint32_t(reg::kAccessDenied), saved.error);
         EXPECT_EQ("", saved.valueName);
         EXPECT_TRUE(registry.written.empty());
     }
@@ -156,11 +154,10 @@ TEST(SettingList, SaveFailures) {
         FakeRegistry registry;
         registry.failingValues = {"exposure", "cache"};
         const cpl::SaveResult saved = applet.list.saveAll(registry);
-        EXPECT_EQ(cpltest::kErrorAccessDenied, saved.error);
+        EXPECT_EQ(uint32_t(reg::kAccessDenied), saved.error);
         EXPECT_EQ("exposure", saved.valueName);
         EXPECT_EQ(8u, registry.written.size());
-        EXPECT_FALSE(registry.open);
-    }
+        }
 }
 
 }  // namespace

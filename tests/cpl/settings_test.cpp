@@ -40,18 +40,18 @@ TEST(BoolSetting, FromRegistry) {
         {{"dword 0", Dword(0)}, 0},
         {{"dword 0x80000000", Dword(0x80000000u)}, 1},
         // Short DWORDs: the missing bytes are zero.
-        {{"one byte 0", {cpl::kRegDword, {0x00}}}, 0},
-        {{"one byte 1", {cpl::kRegDword, {0x01}}}, 1},
-        {{"two bytes 00 01", {cpl::kRegDword, {0x00, 0x01}}}, 1},
-        {{"three bytes 0", {cpl::kRegDword, {0x00, 0x00, 0x00}}}, 0},
-        {{"no bytes", {cpl::kRegDword, {}}}, 0},
+        {{"one byte 0", {reg::kDword, {0x00}}}, 0},
+        {{"one byte 1", {reg::kDword, {0x01}}}, 1},
+        {{"two bytes 00 01", {reg::kDword, {0x00, 0x01}}}, 1},
+        {{"three bytes 0", {reg::kDword, {0x00, 0x00, 0x00}}}, 0},
+        {{"no bytes", {reg::kDword, {}}}, 0},
         // What the extension would not take as a word leaves the value alone.
-        {{"dword of 8 bytes", {cpl::kRegDword, {1, 0, 0, 0, 0, 0, 0, 0}}}, -1},
+        {{"dword of 8 bytes", {reg::kDword, {1, 0, 0, 0, 0, 0, 0, 0}}}, -1},
         {{"text \"0\"", Text("0")}, -1},
         {{"text \"1\"", Text("1")}, -1},
-        {{"binary 1", {cpltest::kRegBinary, {1, 0, 0, 0}}}, -1},
+        {{"binary 1", {reg::kBinary, {1, 0, 0, 0}}}, -1},
         {{"big-endian dword 0", {cpltest::kRegDwordBigEndian, {0, 0, 0, 0}}}, -1},
-        {{"qword 0", {cpltest::kRegQword, {0, 0, 0, 0, 0, 0, 0, 0}}}, -1},
+        {{"qword 0", {reg::kQword, {0, 0, 0, 0, 0, 0, 0, 0}}}, -1},
     };
     for (const BoolReadCase& c : cases) {
         for (bool before : {false, true}) {
@@ -73,12 +73,12 @@ TEST(IntSetting, FromRegistry) {
         {{"dword 0", Dword(0)}, 0},
         {{"dword 0xFFFFFFFF", Dword(0xFFFFFFFFu)}, -1},
         {{"dword 0x80000000", Dword(0x80000000u)}, INT32_MIN},
-        {{"two bytes 00 08", {cpl::kRegDword, {0x00, 0x08}}}, 2048},
-        {{"one byte 7", {cpl::kRegDword, {0x07}}}, 7},
+        {{"two bytes 00 08", {reg::kDword, {0x00, 0x08}}}, 2048},
+        {{"one byte 7", {reg::kDword, {0x07}}}, 7},
         {{"text \"2048\"", Text("2048")}, 1024},
-        {{"binary 2048", {cpltest::kRegBinary, {0x00, 0x08, 0, 0}}}, 1024},
-        {{"qword 2048", {cpltest::kRegQword, {0x00, 0x08, 0, 0, 0, 0, 0, 0}}}, 1024},
-        {{"dword of 8 bytes", {cpl::kRegDword, {0x00, 0x08, 0, 0, 0, 0, 0, 0}}}, 1024},
+        {{"binary 2048", {reg::kBinary, {0x00, 0x08, 0, 0}}}, 1024},
+        {{"qword 2048", {reg::kQword, {0x00, 0x08, 0, 0, 0, 0, 0, 0}}}, 1024},
+        {{"dword of 8 bytes", {reg::kDword, {0x00, 0x08, 0, 0, 0, 0, 0, 0}}}, 1024},
     };
     for (const auto& c : cases) {
         intSetting s("maxtiff", 1001, 1024);
@@ -195,7 +195,7 @@ TEST(Settings, ToRegistryGivesOneDword) {
         uint8_t data[cpl::kReadBufferBytes] = {};
         uint32_t type = 0, size = sizeof data;
         ASSERT_TRUE(c.s.toRegistry(&type, data, &size)) << c.what;
-        EXPECT_EQ(cpl::kRegDword, type) << c.what;
+        EXPECT_EQ(reg::kDword, type) << c.what;
         EXPECT_EQ(c.bytes, std::vector<uint8_t>(data, data + size)) << c.what;
 
         // No room for a word: nothing is stored.

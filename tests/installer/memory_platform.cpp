@@ -24,6 +24,10 @@ std::string stripSlash(std::string path) {
 }  // namespace
 
 MemoryPlatform::MemoryPlatform() {
+    memory.failChange = [this](testsupport::MemoryRegistry::Change, Root root, const std::string& path) {
+        return keyFails(root, path) ? reg::kAccessDenied : reg::kOk;
+    };
+    memory.keepsDeleted = [this](Root root, const std::string& path) { return stickyKeys.count(keyId(root, path)) > 0; };
     addFolder("C:\\");
     addFolder("C:\\windows");
     specialFolders[SpecialFolder::CommonPrograms] = "C:\\menu";
@@ -125,7 +129,7 @@ bool MemoryPlatform::hasFile(const std::string& path) const {
 void MemoryPlatform::setValueText(Root root, const std::string& path, const std::string& name,
                                   const std::string& text) {
     createKey(root, path);
-    RegValue value{kRegSz, std::vector<uint8_t>(text.begin(), text.end())};
+    RegValue value{reg::kSz, std::vector<uint8_t>(text.begin(), text.end())};
     value.data.push_back(0);
     setValue(root, path, name, value);
 }
@@ -178,7 +182,7 @@ bool MemoryPlatform::moveFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool MemoryPlatform::hasKey(Root root, const std::string& path) const { return keys.count({root, lower(path)}) > 0; }
+bool MemoryPlatform::hasKey(Root root, const std::string& path) const { return memory.hasKey(root, path); }
 
 std::vector<std::string> MemoryPlatform::errors() const {
     std::vector<std::string> out;
@@ -191,81 +195,6 @@ std::vector<std::string> MemoryPlatform::paths() const {
     std::vector<std::string> out;
     for (const auto& [key, n] : nodes_) out.push_back(key);
     return out;
-}
-
-long MemoryPlatform::openKey(Root root, const std::string& path) {
-    return hasKey(root, path) ? kErrorSuccess : kErrorFileNotFound;
-}
-
-bool MemoryPlatform::createKey(Root root, const std::string& path) {
-    if (path.empty()) return false;
-    std::string parent = parentOf(path);
-    if (!parent.empty() && !createKey(root, parent)) return false;
-    // Opening with all access needs the rights as much as creating does.
-    if (keyFails(root, path)) return false;
-    auto& key = keys[{root, lower(path)}];
-    if (key.name.empty()) key.name = path;
-    return true;
-}
-
-std::optional<RegValue> MemoryPlatform::queryValue(Root root, const std::string& path, const std::string& name) {
-    auto key = keys.find({root, lower(path)});
-    if (key == keys.end()) return std::nullopt;
-    auto value = key->second.values.find(lower(name));
-    if (value == key->second.values.end()) return std::nullopt;
-    return value->second.second;
-}
-
-bool MemoryPlatform::setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) {
-    auto key = keys.find({root, lower(path)});
-    if (key == keys.end() || keyFails(root, path)) return false;
-    key->second.values[lower(name)] = {name, value};
-    return true;
-}
-
-bool MemoryPlatform::deleteValue(Root root, const std::string& path, const std::string& name) {
-    auto key = keys.find({root, lower(path)});
-    return key != keys.end() && !keyFails(root, path) && key->second.values.erase(lower(name)) > 0;
-}
-
-long MemoryPlatform::firstSubkey(Root root, const std::string& path, std::string& name) {
-    std::string prefix = lower(path) + "\\";
-    for (const auto& [id, key] : keys) {
-        if (id.first != root || id.second.compare(0, prefix.size(), prefix) != 0) continue;
-        if (id.second.find('\\', prefix.size()) != std::string::npos) continue;
-        name = key.name.substr(key.name.find_last_of('\\') + 1);
-        return kErrorSuccess;
-    }
-    return kErrorNoMoreItems;
-}
-
-std::vector<std::string> MemoryPlatform::subkeys(Root root, const std::string& path) {
-    std::string prefix = lower(path) + "\\";
-    std::vector<std::string> names;
-    for (const auto& [id, key] : keys) {
-        if (id.first != root || id.second.compare(0, prefix.size(), prefix) != 0) continue;
-        if (id.second.find('\\', prefix.size()) != std::string::npos) continue;
-        names.push_back(key.name.substr(key.name.find_last_of('\\') + 1));
-    }
-    return names;
-}
-
-std::vector<std::string> MemoryPlatform::valueNames(Root root, const std::string& path) {
-    std::vector<std::string> names;
-    auto key = keys.find({root, lower(path)});
-    if (key == keys.end()) return names;
-    for (const auto& [id, value] : key->second.values) names.push_back(value.first);
-    return names;
-}
-
-long MemoryPlatform::deleteKey(Root root, const std::string& path) {
-    std::string child;
-    if (!hasKey(root, path)) return kErrorFileNotFound;
-    if (firstSubkey(root, path, child) == kErrorSuccess) return 5;  // access denied, like the real one
-    if (keyFails(root, path)) return 5;
-    if (stickyKeys.count(keyId(root, path))) return kErrorSuccess;
-    keys.erase({root, lower(path)});
-    return kErrorSuccess;
 }
 
 bool MemoryPlatform::exists(const std::string& path) { return node(path) != nullptr; }

@@ -11,6 +11,7 @@
 
 #include "installer/dialogids.h"
 #include "installer/platform.h"
+#include "support/memory_registry.h"
 
 namespace installer::testing {
 
@@ -89,15 +90,7 @@ public:
     std::map<std::string, std::pair<std::string, std::string>> links;  // link -> target, description
 
     // ---- Platform
-    long openKey(Root root, const std::string& path) override;
-    bool createKey(Root root, const std::string& path) override;
-    std::optional<RegValue> queryValue(Root root, const std::string& path, const std::string& name) override;
-    bool setValue(Root root, const std::string& path, const std::string& name, const RegValue& value) override;
-    bool deleteValue(Root root, const std::string& path, const std::string& name) override;
-    long firstSubkey(Root root, const std::string& path, std::string& name) override;
-    std::vector<std::string> subkeys(Root root, const std::string& path) override;
-    std::vector<std::string> valueNames(Root root, const std::string& path) override;
-    long deleteKey(Root root, const std::string& path) override;
+    reg::Registry& registry() override { return memory; }
     bool exists(const std::string& path) override;
     bool isFolder(const std::string& path) override;
     bool isLink(const std::string& path) override;
@@ -130,11 +123,10 @@ public:
     int agreementDialog(const std::string& text) override;
     int folderDialog(std::string& folder) override;
 
-    struct Key {
-        std::string name;  // the path as first created
-        std::map<std::string, std::pair<std::string, RegValue>> values;  // lower-case name -> name, value
-    };
-    std::map<std::pair<Root, std::string>, Key> keys;  // lower-case paths
+    // The registry; machineKeysLocked, readOnlyKeys, stickyKeys and the
+    // changes above apply to it.
+    testsupport::MemoryRegistry memory;
+    std::map<std::pair<Root, std::string>, testsupport::MemoryRegistry::Key>& keys = memory.keys;  // lower-case paths
 
 private:
     struct Node {

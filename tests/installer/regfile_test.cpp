@@ -7,12 +7,12 @@
 namespace installer {
 namespace {
 
-RegValue sz(const std::string& text, uint32_t type = kRegSz) {
+RegValue sz(const std::string& text, uint32_t type = reg::kSz) {
     RegValue value{type, std::vector<uint8_t>(text.begin(), text.end())};
     value.data.push_back(0);
     return value;
 }
-RegValue dword(uint32_t n) { return {kRegDword, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}}; }
+RegValue dword(uint32_t n) { return {reg::kDword, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}}; }
 
 TEST(RegistryFile, Lines) {
     EXPECT_EQ(lineKind("[HKEY_CLASSES_ROOT\\.nef]"), LineKind::Key);
@@ -55,13 +55,13 @@ TEST(RegistryFile, ValueData) {
         {"\"a\"=dword:FFFFFFFF", "a", dword(0xffffffff)},
         {"\"a\"=dword: 1 ", "a", dword(1)},
         // hex:
-        {"\"a\"=hex:01,02,ff", "a", {kRegBinary, {1, 2, 255}}},
-        {"\"a\"=hex: 1, 2 ", "a", {kRegBinary, {1, 2}}},
-        {"\"a\"=hex:", "a", {kRegBinary, {}}},
+        {"\"a\"=hex:01,02,ff", "a", {reg::kBinary, {1, 2, 255}}},
+        {"\"a\"=hex: 1, 2 ", "a", {reg::kBinary, {1, 2}}},
+        {"\"a\"=hex:", "a", {reg::kBinary, {}}},
         // hex(N):
-        {"\"a\"=hex(2):25,00", "a", {kRegExpandSz, {0x25, 0}}},
-        {"\"a\"=hex(b):01,00,00,00,00,00,00,80", "a", {kRegQword, {1, 0, 0, 0, 0, 0, 0, 0x80}}},
-        {"\"a\"=hex(0):", "a", {kRegNone, {}}},
+        {"\"a\"=hex(2):25,00", "a", {reg::kExpandSz, {0x25, 0}}},
+        {"\"a\"=hex(b):01,00,00,00,00,00,00,80", "a", {reg::kQword, {1, 0, 0, 0, 0, 0, 0, 0x80}}},
+        {"\"a\"=hex(0):", "a", {reg::kNone, {}}},
         // decimal, the installer's own
         {"\"a\"=12", "a", dword(12)},
         {"\"a\"= -3 ", "a", dword(uint32_t(-3))},
@@ -128,15 +128,15 @@ TEST(RegistryFile, BackupLinesReadBackExactly) {
         {"string", sz("C:\\dir \"quoted\""), "\"n\"=\"C:\\\\dir \\\"quoted\\\"\"\n"},
         {"empty string", sz(""), "\"n\"=\"\"\n"},
         {"dword", dword(12), "\"n\"=dword:0000000c\n"},
-        {"binary", {kRegBinary, {1, 2, 3, 4, 5, 6, 7, 8}}, "\"n\"=hex:01,02,03,04,05,06,07,08\n"},
-        {"expand string", sz("%SystemRoot%\\x", kRegExpandSz), nullptr},
-        {"multi string", {kRegMultiSz, {'a', 0, 'b', 0, 0}}, "\"n\"=hex(7):61,00,62,00,00\n"},
-        {"qword", {kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}}, "\"n\"=hex(b):01,02,03,04,05,06,07,08\n"},
-        {"string without terminator", {kRegSz, {'a', 'b'}}, "\"n\"=hex(1):61,62\n"},
+        {"binary", {reg::kBinary, {1, 2, 3, 4, 5, 6, 7, 8}}, "\"n\"=hex:01,02,03,04,05,06,07,08\n"},
+        {"expand string", sz("%SystemRoot%\\x", reg::kExpandSz), nullptr},
+        {"multi string", {reg::kMultiSz, {'a', 0, 'b', 0, 0}}, "\"n\"=hex(7):61,00,62,00,00\n"},
+        {"qword", {reg::kQword, {1, 2, 3, 4, 5, 6, 7, 8}}, "\"n\"=hex(b):01,02,03,04,05,06,07,08\n"},
+        {"string without terminator", {reg::kSz, {'a', 'b'}}, "\"n\"=hex(1):61,62\n"},
         {"string with a line break", sz("a\nb"), nullptr},
-        {"short dword", {kRegDword, {1, 2}}, "\"n\"=hex(4):01,02\n"},
-        {"no type", {kRegNone, {}}, "\"n\"=hex(0):\n"},
-        {"long binary", {kRegBinary, big}, nullptr},
+        {"short dword", {reg::kDword, {1, 2}}, "\"n\"=hex(4):01,02\n"},
+        {"no type", {reg::kNone, {}}, "\"n\"=hex(0):\n"},
+        {"long binary", {reg::kBinary, big}, nullptr},
     };
     for (const Case& c : cases) {
         for (const char* name : {"n", ""}) {
@@ -151,13 +151,13 @@ TEST(RegistryFile, BackupLinesReadBackExactly) {
         }
     }
     // Long lists go on over short lines.
-    std::string written = formatValueLine("n", {kRegBinary, big});
+    std::string written = formatValueLine("n", {reg::kBinary, big});
     size_t start = 0, longest = 0;
     for (size_t end; (end = written.find('\n', start)) != std::string::npos; start = end + 1)
         longest = std::max(longest, end - start);
     EXPECT_LE(longest, 80u);
     // A name holding "=" does not hide where the data starts.
-    std::vector<std::string> lines = registryLines(formatValueLine("a=b", {kRegBinary, big}));
+    std::vector<std::string> lines = registryLines(formatValueLine("a=b", {reg::kBinary, big}));
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_TRUE(parseValueLine(lines[0]));
     EXPECT_EQ(parseValueLine(lines[0])->value.data, big);

@@ -15,7 +15,7 @@ const std::string kSource = "C:\\setup\\install.reg";
 const std::string kCopy = kFolder + "\\install.reg";
 const std::string kBackup = kFolder + "\\restore.reg";
 
-RegValue sz(const std::string& text, uint32_t type = kRegSz) {
+RegValue sz(const std::string& text, uint32_t type = reg::kSz) {
     RegValue value{type, std::vector<uint8_t>(text.begin(), text.end())};
     value.data.push_back(0);
     return value;
@@ -49,7 +49,7 @@ TEST(ApplyRegistryFile, FillsInTheFolderAndWritesTheCopy) {
                         "\"bad\"=nonsense\n"));
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "view"), sz(kFolder + "\\view.exe"));
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "run"), sz("\"" + kFolder + "\\a.exe\" \"" + kFolder + "\""));
-    RegValue twelve{kRegDword, {12, 0, 0, 0}};
+    RegValue twelve{reg::kDword, {12, 0, 0, 0}};
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "n"), twelve);
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "d"), twelve);
     EXPECT_FALSE(f.value(Root::ClassesRoot, "app", "bad")) << "data of no form sets nothing";
@@ -104,7 +104,7 @@ TEST(ApplyRegistryFile, MissingFileOrUnwritableBackup) {
 TEST(ApplyRegistryFile, BackupHoldsTheOldStateOnce) {
     Fixture f;
     f.platform.createKey(Root::ClassesRoot, "k");
-    f.platform.setValue(Root::ClassesRoot, "k", "bin", {kRegBinary, {1, 2, 3, 4, 5, 6, 7, 8}});
+    f.platform.setValue(Root::ClassesRoot, "k", "bin", {reg::kBinary, {1, 2, 3, 4, 5, 6, 7, 8}});
     f.platform.setValueText(Root::ClassesRoot, "k", "s", "a\\b\"c");
     f.platform.setValueText(Root::ClassesRoot, "k", "", "default");
     const std::string file =
@@ -142,15 +142,15 @@ TEST(ApplyRegistryFile, RemovalPutsBackWhatWasThere) {
         {"keys with values of every type, other values and subkeys",
          [](MemoryPlatform& p) {
              p.createKey(Root::ClassesRoot, ".nef\\OpenWithProgids");
-             p.setValue(Root::ClassesRoot, ".nef", "", {kRegExpandSz, {'%', 'x', '%', 0}});
-             p.setValue(Root::ClassesRoot, ".nef", "Content Type", {kRegMultiSz, {'a', 0, 'b', 0, 0}});
-             p.setValue(Root::ClassesRoot, ".nef", "q", {kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}});
-             p.setValue(Root::ClassesRoot, ".nef", "other", {kRegBinary, {9, 9}});
+             p.setValue(Root::ClassesRoot, ".nef", "", {reg::kExpandSz, {'%', 'x', '%', 0}});
+             p.setValue(Root::ClassesRoot, ".nef", "Content Type", {reg::kMultiSz, {'a', 0, 'b', 0, 0}});
+             p.setValue(Root::ClassesRoot, ".nef", "q", {reg::kQword, {1, 2, 3, 4, 5, 6, 7, 8}});
+             p.setValue(Root::ClassesRoot, ".nef", "other", {reg::kBinary, {9, 9}});
              p.createKey(Root::ClassesRoot, ".nef\\ShellEx\\{x}");
-             p.setValue(Root::ClassesRoot, ".nef\\ShellEx\\{x}", "", {kRegSz, {'o', 'l', 'd'}});
+             p.setValue(Root::ClassesRoot, ".nef\\ShellEx\\{x}", "", {reg::kSz, {'o', 'l', 'd'}});
              p.createKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pixmoor\\keep");
              p.setValue(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pixmoor",
-                        "DisplayName", {kRegDword, {1, 2, 3, 4}});
+                        "DisplayName", {reg::kDword, {1, 2, 3, 4}});
          }},
     };
     for (const Seed& s : seeds) {
@@ -259,6 +259,16 @@ TEST(ApplyRegistryFile, StringsOfAnyScriptComeBackExactly) {
         << f.platform.file(kBackup);
     ASSERT_TRUE(f.remove());
     EXPECT_EQ(f.value(Root::ClassesRoot, "app", "path"), sz(text));
+}
+
+// Text that is not UTF-8 is kept as the registry keeps it (U+FFFD in its
+// place); removal still knows the value as the copy's own and takes the key.
+TEST(ApplyRegistryFile, TextThatIsNotUtf8IsStillOursAtRemoval) {
+    Fixture f;
+    ASSERT_TRUE(f.apply("[HKEY_LOCAL_MACHINE\\Software\\app]\n\"name\"=\"a\xe8\xe8z\"\n"));
+    EXPECT_EQ(f.value(Root::LocalMachine, "Software\\app", "name"), sz("a\xef\xbf\xbd\xef\xbf\xbdz"));
+    ASSERT_TRUE(f.remove());
+    EXPECT_FALSE(f.platform.hasKey(Root::LocalMachine, "Software\\app"));
 }
 
 }  // namespace

@@ -82,9 +82,9 @@ TEST(Uninstall, ALibraryInASubfolder) {
 TEST(Uninstall, OverwrittenValuesComeBackAndOthersStay) {
     InstallFixture f;
     f.platform.createKey(Root::LocalMachine, kUninstallKey + "\\user");
-    RegValue old{kRegExpandSz, {'%', 'P', '%', 0}};
+    RegValue old{reg::kExpandSz, {'%', 'P', '%', 0}};
     f.platform.setValue(Root::LocalMachine, kUninstallKey, "DisplayName", old);
-    f.platform.setValue(Root::LocalMachine, kUninstallKey, "Note", {kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}});
+    f.platform.setValue(Root::LocalMachine, kUninstallKey, "Note", {reg::kQword, {1, 2, 3, 4, 5, 6, 7, 8}});
     ASSERT_TRUE(f.install());
     installer::uninstall(f.context, kInstalled);
     EXPECT_EQ(f.platform.queryValue(Root::LocalMachine, kUninstallKey, "DisplayName"), old);
@@ -314,7 +314,7 @@ TEST(Removal, TheBackupTouchesOnlyTheKeysOfTheInstallation) {
     EXPECT_TRUE(f.platform.hasKey(Root::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other"));
     EXPECT_EQ(f.platform.queryValue(Root::LocalMachine,
                                     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a.exe", ""),
-              (RegValue{kRegSz, {'C', ':', '\\', 'a', '.', 'e', 'x', 'e', 0}}));
+              (RegValue{reg::kSz, {'C', ':', '\\', 'a', '.', 'e', 'x', 'e', 0}}));
     EXPECT_FALSE(f.platform.hasKey(Root::LocalMachine, kOwnKey));
     for (const char* line : {"[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other]",
                              "[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]",

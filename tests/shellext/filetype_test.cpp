@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "memory_registry.h"
+#include "support/memory_registry.h"
 #include "shellext/previewverb.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include <memory>
 #include <sstream>
 
-#include "memory_registry.h"
+#include "registry/changes.h"
+#include "support/memory_registry.h"
 
 namespace {
 
@@ -138,61 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Systems, Registration,
                                                 }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// HKEY_CLASSES_ROOT as Windows merges it: a key under the user's
-// HKCU\Software\Classes wins over the machine's, and a write to it or below
-// it lands in the user's copy; everything else is HKLM\Software\Classes.
-class MergedClasses : public MemoryRegistry {
-public:
-    bool keyExists(Root root, const std::string& path) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::keyExists(at.root, at.path);
-    }
-    long createKey(Root root, const std::string& path) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::createKey(at.root, at.path);
-    }
-    long deleteTree(Root root, const std::string& path) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::deleteTree(at.root, at.path);
-    }
-    long deleteKey(Root root, const std::string& path) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::deleteKey(at.root, at.path);
-    }
-    std::optional<RegData> queryValue(Root root, const std::string& path, const std::string& name) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::queryValue(at.root, at.path, name);
-    }
-    long setValue(Root root, const std::string& path, const std::string& name, const RegData& data) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::setValue(at.root, at.path, name, data);
-    }
-    long deleteValue(Root root, const std::string& path, const std::string& name) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::deleteValue(at.root, at.path, name);
-    }
-    std::vector<std::string> subkeys(Root root, const std::string& path) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::subkeys(at.root, at.path);
-    }
-    std::vector<std::string> valueNames(Root root, const std::string& path) override {
-        const RegistryPlace at = Resolve(root, path);
-        return MemoryRegistry::valueNames(at.root, at.path);
-    }
-
-private:
-    RegistryPlace Resolve(Root root, const std::string& path) {
-        if (root != Root::ClassesRoot) return {root, path};
-        const std::string top = path.substr(0, path.find('\\'));
-        if (MemoryRegistry::keyExists(Root::CurrentUser, "Software\\Classes\\" + top))
-            return {Root::CurrentUser, "Software\\Classes\\" + path};
-        return {Root::LocalMachine, "Software\\Classes\\" + path};
-    }
-};
-
 // Another program's .nef of the installing user only, handlers included.
-std::shared_ptr<MergedClasses> UserOwnsNef() {
-    auto registry = std::make_shared<MergedClasses>();
+std::shared_ptr<MemoryRegistry> UserOwnsNef() {
+    auto registry = std::make_shared<MemoryRegistry>();
+    registry->mergedClasses = true;
     Usual(*registry);
     registry->createKey(Root::ClassesRoot, "SystemFileAssociations\\.jpg");
     registry->Set(Root::CurrentUser, "Software\\Classes\\.nef", "", StringData("Viewer.nef"));
@@ -279,7 +229,7 @@ TEST(Registration, WritesNothingSharedWhenItCannotKeepWhatWasThere) {
     EXPECT_NE(0, RunDll(registry, ScriptAction::Register));
     registry.failWrite = nullptr;
     // Only the records' own keys may have been begun.
-    registry.deleteTree(Root::LocalMachine, "SOFTWARE\\Brambleco");
+    reg::DeleteTree(registry, Root::LocalMachine, "SOFTWARE\\Brambleco");
     EXPECT_EQ(before, registry.Lines());
 }
 
@@ -289,9 +239,10 @@ TEST(Registration, WritesNothingSharedWhenItCannotKeepWhatWasThere) {
 class View32 : public shellext::Registry {
 public:
     explicit View32(shellext::Registry& registry) : registry_(registry) {}
-    bool keyExists(Root root, const std::string& path) override { return registry_.keyExists(root, At(root, path)); }
+    long openKey(Root root, const std::string& path, reg::Access access) override {
+        return registry_.openKey(root, At(root, path), access);
+    }
     long createKey(Root root, const std::string& path) override { return registry_.createKey(root, At(root, path)); }
-    long deleteTree(Root root, const std::string& path) override { return registry_.deleteTree(root, At(root, path)); }
     long deleteKey(Root root, const std::string& path) override { return registry_.deleteKey(root, At(root, path)); }
     std::optional<RegData> queryValue(Root root, const std::string& path, const std::string& name) override {
         return registry_.queryValue(root, At(root, path), name);

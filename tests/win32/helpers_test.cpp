@@ -7,6 +7,8 @@
 
 #include "win32/dib.h"
 #include "win32/modulepath.h"
+#include "registry/changes.h"
+#include "win32/registry.h"
 #include "win32/registryroot.h"
 #include "win32/systemmessage.h"
 #include "win32/widetext.h"
@@ -96,6 +98,47 @@ TEST(WindowsVersion, AnNtVersion) {
     const OSVERSIONINFOA v = win32::WindowsVersion();
     EXPECT_EQ(DWORD(VER_PLATFORM_WIN32_NT), v.dwPlatformId);
     EXPECT_GE(v.dwMajorVersion, 5u);
+}
+
+// The system's registry keeps bytes as they were given, and names outside
+// any code page come through whole.
+TEST(SystemRegistry, NamesAndValuesRoundTrip) {
+    win32::SystemRegistry registry;
+    const reg::Root root = reg::Root::CurrentUser;
+    const std::string top = "Software\\Pixmoor helpers test " + std::to_string(GetCurrentProcessId());
+    const std::string key = top + "\\\xE2\x80\x9Cquoted\xE2\x80\x9D \xF0\x9F\x93\xB7";
+    ASSERT_EQ(reg::kOk, registry.createKey(root, key));
+    const std::string name = "caf\xC3\xA9 \xE6\x97\xA5";
+    const reg::Value values[] = {
+        reg::StringValue("\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\xB7"),
+        reg::Value{reg::kSz, {'o', 'd', 'd'}},  // not even UTF-16
+        reg::Value{reg::kBinary, {}},
+        reg::DwordValue(0x80000001u),
+    };
+    for (const reg::Value& value : values) {
+        ASSERT_EQ(reg::kOk, registry.setValue(root, key, name, value));
+        EXPECT_EQ(value, registry.queryValue(root, key, name));
+    }
+    EXPECT_EQ(std::vector<std::string>{name}, registry.valueNames(root, key));
+    EXPECT_EQ(std::vector<std::string>{key.substr(top.size() + 1)}, registry.subkeys(root, top));
+    EXPECT_EQ(reg::kOk, registry.openKey(root, key, reg::Access::All));
+
+    EXPECT_EQ(reg::kOk, reg::DeleteTree(registry, root, top));
+    EXPECT_EQ(reg::kFileNotFound, registry.openKey(root, top, reg::Access::Read));
+    EXPECT_EQ(std::nullopt, registry.queryValue(root, key, name));
+    EXPECT_NE(reg::kOk, registry.setValue(root, key, name, reg::DwordValue(1)));
+}
+
+// The registry's own conversion of stored strings agrees with the system's.
+TEST(SystemRegistry, StoredTextAsTheSystemConvertsIt) {
+    for (const std::string text : {std::string(""), std::string("plain"), std::string("a\0b\0\0", 5),
+                                   std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xB7")}) {
+        const std::wstring wide = win32::Utf8ToWide(text);
+        const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(wide.data()),
+                                         reinterpret_cast<const uint8_t*>(wide.data() + wide.size()));
+        EXPECT_EQ(bytes, reg::Utf16Bytes(text)) << text;
+        EXPECT_EQ(win32::WideToUtf8(wide), reg::Utf8Text(bytes)) << text;
+    }
 }
 
 }  // namespace
