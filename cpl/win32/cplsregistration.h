@@ -9,7 +9,6 @@ namespace cpl {
 
 constexpr char kCplsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls";
 constexpr char kCplsValue[] = "Pixmoor";
-constexpr wchar_t kCplsValueW[] = L"Pixmoor";
 // Characters of the module path, the terminating zero included. A longer
 // path is not registered at all: a cut one would name another file.
 constexpr DWORD kModulePathCapacity = MAX_PATH + 1;
