@@ -85,6 +85,9 @@ log "private Wine prefix $prefix"
 bash "$root/scripts/wine-prefix.sh" "$prefix" >/dev/null
 export WINEPREFIX=$prefix
 wine=$wine_loader
+# One read of Wine's registry now and then fails on a busy machine (reg
+# prints nothing): a read that must find its key gets a second try.
+reg_query() { "$wine" reg query "$@" 2>/dev/null || "$wine" reg query "$@"; }
 # The desktop of Wine's user is the home folder: keep the shortcut in the prefix.
 for desktop in "$prefix"/drive_c/users/*/Desktop; do
   if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
@@ -128,7 +131,7 @@ find "$installed" -type f -printf '   %f\n' | sort
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pixmoor'
 for key in "$uninstall_key" "HKCR\\CLSID\\$CLSID_NefExtractor\\InprocServer32" \
            'HKLM\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls'; do
-  "$wine" reg query "$key" | tr -d '\r' | sed '/^$/d; s/^/   /'
+  reg_query "$key" | tr -d '\r' | sed '/^$/d; s/^/   /'
 done
 log ".nef handlers while Pixmoor is installed (Pixmoor's)"
 nef_handlers | sed 's/^/   /'
@@ -162,7 +165,7 @@ thirty_two_bit_step() {
     return
   fi
   log "thumbnails and info tips for a 32-bit client, through the installed x86\\Pixmoor.dll"
-  "$wine" reg query "HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor\\InprocServer32" |
+  reg_query "HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\$CLSID_NefExtractor\\InprocServer32" |
     tr -d '\r' | sed '/^$/d; s/^/   /'
   mkdir -p "$out/x86"
   local rc32=0
@@ -264,7 +267,7 @@ if [ -e "$installed/Glimpser.exe" ]; then
   shoot_glimpser "$out/glimpser-nonlatin.png" || exit 1
 fi
 
-command=$("$wine" reg query "$uninstall_key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+command=$(reg_query "$uninstall_key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
 log "removal through the installed-programs entry: $command"
 # shellcheck disable=SC2086  # the entry's command line, split as a shell would
 answer "$company=click:OK" -- $command || { echo "demo-wine: the removal failed" >&2; exit 1; }
@@ -297,8 +300,8 @@ log "setup.exe /quiet: no window, the default answers"
 quiet "$(winpath "$setup/setup.exe")" /quiet
 [ "$quiet_code" == 0 ] || { echo "demo-wine: the quiet installation ended with $quiet_code" >&2; exit 1; }
 log "the installed-programs entry's values"
-"$wine" reg query "$uninstall_key" | tr -d '\r' | sed '/^$/d; s/^/   /'
-quiet_command=$("$wine" reg query "$uninstall_key" /v QuietUninstallString | tr -d '\r' |
+reg_query "$uninstall_key" | tr -d '\r' | sed '/^$/d; s/^/   /'
+quiet_command=$(reg_query "$uninstall_key" /v QuietUninstallString | tr -d '\r' |
                 sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
 log "quiet removal through the entry: $quiet_command"
 # shellcheck disable=SC2086  # the entry's command line, split as a shell would
