@@ -230,6 +230,20 @@ bool StartProcess(std::wstring& line, STARTUPINFOW& startup, PROCESS_INFORMATION
     return false;
 }
 
+// Starts argv[from..] joined by spaces, passed on as given (the caller
+// quotes it when needed); says why when it does not start.
+bool StartCommand(int from, int argc, char** argv, PROCESS_INFORMATION& process) {
+    std::string command;
+    for (int i = from; i < argc; ++i) command += (command.empty() ? "" : " ") + std::string(argv[i]);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    std::wstring line = win32::Utf8ToWide(command);
+    line.push_back(L'\0');
+    if (StartProcess(line, startup, process)) return true;
+    printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
+    return false;
+}
+
 int drive(int argc, char** argv) {
     std::vector<Rule> rules;
     int i = 2;
@@ -248,18 +262,8 @@ int drive(int argc, char** argv) {
         }
         rules.push_back(r);
     }
-    std::string command;
-    for (++i; i < argc; ++i) command += (command.empty() ? "" : " ") + std::string(argv[i]);
-    // The command is passed on as given: quote it in the caller when needed.
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    std::wstring line = win32::Utf8ToWide(command);
-    line.push_back(L'\0');
-    if (!StartProcess(line, startup, process)) {
-        printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
-        return 2;
-    }
+    if (!StartCommand(i + 1, argc, argv, process)) return 2;
     win32::FileHandle thread(process.hThread), handle(process.hProcess);
     drivenProcess = handle.get();
     std::set<HWND> answered;
@@ -363,17 +367,8 @@ int load(const char* path, const char* flag) {
 int run(int argc, char** argv) {
     if (argc < 5 || std::string(argv[3]) != "--") return 2;
     DWORD seconds = DWORD(atoi(argv[2]));
-    std::string command;
-    for (int i = 4; i < argc; ++i) command += (command.empty() ? "" : " ") + std::string(argv[i]);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    std::wstring line = win32::Utf8ToWide(command);
-    line.push_back(L'\0');
-    if (!StartProcess(line, startup, process)) {
-        printf("driver: cannot start %s (%lu)\n", command.c_str(), GetLastError());
-        return 2;
-    }
+    if (!StartCommand(4, argc, argv, process)) return 2;
     win32::FileHandle thread(process.hThread), handle(process.hProcess);
     if (WaitForSingleObject(handle.get(), seconds * 1000) != WAIT_OBJECT_0) {
         printf("driver: the program did not end within %lu seconds\n", seconds);
