@@ -222,6 +222,8 @@ TEST(ResampleReduced, VectorCodeGivesThePlainLoopsBytes) {
         {64, 3, 64, 3, {0, 0, 64, 3}, 21, 1},
         {200, 150, 200, 150, {3, 5, 190, 140}, 64, 47},
         {6000, 30, 6000, 30, {0, 0, 6000, 30}, 7, 4},  // weights beyond the vector code's
+        {257, 20, 257, 20, {0, 0, 257, 20}, 100, 7},   // the largest column total summed in 16 bits
+        {258, 20, 258, 20, {0, 0, 258, 20}, 101, 7},   // one past it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
