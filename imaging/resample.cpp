@@ -580,66 +580,106 @@ void RowOut(const RowPass& pass, size_t values, __m128i alpha, uint8_t* out) {
     }
 }
 
-void ApplyColumnsFirst16(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps,
-                         const AxisTaps& rowTaps, const PixelTarget& target) {
-    const Runs<uint32_t> columns(columnTaps);
-    const Runs<uint32_t> rows(rowTaps);
-    const ColumnPairs pairs(columns);
-    const uint32_t total = uint32_t(columnTaps.total * rowTaps.total);
-    const ExactDivision32 divide(total);
-    const int32_t width = target.width, step = target.bytesPerPixel;
-    const size_t values = size_t(width) * size_t(step);
-    const size_t padded = (values + 15) / 16 * 16 + 4;  // whole 16-value steps, the last pixel's spare lane
+// The reduction as source rows come, in order: each row's column sums go
+// into a ring, and each destination row is written as soon as its last
+// source row is in. Destination rows take runs of consecutive source rows
+// that only move on, so slot r % slots still holds row r while any later
+// destination row needs it.
+class ColumnsFirst16 {
+public:
+    ColumnsFirst16(const AxisTaps& columnTaps, const AxisTaps& rowTaps, const PixelTarget& target)
+        : columns_(columnTaps),
+          rows_(rowTaps),
+          pairs_(columns_),
+          total_(uint32_t(columnTaps.total * rowTaps.total)),
+          divide_(total_),
+          target_(target),
+          values_(size_t(target.width) * size_t(target.bytesPerPixel)),
+          padded_((values_ + 15) / 16 * 16 + 4) {  // whole 16-value steps, the last pixel's spare lane
+        for (uint32_t c : rows_.count) slots_ = std::max(slots_, c);
+        ring_.resize(padded_ * slots_);
+        held_.assign(slots_, -1);
+        const uint32_t pairs = (slots_ + 1) / 2;
+        lines_.resize(2 * pairs);
+        pairWeights_.resize(pairs);
+        const size_t last = size_t(target.height) - 1;
+        begin_ = rows_.start[0];
+        end_ = rows_.start[last] + int32_t(rows_.count[last]);
+    }
 
-    // Source rows' sums kept in a ring: destination rows take runs of
-    // consecutive source rows that only move on, so slot r % slots still
-    // holds row r while any later destination row needs it.
-    uint32_t slots = 1;
-    for (uint32_t c : rows.count) slots = std::max(slots, c);
-    std::vector<int16_t> ring(padded * slots);
-    std::vector<int32_t> held(slots, -1);
-    // The source's last row, with room after it for the 8-byte reads.
-    std::vector<uint8_t> lastLine(size_t(origin.width) * 3 + 8);
-    const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
-    auto summed = [&](int32_t r) {
-        const uint32_t slot = uint32_t(r) % slots;
-        int16_t* out = ring.data() + padded * slot;
-        if (held[slot] != r) {
-            const uint8_t* line = first + uint64_t(r) * source.stride;
-            if (origin.y + r == source.height - 1) {
-                std::memcpy(lastLine.data(), line, size_t(origin.width) * 3);
-                line = lastLine.data();
-            }
-            SumColumns16(line, pairs, width, step, out);
-            held[slot] = r;
-        }
-        return out;
-    };
+    // The source rows the destination takes: [Begin(), End()).
+    int32_t Begin() const { return begin_; }
+    int32_t End() const { return end_; }
+    bool Done() const { return next_ == target_.height; }
 
-    const uint32_t pairSlots = (slots + 1) / 2;
-    std::vector<const int16_t*> lines(2 * pairSlots);
-    std::vector<uint32_t> pairWeights(pairSlots);
-    const __m128i alpha = _mm_set1_epi32(step == 4 ? int32_t(0xFF000000u) : 0);
-    RowPass pass{lines.data(), pairWeights.data(), 0, _mm_setzero_si128(), _mm_set1_epi32(int32_t(divide.Low())),
-                 _mm_cvtsi32_si128(int32_t(divide.Shift()))};
-    for (int32_t y = 0; y < target.height; ++y) {
-        const uint32_t count = rows.count[size_t(y)];
-        const int32_t start = rows.start[size_t(y)];
-        const uint32_t* w = rows.weight.data() + rows.offset[size_t(y)];
+    // Source row r, counted from the taps' origin, its pixels at line; 8
+    // bytes can be read from each pair's first pixel on.
+    void Row(int32_t r, const uint8_t* line) {
+        if (Done() || r < rows_.start[size_t(next_)] || r >= end_) return;
+        const uint32_t slot = uint32_t(r) % slots_;
+        SumColumns16(line, pairs_, target_.width, target_.bytesPerPixel, ring_.data() + padded_ * slot);
+        held_[slot] = r;
+        while (!Done() && rows_.start[size_t(next_)] + int32_t(rows_.count[size_t(next_)]) <= r + 1) Emit(next_++);
+    }
+
+private:
+    void Emit(int32_t y) {
+        const uint32_t count = rows_.count[size_t(y)];
+        const int32_t start = rows_.start[size_t(y)];
+        const uint32_t* w = rows_.weight.data() + rows_.offset[size_t(y)];
+        auto line = [&](int32_t r) { return ring_.data() + padded_ * (uint32_t(r) % slots_); };
         uint32_t weightSum = 0;
         for (uint32_t k = 0; k < count; k += 2) {
             const bool pair = k + 1 < count;
-            lines[k] = summed(start + int32_t(k));
-            lines[k + 1] = pair ? summed(start + int32_t(k) + 1) : lines[k];
-            pairWeights[k / 2] = w[k] | (pair ? w[k + 1] << 16 : 0);
+            lines_[k] = line(start + int32_t(k));
+            lines_[k + 1] = pair ? line(start + int32_t(k) + 1) : lines_[k];
+            pairWeights_[k / 2] = w[k] | (pair ? w[k + 1] << 16 : 0);
             weightSum += w[k] + (pair ? w[k + 1] : 0);
         }
-        pass.pairCount = (count + 1) / 2;
-        pass.bias = _mm_set1_epi32(int32_t(uint32_t(kOffset16) * weightSum + total / 2));
-        uint8_t* out = target.pixels + uint64_t(y) * target.stride;
-        if (pass.pairCount == 1) RowOut<1>(pass, values, alpha, out);
-        else if (pass.pairCount == 2) RowOut<2>(pass, values, alpha, out);
-        else RowOut<0>(pass, values, alpha, out);
+        const RowPass pass{lines_.data(),
+                           pairWeights_.data(),
+                           (count + 1) / 2,
+                           _mm_set1_epi32(int32_t(uint32_t(kOffset16) * weightSum + total_ / 2)),
+                           _mm_set1_epi32(int32_t(divide_.Low())),
+                           _mm_cvtsi32_si128(int32_t(divide_.Shift()))};
+        const __m128i alpha = _mm_set1_epi32(target_.bytesPerPixel == 4 ? int32_t(0xFF000000u) : 0);
+        uint8_t* out = target_.pixels + uint64_t(y) * target_.stride;
+        if (pass.pairCount == 1) RowOut<1>(pass, values_, alpha, out);
+        else if (pass.pairCount == 2) RowOut<2>(pass, values_, alpha, out);
+        else RowOut<0>(pass, values_, alpha, out);
+    }
+
+    Runs<uint32_t> columns_;
+    Runs<uint32_t> rows_;
+    ColumnPairs pairs_;
+    uint32_t total_;
+    ExactDivision32 divide_;
+    PixelTarget target_;
+    size_t values_;
+    size_t padded_;
+    uint32_t slots_ = 1;
+    std::vector<int16_t> ring_;
+    std::vector<int32_t> held_;
+    std::vector<const int16_t*> lines_;
+    std::vector<uint32_t> pairWeights_;
+    int32_t begin_ = 0;
+    int32_t end_ = 0;
+    int32_t next_ = 0;
+};
+
+void ApplyColumnsFirst16(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps,
+                         const AxisTaps& rowTaps, const PixelTarget& target) {
+    ColumnsFirst16 reduction(columnTaps, rowTaps, target);
+    // The source's last row, with room after it for the 8-byte reads.
+    std::vector<uint8_t> lastLine(size_t(origin.width) * 3 + 8);
+    const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
+    for (int32_t r = reduction.Begin(); r < reduction.End(); ++r) {
+        const uint8_t* line = first + uint64_t(r) * source.stride;
+        if (origin.y + r == source.height - 1) {
+            std::memcpy(lastLine.data(), line, size_t(origin.width) * 3);
+            line = lastLine.data();
+        }
+        reduction.Row(r, line);
     }
 }
 #endif
@@ -733,22 +773,94 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
     return out;
 }
 
+namespace {
+
+// The taps of a reduction of rect (in full-size pixels) of a source that
+// stands for fullWidth x fullHeight into width x height, and the part of
+// the source their indices start at; false when the sizes or the rectangle
+// do not fit.
+struct Plan {
+    AxisTaps columns;
+    AxisTaps rows;
+    Rect origin;
+};
+
+bool PlanReduction(int32_t sourceWidth, int32_t sourceHeight, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+                   int32_t width, int32_t height, Plan& plan) {
+    if (sourceWidth == fullWidth && sourceHeight == fullHeight) {
+        if (!Contains(BgrView{nullptr, sourceWidth, sourceHeight, 0}, rect)) return false;
+        plan.columns = MakeTaps(rect.width, width);
+        plan.rows = MakeTaps(rect.height, height);
+        plan.origin = rect;
+        return true;
+    }
+    if (fullWidth <= 0 || fullHeight <= 0 || !Contains(BgrView{nullptr, fullWidth, fullHeight, 0}, rect)) return false;
+    plan.columns.first.reserve(size_t(width) + 1);
+    plan.rows.first.reserve(size_t(height) + 1);
+    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, sourceWidth, plan.columns);
+    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, sourceHeight, plan.rows);
+    plan.origin = Rect{0, 0, sourceWidth, sourceHeight};
+    return true;
+}
+
+}  // namespace
+
 bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
                          const PixelTarget& target, Kernel kernel) {
     if (!UsableTarget(target) || !IsUsable(source)) return false;
-    const int32_t width = target.width, height = target.height;
-    if (source.width == fullWidth && source.height == fullHeight) {
-        if (!Contains(source, rect)) return false;
-        return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), target, kernel);
-    }
-    const BgrView full{source.pixels, fullWidth, fullHeight, uint64_t(fullWidth) * 3};
-    if (fullWidth <= 0 || fullHeight <= 0 || !Contains(full, rect)) return false;
-    AxisTaps columns, rows;
-    columns.first.reserve(size_t(width) + 1);
-    rows.first.reserve(size_t(height) + 1);
-    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, source.width, columns);
-    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, source.height, rows);
-    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, target, kernel);
+    Plan plan;
+    if (!PlanReduction(source.width, source.height, fullWidth, fullHeight, rect, target.width, target.height, plan))
+        return false;
+    return Apply(source, plan.origin, plan.columns, plan.rows, target, kernel);
+}
+
+#ifdef __SSE2__
+struct RowReduction::Impl {
+    Rect origin;
+    ColumnsFirst16 reduction;
+};
+#else
+struct RowReduction::Impl {};
+#endif
+
+RowReduction::RowReduction() = default;
+RowReduction::~RowReduction() = default;
+
+bool RowReduction::Start(int32_t sourceWidth, int32_t sourceHeight, int32_t fullWidth, int32_t fullHeight,
+                         const Rect& rect, const PixelTarget& target) {
+    impl_.reset();
+#ifdef __SSE2__
+    if (!UsableTarget(target) || sourceWidth <= 0 || sourceHeight <= 0) return false;
+    Plan plan;
+    if (!PlanReduction(sourceWidth, sourceHeight, fullWidth, fullHeight, rect, target.width, target.height, plan))
+        return false;
+    if (!Consecutive(plan.columns) || !Consecutive(plan.rows) || !ColumnsFirstFits(plan.columns, plan.rows))
+        return false;
+    impl_.reset(new Impl{plan.origin, ColumnsFirst16(plan.columns, plan.rows, target)});
+    return true;
+#else
+    (void)sourceWidth, (void)sourceHeight, (void)fullWidth, (void)fullHeight, (void)rect, (void)target;
+    return false;
+#endif
+}
+
+void RowReduction::Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_t count) {
+#ifdef __SSE2__
+    if (!impl_) return;
+    const Rect& origin = impl_->origin;
+    for (int32_t k = 0; k < count; ++k)
+        impl_->reduction.Row(y + k - origin.y, first + uint64_t(k) * stride + uint64_t(origin.x) * 3);
+#else
+    (void)first, (void)stride, (void)y, (void)count;
+#endif
+}
+
+bool RowReduction::Done() const {
+#ifdef __SSE2__
+    return impl_ && impl_->reduction.Done();
+#else
+    return false;
+#endif
 }
 
 DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
