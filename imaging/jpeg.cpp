@@ -127,6 +127,7 @@ struct RawJpeg {
     int fullWidth;
     int fullHeight;
     int components;
+    bool handedOn;
     unsigned char* pixels;  // malloc'd; owned by the caller on success
     char message[JMSG_LENGTH_MAX];
 };
@@ -192,9 +193,14 @@ bool RunDecoder(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
     const int components = cinfo.output_components;
+    const RowSink* const sink = output.sink;
+    const bool banded = sink && components == 3 && sink->begin(sink->context, width, height, int(cinfo.image_width),
+                                            int(cinfo.image_height));
+    // Handed on, one band of rows is all there is, reused for every call.
+    const int kept = banded ? std::min(height, kRowsPerCall) : height;
     const size_t rowBytes = size_t(width) * size_t(components);
     const size_t stride = size_t(RowStride(uint64_t(width), uint64_t(components)));
-    const size_t total = stride * size_t(height);
+    const size_t total = stride * size_t(kept) + (banded ? kRowSinkSpare : 0);
     // libjpeg writes every row straight into the picture; only the padding
     // at the end of each row needs zeros.
     d.pixels = static_cast<unsigned char*>(std::malloc(total > 0 ? total : 1));
@@ -204,19 +210,29 @@ bool RunDecoder(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits
     }
     unsigned char* const pixels = d.pixels;
     if (stride > rowBytes)
-        for (int y = 0; y < height; ++y) std::memset(pixels + size_t(y) * stride + rowBytes, 0, stride - rowBytes);
+        for (int y = 0; y < kept; ++y) std::memset(pixels + size_t(y) * stride + rowBytes, 0, stride - rowBytes);
+    if (banded) std::memset(pixels + stride * size_t(kept), 0, kRowSinkSpare);
 
     JSAMPROW rows[kRowsPerCall];
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION first = cinfo.output_scanline;
         const JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, cinfo.output_height - first);
-        for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels + size_t(first + i) * stride;
-        if (jpeg_read_scanlines(&cinfo, rows, n) == 0) break;
+        for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels + size_t(banded ? i : first + i) * stride;
+        const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, n);
+        if (got == 0) break;
+        if (banded) sink->rows(sink->context, pixels, stride, int32_t(first), int32_t(got));
     }
     // Rows libjpeg did not reach stay black, as in a zeroed picture.
-    if (cinfo.output_scanline < cinfo.output_height)
-        std::memset(pixels + size_t(cinfo.output_scanline) * stride, 0,
-                    size_t(cinfo.output_height - cinfo.output_scanline) * stride);
+    if (cinfo.output_scanline < cinfo.output_height) {
+        if (banded) {
+            std::memset(pixels, 0, stride * size_t(kept));
+            for (int y = int(cinfo.output_scanline); y < height; y += kept)
+                sink->rows(sink->context, pixels, stride, y, std::min(kept, height - y));
+        } else {
+            std::memset(pixels + size_t(cinfo.output_scanline) * stride, 0,
+                        size_t(cinfo.output_height - cinfo.output_scanline) * stride);
+        }
+    }
     jpeg_finish_decompress(&cinfo);
     out->bytesRead = BytesRead(d.reader, offset, size);
     std::memcpy(out->message, d.err.message, sizeof out->message);
@@ -227,7 +243,13 @@ bool RunDecoder(Decoder& d, ByteSource& bytes, uint64_t offset, const JpegLimits
     out->fullWidth = int(cinfo.image_width);
     out->fullHeight = int(cinfo.image_height);
     out->components = components;
-    out->pixels = pixels;
+    out->handedOn = banded;
+    if (banded) {
+        std::free(d.pixels);
+        out->pixels = nullptr;
+    } else {
+        out->pixels = pixels;
+    }
     d.pixels = nullptr;
     return true;
 }
@@ -280,6 +302,7 @@ JpegResult DecodeJpeg(ByteSource& bytes, uint64_t offset, const JpegLimits& limi
     result.fullWidth = raw.fullWidth;
     result.fullHeight = raw.fullHeight;
     result.components = raw.components;
+    result.handedOn = raw.handedOn;
     result.pixels.reset(raw.pixels);
     return result;
 }

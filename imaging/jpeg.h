@@ -21,7 +21,8 @@ struct JpegResult {
     int32_t fullWidth = 0;  // the stream's own size
     int32_t fullHeight = 0;
     int32_t components = 0;
-    PixelBuffer pixels;  // height rows of RowStride(width, components) bytes
+    PixelBuffer pixels;  // height rows of RowStride(width, components) bytes; none when handed on
+    bool handedOn = false;  // the rows went to the output's sink
     // Bytes of source the attempt read, counted in the 4 KiB reads libjpeg's
     // own file reader makes: what it cost against a read budget.
     uint64_t bytesRead = 0;
@@ -39,6 +40,22 @@ struct JpegLimits {
     bool refuseCmyk = false;      // refuse 4-component streams after the header
 };
 
+// Rows taken as they decode instead of as one picture: libjpeg's rows go to
+// `rows` a band at a time, top to bottom, and no picture is kept. Offered
+// for 3-component output only. Both are called between libjpeg's calls, so
+// neither may throw.
+struct RowSink {
+    // Once the decoded size is known, before any row: true to take the
+    // rows, false to have the picture whole as without a sink.
+    bool (*begin)(void* context, int32_t width, int32_t height, int32_t fullWidth, int32_t fullHeight) = nullptr;
+    // count rows from row y on, stride bytes apart; a band can be read
+    // kRowSinkSpare bytes past its last row's pixels. Rows libjpeg did not
+    // reach come as zeros.
+    void (*rows)(void* context, const uint8_t* first, uint64_t stride, int32_t y, int32_t count) = nullptr;
+    void* context = nullptr;
+};
+constexpr uint64_t kRowSinkSpare = 16;
+
 // What the caller wants the pixels as.
 struct JpegOutput {
     // Colour and grey streams as blue-green-red (3 components); CMYK stays
@@ -50,6 +67,7 @@ struct JpegOutput {
     int32_t boxWidth = 0;
     int32_t boxHeight = 0;
     bool eighths = false;
+    const RowSink* sink = nullptr;  // blue-green-red rows go here when its begin takes them
 };
 
 // A frame of width x height (at most 65535 each) that the limits refuse:

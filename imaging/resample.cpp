@@ -59,6 +59,17 @@ int64_t DctEighthsOf(int64_t F, int64_t n) {
     return 0;
 }
 
+// The weights of an axis divided by their common factor with the total:
+// every quotient rounds the same (to nearest, halves up), and small totals
+// let the 16-bit code take the axis.
+void DivideByCommonFactor(AxisTaps& taps) {
+    uint64_t common = taps.total;
+    for (uint64_t w : taps.weight) common = std::gcd(common, w);
+    if (common <= 1) return;
+    for (uint64_t& w : taps.weight) w /= common;
+    taps.total /= common;
+}
+
 // Shrinking from a reduced picture: destination pixel i covers full-size
 // span [x0 + i*L/D, x0 + (i+1)*L/D). Reduced pixel j covers full-size
 // [j*8/M, min((j+1)*8/M, F)) at a DCT scale M/8, else an equal share
@@ -81,11 +92,8 @@ void ReducedAreaTaps(int64_t x0, int64_t L, int64_t D, int64_t F, int64_t n, Axi
         }
     }
     taps.first.push_back(taps.index.size());
-    uint64_t common = uint64_t(L * m);
-    for (uint64_t w : taps.weight) common = std::gcd(common, w);
-    if (common == 0) common = 1;
-    for (uint64_t& w : taps.weight) w /= common;
-    taps.total = uint64_t(L * m) / common;
+    taps.total = uint64_t(L * m);
+    DivideByCommonFactor(taps);
 }
 
 // Growing: the centre of destination pixel i lies at source coordinate
@@ -117,6 +125,7 @@ AxisTaps MakeTaps(int32_t sourceLength, int32_t destLength) {
     taps.first.reserve(size_t(destLength) + 1);
     if (sourceLength > destLength) {
         AreaTaps(sourceLength, destLength, taps);
+        DivideByCommonFactor(taps);
     } else if (sourceLength < destLength) {
         BilinearTaps(sourceLength, destLength, taps);
     } else {
@@ -418,6 +427,263 @@ void SumColumnsSse2(const uint32_t* a, const Runs<uint32_t>& columns, const Exac
 }
 #endif
 
+#ifdef __SSE2__
+// Columns first, in 16 bits, where both axes' totals are small, as they are
+// for a DCT-reduced picture (a few hundred at most): each source row is
+// summed across its columns once, two source pixels per multiply-add, and
+// kept as 16-bit values; each destination row then sums its source rows
+// over contiguous values, two rows per multiply-add, and divides four
+// values at a time. The sums are the same integers as the plain loops', so
+// the bytes are too.
+//
+// A column sum h (at most 255 * the columns' total, below 65536) is kept as
+// h - 32768 in a signed 16-bit lane; the rows' pass adds 32768 times its
+// weights back.
+
+constexpr int32_t kOffset16 = 32768;
+
+bool ColumnsFirstFits(const AxisTaps& columns, const AxisTaps& rows) {
+    return columns.total <= 65535 / 255 && rows.total <= 0x7FFF && columns.total * rows.total <= (1u << 23);
+}
+
+// The columns as pairs of consecutive source pixels, each pair's weights as
+// 16-bit lanes w0 w1 w0 w1 w0 w1 0 0 (w1 = 0 for a lone last pixel). Every
+// destination pixel has its first `perPixel` pairs (1 or 2; missing ones at
+// weight 0) at the same place, so the pass over them all goes without a
+// branch; the rest, when few pixels have them, are in a list of their own.
+struct ColumnPairs {
+    int perPixel = 1;
+    std::vector<int32_t> pixel;    // perPixel per destination pixel: the pair's first source pixel
+    std::vector<int16_t> weights;  // 8 lanes per pair
+    std::vector<int32_t> moreFor;  // further pairs: the destination pixel,
+    std::vector<int32_t> morePixel;    // the pair's first source pixel,
+    std::vector<int16_t> moreWeights;  // and its weights
+
+    explicit ColumnPairs(const Runs<uint32_t>& columns) {
+        const size_t n = columns.start.size();
+        size_t second = 0;  // pixels with a second pair
+        for (uint32_t c : columns.count) second += c > 2;
+        perPixel = second * 2 > n ? 2 : 1;
+        pixel.reserve(n * size_t(perPixel));
+        weights.reserve(n * size_t(perPixel) * 8);
+        for (size_t x = 0; x < n; ++x) {
+            const uint32_t* w = columns.weight.data() + columns.offset[x];
+            const uint32_t count = columns.count[x];
+            for (uint32_t k = 0; k < std::max(count, 2 * uint32_t(perPixel)); k += 2) {
+                const int16_t w0 = int16_t(k < count ? w[k] : 0), w1 = int16_t(k + 1 < count ? w[k + 1] : 0);
+                const bool own = k / 2 < uint32_t(perPixel);
+                (own ? pixel : morePixel).push_back(columns.start[x] + int32_t(k < count ? k : 0));
+                std::vector<int16_t>& to = own ? weights : moreWeights;
+                to.insert(to.end(), {w0, w1, w0, w1, w0, w1, 0, 0});
+                if (!own) moreFor.push_back(int32_t(x));
+            }
+        }
+    }
+};
+
+// Two consecutive pixels' bytes at p times their weights: blue, green and
+// red sums in lanes 0-2, 0 in lane 3. Reads 8 bytes.
+inline __m128i PairSum(const uint8_t* p, const int16_t* weights) {
+    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    // b0 b1 g0 g1 r0 r1 (b1 b2)
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 6));
+    return _mm_madd_epi16(pairs, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)));
+}
+
+template <int kPerPixel>
+void SumFirstPairs(const uint8_t* line, const ColumnPairs& pairs, int32_t width, size_t step, int16_t* out) {
+    const __m128i offset = _mm_set1_epi32(kOffset16);
+    const int32_t* pixel = pairs.pixel.data();
+    const int16_t* weights = pairs.weights.data();
+    for (int32_t x = 0; x < width; ++x, pixel += kPerPixel, weights += 8 * kPerPixel, out += step) {
+        __m128i h = _mm_sub_epi32(PairSum(line + size_t(pixel[0]) * 3, weights), offset);
+        if (kPerPixel == 2) h = _mm_add_epi32(h, PairSum(line + size_t(pixel[1]) * 3, weights + 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(h, h));
+    }
+}
+
+// One source row's column sums, less the offset, as 16-bit lanes step lanes
+// apart per destination pixel (at step 3 the next pixel's blue replaces the
+// spare fourth). Reads 8 bytes from each pair's first pixel on: the caller
+// makes sure they are there.
+void SumColumns16(const uint8_t* line, const ColumnPairs& pairs, int32_t width, int32_t step, int16_t* out) {
+    if (pairs.perPixel == 2) SumFirstPairs<2>(line, pairs, width, size_t(step), out);
+    else SumFirstPairs<1>(line, pairs, width, size_t(step), out);
+    // The further pairs add to the first three lanes. Stored as two 16-bit
+    // lanes and one, so that no read spans two earlier stores (which would
+    // wait for both to finish).
+    for (size_t k = 0; k < pairs.moreFor.size(); ++k) {
+        int16_t* at = out + size_t(pairs.moreFor[k]) * size_t(step);
+        const __m128i before = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        const __m128i h = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(before, before), 16),
+                                        PairSum(line + size_t(pairs.morePixel[k]) * 3, pairs.moreWeights.data() + k * 8));
+        const __m128i packed = _mm_packs_epi32(h, h);
+        const int32_t blueGreen = _mm_cvtsi128_si32(packed);
+        std::memcpy(at, &blueGreen, 4);
+        at[2] = int16_t(_mm_extract_epi16(packed, 2));
+    }
+}
+
+// floor(n / divisor) in four lanes, as ExactDivision32 does it.
+inline __m128i Divide4(__m128i n, __m128i low, __m128i shift) {
+    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(n, low), 32);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(n, 32), low);
+    const __m128i high = _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
+    return _mm_srl_epi32(_mm_add_epi32(n, high), shift);
+}
+
+// The rows' part of one destination row: its source rows' column sums
+// summed two rows per multiply-add, rounded, divided and saturated to
+// bytes, 16 values at a time.
+struct RowPass {
+    const int16_t* const* lines;  // two per pair; a lone last row twice, at weight 0
+    const uint32_t* pairWeights;  // w0 | w1 << 16
+    uint32_t pairCount;
+    __m128i bias;  // the offset times the weights, and half the total
+    __m128i low;
+    __m128i shift;
+};
+
+template <uint32_t kPairs>  // 0: pass.pairCount
+inline __m128i SumRows16(const RowPass& pass, size_t i) {
+    __m128i s0 = pass.bias, s1 = pass.bias, s2 = pass.bias, s3 = pass.bias;
+    const uint32_t pairs = kPairs ? kPairs : pass.pairCount;
+    for (uint32_t k = 0; k < pairs; ++k) {
+        const __m128i w = _mm_set1_epi32(int32_t(pass.pairWeights[k]));
+        const __m128i* r0 = reinterpret_cast<const __m128i*>(pass.lines[2 * k] + i);
+        const __m128i* r1 = reinterpret_cast<const __m128i*>(pass.lines[2 * k + 1] + i);
+        const __m128i a0 = _mm_loadu_si128(r0), b0 = _mm_loadu_si128(r1);
+        const __m128i a1 = _mm_loadu_si128(r0 + 1), b1 = _mm_loadu_si128(r1 + 1);
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w));
+        s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w));
+        s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w));
+    }
+    s0 = Divide4(s0, pass.low, pass.shift);
+    s1 = Divide4(s1, pass.low, pass.shift);
+    s2 = Divide4(s2, pass.low, pass.shift);
+    s3 = Divide4(s3, pass.low, pass.shift);
+    return _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+}
+
+// values bytes of one destination row at out; alpha is ORed into every
+// byte (0xFF in each fourth byte for 4-byte pixels, else 0).
+template <uint32_t kPairs>
+void RowOut(const RowPass& pass, size_t values, __m128i alpha, uint8_t* out) {
+    size_t i = 0;
+    for (; i + 16 <= values; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(SumRows16<kPairs>(pass, i), alpha));
+    if (i < values) {
+        uint8_t tail[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail), _mm_or_si128(SumRows16<kPairs>(pass, i), alpha));
+        std::memcpy(out + i, tail, values - i);
+    }
+}
+
+// The reduction as source rows come, in order: each row's column sums go
+// into a ring, and each destination row is written as soon as its last
+// source row is in. Destination rows take runs of consecutive source rows
+// that only move on, so slot r % slots still holds row r while any later
+// destination row needs it.
+class ColumnsFirst16 {
+public:
+    ColumnsFirst16(const AxisTaps& columnTaps, const AxisTaps& rowTaps, const PixelTarget& target)
+        : columns_(columnTaps),
+          rows_(rowTaps),
+          pairs_(columns_),
+          total_(uint32_t(columnTaps.total * rowTaps.total)),
+          divide_(total_),
+          target_(target),
+          values_(size_t(target.width) * size_t(target.bytesPerPixel)),
+          padded_((values_ + 15) / 16 * 16 + 4) {  // whole 16-value steps, the last pixel's spare lane
+        for (uint32_t c : rows_.count) slots_ = std::max(slots_, c);
+        ring_.resize(padded_ * slots_);
+        held_.assign(slots_, -1);
+        const uint32_t pairs = (slots_ + 1) / 2;
+        lines_.resize(2 * pairs);
+        pairWeights_.resize(pairs);
+        const size_t last = size_t(target.height) - 1;
+        begin_ = rows_.start[0];
+        end_ = rows_.start[last] + int32_t(rows_.count[last]);
+    }
+
+    // The source rows the destination takes: [Begin(), End()).
+    int32_t Begin() const { return begin_; }
+    int32_t End() const { return end_; }
+    bool Done() const { return next_ == target_.height; }
+
+    // Source row r, counted from the taps' origin, its pixels at line; 8
+    // bytes can be read from each pair's first pixel on.
+    void Row(int32_t r, const uint8_t* line) {
+        if (Done() || r < rows_.start[size_t(next_)] || r >= end_) return;
+        const uint32_t slot = uint32_t(r) % slots_;
+        SumColumns16(line, pairs_, target_.width, target_.bytesPerPixel, ring_.data() + padded_ * slot);
+        held_[slot] = r;
+        while (!Done() && rows_.start[size_t(next_)] + int32_t(rows_.count[size_t(next_)]) <= r + 1) Emit(next_++);
+    }
+
+private:
+    void Emit(int32_t y) {
+        const uint32_t count = rows_.count[size_t(y)];
+        const int32_t start = rows_.start[size_t(y)];
+        const uint32_t* w = rows_.weight.data() + rows_.offset[size_t(y)];
+        auto line = [&](int32_t r) { return ring_.data() + padded_ * (uint32_t(r) % slots_); };
+        uint32_t weightSum = 0;
+        for (uint32_t k = 0; k < count; k += 2) {
+            const bool pair = k + 1 < count;
+            lines_[k] = line(start + int32_t(k));
+            lines_[k + 1] = pair ? line(start + int32_t(k) + 1) : lines_[k];
+            pairWeights_[k / 2] = w[k] | (pair ? w[k + 1] << 16 : 0);
+            weightSum += w[k] + (pair ? w[k + 1] : 0);
+        }
+        const RowPass pass{lines_.data(),
+                           pairWeights_.data(),
+                           (count + 1) / 2,
+                           _mm_set1_epi32(int32_t(uint32_t(kOffset16) * weightSum + total_ / 2)),
+                           _mm_set1_epi32(int32_t(divide_.Low())),
+                           _mm_cvtsi32_si128(int32_t(divide_.Shift()))};
+        const __m128i alpha = _mm_set1_epi32(target_.bytesPerPixel == 4 ? int32_t(0xFF000000u) : 0);
+        uint8_t* out = target_.pixels + uint64_t(y) * target_.stride;
+        if (pass.pairCount == 1) RowOut<1>(pass, values_, alpha, out);
+        else if (pass.pairCount == 2) RowOut<2>(pass, values_, alpha, out);
+        else RowOut<0>(pass, values_, alpha, out);
+    }
+
+    Runs<uint32_t> columns_;
+    Runs<uint32_t> rows_;
+    ColumnPairs pairs_;
+    uint32_t total_;
+    ExactDivision32 divide_;
+    PixelTarget target_;
+    size_t values_;
+    size_t padded_;
+    uint32_t slots_ = 1;
+    std::vector<int16_t> ring_;
+    std::vector<int32_t> held_;
+    std::vector<const int16_t*> lines_;
+    std::vector<uint32_t> pairWeights_;
+    int32_t begin_ = 0;
+    int32_t end_ = 0;
+    int32_t next_ = 0;
+};
+
+void ApplyColumnsFirst16(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps,
+                         const AxisTaps& rowTaps, const PixelTarget& target) {
+    ColumnsFirst16 reduction(columnTaps, rowTaps, target);
+    // The source's last row, with room after it for the 8-byte reads.
+    std::vector<uint8_t> lastLine(size_t(origin.width) * 3 + 8);
+    const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
+    for (int32_t r = reduction.Begin(); r < reduction.End(); ++r) {
+        const uint8_t* line = first + uint64_t(r) * source.stride;
+        if (origin.y + r == source.height - 1) {
+            std::memcpy(lastLine.data(), line, size_t(origin.width) * 3);
+            line = lastLine.data();
+        }
+        reduction.Row(r, line);
+    }
+}
+#endif
+
 // Whether the vector code can take these taps: row weights in 15 bits.
 bool VectorFits(const Runs<uint32_t>& rows) {
     for (uint32_t w : rows.weight)
@@ -461,6 +727,12 @@ bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, c
     const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
     if (columns.total > maxSum / rows.total || !Consecutive(columns)) return false;
     const uint64_t total = columns.total * rows.total;
+#ifdef __SSE2__
+    if (kernel == Kernel::Fastest && Consecutive(rows) && ColumnsFirstFits(columns, rows)) {
+        ApplyColumnsFirst16(source, origin, columns, rows, target);
+        return true;
+    }
+#endif
     // 32-bit sums where they cannot overflow: half the memory traffic, and
     // the compiler's vector code for the rows.
     if (total <= std::numeric_limits<uint32_t>::max() / 256 && Consecutive(rows))
@@ -501,22 +773,94 @@ DecodedImage Resample(const BgrView& source, const Rect& rect, int32_t width, in
     return out;
 }
 
+namespace {
+
+// The taps of a reduction of rect (in full-size pixels) of a source that
+// stands for fullWidth x fullHeight into width x height, and the part of
+// the source their indices start at; false when the sizes or the rectangle
+// do not fit.
+struct Plan {
+    AxisTaps columns;
+    AxisTaps rows;
+    Rect origin;
+};
+
+bool PlanReduction(int32_t sourceWidth, int32_t sourceHeight, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+                   int32_t width, int32_t height, Plan& plan) {
+    if (sourceWidth == fullWidth && sourceHeight == fullHeight) {
+        if (!Contains(BgrView{nullptr, sourceWidth, sourceHeight, 0}, rect)) return false;
+        plan.columns = MakeTaps(rect.width, width);
+        plan.rows = MakeTaps(rect.height, height);
+        plan.origin = rect;
+        return true;
+    }
+    if (fullWidth <= 0 || fullHeight <= 0 || !Contains(BgrView{nullptr, fullWidth, fullHeight, 0}, rect)) return false;
+    plan.columns.first.reserve(size_t(width) + 1);
+    plan.rows.first.reserve(size_t(height) + 1);
+    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, sourceWidth, plan.columns);
+    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, sourceHeight, plan.rows);
+    plan.origin = Rect{0, 0, sourceWidth, sourceHeight};
+    return true;
+}
+
+}  // namespace
+
 bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
                          const PixelTarget& target, Kernel kernel) {
     if (!UsableTarget(target) || !IsUsable(source)) return false;
-    const int32_t width = target.width, height = target.height;
-    if (source.width == fullWidth && source.height == fullHeight) {
-        if (!Contains(source, rect)) return false;
-        return Apply(source, rect, MakeTaps(rect.width, width), MakeTaps(rect.height, height), target, kernel);
-    }
-    const BgrView full{source.pixels, fullWidth, fullHeight, uint64_t(fullWidth) * 3};
-    if (fullWidth <= 0 || fullHeight <= 0 || !Contains(full, rect)) return false;
-    AxisTaps columns, rows;
-    columns.first.reserve(size_t(width) + 1);
-    rows.first.reserve(size_t(height) + 1);
-    ReducedAreaTaps(rect.x, rect.width, width, fullWidth, source.width, columns);
-    ReducedAreaTaps(rect.y, rect.height, height, fullHeight, source.height, rows);
-    return Apply(source, Rect{0, 0, source.width, source.height}, columns, rows, target, kernel);
+    Plan plan;
+    if (!PlanReduction(source.width, source.height, fullWidth, fullHeight, rect, target.width, target.height, plan))
+        return false;
+    return Apply(source, plan.origin, plan.columns, plan.rows, target, kernel);
+}
+
+#ifdef __SSE2__
+struct RowReduction::Impl {
+    Rect origin;
+    ColumnsFirst16 reduction;
+};
+#else
+struct RowReduction::Impl {};
+#endif
+
+RowReduction::RowReduction() = default;
+RowReduction::~RowReduction() = default;
+
+bool RowReduction::Start(int32_t sourceWidth, int32_t sourceHeight, int32_t fullWidth, int32_t fullHeight,
+                         const Rect& rect, const PixelTarget& target) {
+    impl_.reset();
+#ifdef __SSE2__
+    if (!UsableTarget(target) || sourceWidth <= 0 || sourceHeight <= 0) return false;
+    Plan plan;
+    if (!PlanReduction(sourceWidth, sourceHeight, fullWidth, fullHeight, rect, target.width, target.height, plan))
+        return false;
+    if (!Consecutive(plan.columns) || !Consecutive(plan.rows) || !ColumnsFirstFits(plan.columns, plan.rows))
+        return false;
+    impl_.reset(new Impl{plan.origin, ColumnsFirst16(plan.columns, plan.rows, target)});
+    return true;
+#else
+    (void)sourceWidth, (void)sourceHeight, (void)fullWidth, (void)fullHeight, (void)rect, (void)target;
+    return false;
+#endif
+}
+
+void RowReduction::Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_t count) {
+#ifdef __SSE2__
+    if (!impl_) return;
+    const Rect& origin = impl_->origin;
+    for (int32_t k = 0; k < count; ++k)
+        impl_->reduction.Row(y + k - origin.y, first + uint64_t(k) * stride + uint64_t(origin.x) * 3);
+#else
+    (void)first, (void)stride, (void)y, (void)count;
+#endif
+}
+
+bool RowReduction::Done() const {
+#ifdef __SSE2__
+    return impl_ && impl_->reduction.Done();
+#else
+    return false;
+#endif
 }
 
 DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,

@@ -2,6 +2,7 @@
 // area average when reducing, bilinear interpolation when enlarging.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "imaging/image.h"
 
@@ -53,5 +54,34 @@ DecodedImage ResampleReduced(const BgrView& source, int32_t fullWidth, int32_t f
 // usable. Throws std::bad_alloc when memory runs out.
 bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
                          const PixelTarget& target, Kernel kernel = Kernel::Fastest);
+
+// ResampleReducedInto fed the source's rows in order as a decoder makes
+// them, without the whole source in memory, where the vector code takes the
+// reduction; the same bytes.
+class RowReduction {
+public:
+    RowReduction();
+    ~RowReduction();
+    RowReduction(const RowReduction&) = delete;
+    RowReduction& operator=(const RowReduction&) = delete;
+
+    // Sets up the reduction of a sourceWidth x sourceHeight source, as
+    // ResampleReducedInto takes it, into target. False, with nothing set up,
+    // when the sizes, the rectangle or the target are not usable or the
+    // vector code cannot take the reduction: the caller then reduces the
+    // whole source. Throws std::bad_alloc when memory runs out.
+    bool Start(int32_t sourceWidth, int32_t sourceHeight, int32_t fullWidth, int32_t fullHeight, const Rect& rect,
+               const PixelTarget& target);
+    // count source rows from row y on, stride bytes apart, each readable 8
+    // bytes past its last pixel. Rows come in order; they write the target's
+    // rows they complete.
+    void Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_t count);
+    // Every target row written.
+    bool Done() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace imaging

@@ -66,7 +66,7 @@ int16_t CarriedOrientation(const PageList& pages, const TiffPage& chosen, bool s
 }
 
 bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, uint64_t offset, int32_t boxWidth,
-                  int32_t boxHeight, bool eighths) {
+                  int32_t boxHeight, bool eighths, const imaging::RowSink* sink) {
     if (!in.is_open() || offset >= in.size()) return false;
     if (budget.JpegReads() == 0) {
         page.pastLimit = true;
@@ -80,6 +80,7 @@ bool DecodeJpegAt(TiffPage& page, const pmstd::istream& in, LoadBudget& budget, 
     output.boxWidth = boxWidth;
     output.boxHeight = boxHeight;
     output.eighths = eighths;
+    output.sink = sink;
     imaging::JpegResult jpeg = imaging::DecodeJpeg(*in.bytes(), offset, limits, output);
     budget.SpendPixels(jpeg.attemptedPixels);
     budget.SpendJpegReads(jpeg.bytesRead);
@@ -105,13 +106,14 @@ imaging::JpegLimits ReaderJpegLimits(uint64_t bytesAvailable) {
     return limits;
 }
 
-bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight, bool eighths) {
+bool TiffPage::LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth, int32_t boxHeight, bool eighths,
+                         const imaging::RowSink* sink) {
     pastLimit = false;
     bool produced = false;
     const PicturePlace place = PlaceOf(*this);
     switch (place.kind) {
         case PictureKind::Jpeg:
-            produced = DecodeJpegAt(*this, in, budget, place.jpegOffset, boxWidth, boxHeight, eighths);
+            produced = DecodeJpegAt(*this, in, budget, place.jpegOffset, boxWidth, boxHeight, eighths, sink);
             break;
         case PictureKind::Strips:
             produced = StripLayoutSupported(*this) && StripSizeAllowed(*this, in, budget) && ReadStrips(in);
@@ -384,16 +386,71 @@ bool BoxAllowed(const PictureRequest& request) {
            request.boxHeight <= kMaxBox;
 }
 
+// The crop of a fullWidth x fullHeight picture: the proportions of the
+// file's largest page.
+CropRect CropOf(const PageList& pages, int32_t fullWidth, int32_t fullHeight) {
+    if (pages.size() >= 2) return CropToProportions(fullWidth, fullHeight, *pages.back());
+    return CropRect{0, 0, fullWidth, fullHeight};
+}
+
+// The source area of out's full size and crop, and its fit in the request's box.
+void Place(const PictureRequest& request, Picture& out) {
+    out.source = SourceArea(out.crop, out.fullWidth, out.fullHeight);
+    if (!HasBox(request)) return;
+    out.fit = imaging::FitInBox(out.source.width, out.source.height, request.boxWidth, request.boxHeight);
+    if (out.fit.width <= 0 || out.fit.height <= 0) out.failure = LoadFailure::NoFit;
+}
+
+bool Turns(int16_t orientation) { return orientation != imaging::kUpright && imaging::IsOrientation(orientation); }
+
+// A page's JPEG rows offered to the request's RowTaker, as the Picture they
+// would make; what the last attempt came to.
+struct Handing {
+    const PageList* pages;
+    const PictureRequest* request;
+    bool taken = false;
+    int32_t width = 0;  // decoded
+    int32_t height = 0;
+
+    static bool Begin(void* context, int32_t width, int32_t height, int32_t fullWidth, int32_t fullHeight) {
+        Handing& h = *static_cast<Handing*>(context);
+        Picture planned;
+        planned.failure = LoadFailure::None;
+        planned.fullWidth = fullWidth;
+        planned.fullHeight = fullHeight;
+        planned.crop = CropOf(*h.pages, fullWidth, fullHeight);
+        Place(*h.request, planned);
+        // Without a fit the whole picture makes the failure, as it always has.
+        if (planned.failure != LoadFailure::None) return false;
+        h.taken = h.request->rows->Take(planned, width, height);
+        h.width = width;
+        h.height = height;
+        return h.taken;
+    }
+    static void Rows(void* context, const uint8_t* first, uint64_t stride, int32_t y, int32_t count) {
+        static_cast<Handing*>(context)->request->rows->Rows(first, stride, y, count);
+    }
+};
+
 // The first page, smallest or largest first, whose picture decodes; pastLimit
-// tells whether a limit refused any page tried before it.
+// tells whether a limit refused any page tried before it. A JPEG page that
+// needs no turning is offered to the request's RowTaker, and handing tells
+// whether the chosen one was taken.
 TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget, bool smallFirst,
-                         const ReduceBox& reduce, bool& pastLimit) {
+                         const PictureRequest& request, bool& pastLimit, Handing& handing) {
+    const ReduceBox reduce = ReduceBoxFor(request);
+    const imaging::RowSink sink{Handing::Begin, Handing::Rows, &handing};
     const size_t count = pages.size();
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
-        if (page.LoadImage(in, budget, reduce.width, reduce.height, reduce.eighths)) return &page;
+        handing.taken = false;
+        const bool offer = request.rows && PlaceOf(page).kind == PictureKind::Jpeg && !Turns(page.orientation) &&
+                           !Turns(CarriedOrientation(pages, page, smallFirst));
+        if (page.LoadImage(in, budget, reduce.width, reduce.height, reduce.eighths, offer ? &sink : nullptr))
+            return &page;
         pastLimit = pastLimit || page.pastLimit;
     }
+    handing.taken = false;
     return nullptr;
 }
 
@@ -449,7 +506,8 @@ void ChoosePicture(pmstd::istream& in, const PictureRequest& request, FilePages&
     bool pastLimit = file.cut;
     const bool smallFirst = SmallFirst(request);
     const int16_t mainOrientation = pages.front()->orientation;
-    TiffPage* chosen = FirstDecodable(pages, decoding, budget, smallFirst, ReduceBoxFor(request), pastLimit);
+    Handing handing{&pages, &request};
+    TiffPage* chosen = FirstDecodable(pages, decoding, budget, smallFirst, request, pastLimit, handing);
     if (!chosen) {
         out.failure = pastLimit ? LoadFailure::PastLimit : LoadFailure::NoPicture;
         return;
@@ -463,15 +521,15 @@ void ChoosePicture(pmstd::istream& in, const PictureRequest& request, FilePages&
         chosen->ApplyOrientation();
     }
 
-    out.image.width = chosen->bits.width;
-    out.image.height = chosen->bits.height;
+    out.handedOn = handing.taken;
+    out.image.width = handing.taken ? handing.width : chosen->bits.width;
+    out.image.height = handing.taken ? handing.height : chosen->bits.height;
     out.image.pixels = std::move(chosen->bits.pixels);
     // The crop comes from the picture's full size, also when it was decoded
     // reduced.
     out.fullWidth = int32_t(chosen->width);
     out.fullHeight = int32_t(chosen->height);
-    out.crop = CropRect{0, 0, out.fullWidth, out.fullHeight};
-    if (pages.size() >= 2) out.crop = CropToProportions(out.fullWidth, out.fullHeight, *pages.back());
+    out.crop = CropOf(pages, out.fullWidth, out.fullHeight);
     out.failure = LoadFailure::None;
 }
 
@@ -497,10 +555,7 @@ void PlaceInBox(const PictureRequest& request, Picture& out) {
         out = Picture();
         return;
     }
-    out.source = SourceArea(out.crop, out.fullWidth, out.fullHeight);
-    if (!HasBox(request)) return;
-    out.fit = imaging::FitInBox(out.source.width, out.source.height, request.boxWidth, request.boxHeight);
-    if (out.fit.width <= 0 || out.fit.height <= 0) out.failure = LoadFailure::NoFit;
+    Place(request, out);
 }
 
 }  // namespace

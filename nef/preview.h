@@ -78,6 +78,24 @@ struct FilePages {
 // sorted. Never throws std::bad_alloc: that is OutOfMemory in failure.
 FilePages ReadFilePages(pmstd::istream& in);
 
+struct Picture;
+
+// Takes a JPEG picture's rows as they decode instead of the picture, where
+// the picture needs no turning: the loader offers it each such picture it
+// is about to decode, laid out as the Picture it would hand back. Called
+// from inside the decoder, so neither may throw.
+class RowTaker {
+public:
+    virtual ~RowTaker() = default;
+    // decodedWidth x decodedHeight rows (reduced at a DCT scale) of the
+    // picture `planned` describes (full size, crop, source and fit; no
+    // image): true to take them, false to have the picture whole.
+    virtual bool Take(const Picture& planned, int32_t decodedWidth, int32_t decodedHeight) noexcept = 0;
+    // count rows from row y on, stride bytes apart, as imaging::RowSink
+    // hands them.
+    virtual void Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_t count) noexcept = 0;
+};
+
 // What a caller asks the loader for.
 struct PictureRequest {
     Which which = Which::Largest;
@@ -88,6 +106,8 @@ struct PictureRequest {
     // leaves them as it found them, so they serve any number of loads, one
     // at a time.
     FilePages* pages = nullptr;
+    // Non-null: a picture it takes goes to it row by row (Picture::handedOn).
+    RowTaker* rows = nullptr;
 };
 
 // What the loader hands back.
@@ -99,6 +119,9 @@ struct Picture {
     CropRect crop;          // the proportions of the file's largest page, in full-size pixels
     imaging::Rect source;   // crop clipped to the picture (SourceArea)
     imaging::Rect fit;      // FitInBox(source's size, box): where the picture goes in the box; empty without a box
+    // The request's RowTaker took the picture's rows: image has the decoded
+    // size and no pixels.
+    bool handedOn = false;
 };
 
 // The size of the picture a smallest- or largest-first load would choose, from the pages' tags and the

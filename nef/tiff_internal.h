@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "imaging/image.h"
+#include "imaging/jpeg.h"
 #include "nef/budget.h"
 #include "nef/stream.h"
 #include "nef/tiff.h"
@@ -33,8 +34,10 @@ public:
     // imaging::DctDenominatorFor, or with eighths imaging::DctEighthsFor);
     // width and height stay the full size.
     // The budget is the load's, shared with the pages read and tried before.
+    // A sink whose begin takes a JPEG picture's rows gets them instead of
+    // bits, which then stay empty.
     bool LoadImage(pmstd::istream& in, LoadBudget& budget, int32_t boxWidth = 0, int32_t boxHeight = 0,
-                   bool eighths = false);
+                   bool eighths = false, const imaging::RowSink* sink = nullptr);
     // Set by LoadImage when a ReaderLimits limit refused the picture.
     bool pastLimit = false;
 

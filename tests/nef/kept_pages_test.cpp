@@ -3,8 +3,6 @@
 // went in (the orientation step resets a page's orientation, and a failed
 // page may hold a picture).
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "nef_test_util.h"
@@ -56,20 +54,6 @@ void ExpectKeptLikeFresh(const Bytes& file, const std::string& name) {
                            " decode " + std::to_string(int(request.decode)));
         }
     }
-}
-
-Bytes ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every file under folder, in a fixed order.
-std::vector<fs::path> FilesUnder(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 TEST(KeptPages, TurnedAndCarriedOrientationsLikeAFreshReading) {

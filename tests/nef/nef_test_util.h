@@ -3,8 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fixtures/fixtures.h"
 #include "nef/limits.h"
@@ -25,6 +30,20 @@ using testsupport::Load;  // through a real file, as the shell and the viewer ca
 using testsupport::Loaded;
 using testsupport::MemStream;
 using testsupport::OrderName;
+
+inline Bytes ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file under folder, in a fixed order.
+inline std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 inline Rgb PixelAt(const imaging::DecodedImage& img, int x, int y) {
     const uint8_t* p = img.pixels.get() + uint64_t(y) * img.Stride() + uint64_t(x) * 3;
