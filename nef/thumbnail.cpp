@@ -30,8 +30,10 @@ public:
             if (!Made(planned.fit.width, planned.fit.height)) return false;
             return reduction_.Start(decodedWidth, decodedHeight, planned.fullWidth, planned.fullHeight,
                                     planned.source, target_);
-        } catch (const std::bad_alloc&) {
-            return false;  // the whole picture is tried, and runs out in its turn
+        } catch (...) {
+            // Called from inside the decoder: the whole picture is tried
+            // instead, and fails in its turn if memory has run out.
+            return false;
         }
     }
     void Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_t count) noexcept override {
