@@ -199,6 +199,11 @@ struct Case {
     std::vector<double> perCall;   // seconds, one per repetition
 };
 
+// CPU time one batch of a case takes. Wine's process clock moves in 10 ms
+// steps, so a batch this long reads within 1%, where 0.4 s swung a ratio of
+// two batches by up to 5%.
+constexpr double kBatchSeconds = 1.2;
+
 // Calls per batch so that a batch takes about `seconds` of CPU time.
 int Calibrate(Case& c, double seconds) {
     int n = 1;
@@ -249,7 +254,7 @@ double BoundMiB(uint32_t width, uint32_t height, int32_t box, int resultBytesPer
 // one fails.
 bool RunCases(const std::string& file, std::vector<std::unique_ptr<Case>>& cases, int repetitions) {
     for (auto& c : cases) {
-        c->batch = Calibrate(*c, 0.4);
+        c->batch = Calibrate(*c, kBatchSeconds);
         if (c->batch == 0) {
             std::fprintf(stderr, "%s: %s fails\n", file.c_str(), c->name.c_str());
             return false;
