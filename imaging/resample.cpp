@@ -598,7 +598,6 @@ public:
           padded_((values_ + 15) / 16 * 16 + 4) {  // whole 16-value steps, the last pixel's spare lane
         for (uint32_t c : rows_.count) slots_ = std::max(slots_, c);
         ring_.resize(padded_ * slots_);
-        held_.assign(slots_, -1);
         const uint32_t pairs = (slots_ + 1) / 2;
         lines_.resize(2 * pairs);
         pairWeights_.resize(pairs);
@@ -618,7 +617,6 @@ public:
         if (Done() || r < rows_.start[size_t(next_)] || r >= end_) return;
         const uint32_t slot = uint32_t(r) % slots_;
         SumColumns16(line, pairs_, target_.width, target_.bytesPerPixel, ring_.data() + padded_ * slot);
-        held_[slot] = r;
         while (!Done() && rows_.start[size_t(next_)] + int32_t(rows_.count[size_t(next_)]) <= r + 1) Emit(next_++);
     }
 
@@ -659,7 +657,6 @@ private:
     size_t padded_;
     uint32_t slots_ = 1;
     std::vector<int16_t> ring_;
-    std::vector<int32_t> held_;
     std::vector<const int16_t*> lines_;
     std::vector<uint32_t> pairWeights_;
     int32_t begin_ = 0;
