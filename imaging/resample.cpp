@@ -442,8 +442,12 @@ void SumColumnsSse2(const uint32_t* a, const Runs<uint32_t>& columns, const Exac
 
 constexpr int32_t kOffset16 = 32768;
 
+// Whether the 16-bit code takes these taps: consecutive on both axes,
+// column sums that fit 16 bits, row weights in 15 and a total whose sums
+// stay far from 32 bits.
 bool ColumnsFirstFits(const AxisTaps& columns, const AxisTaps& rows) {
-    return columns.total <= 65535 / 255 && rows.total <= 0x7FFF && columns.total * rows.total <= (1u << 23);
+    return columns.total <= 65535 / 255 && rows.total <= 0x7FFF && columns.total * rows.total <= (1u << 23) &&
+           Consecutive(columns) && Consecutive(rows);
 }
 
 // The columns as pairs of consecutive source pixels, each pair's weights as
@@ -725,7 +729,7 @@ bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, c
     if (columns.total > maxSum / rows.total || !Consecutive(columns)) return false;
     const uint64_t total = columns.total * rows.total;
 #ifdef __SSE2__
-    if (kernel == Kernel::Fastest && Consecutive(rows) && ColumnsFirstFits(columns, rows)) {
+    if (kernel == Kernel::Fastest && ColumnsFirstFits(columns, rows)) {
         ApplyColumnsFirst16(source, origin, columns, rows, target);
         return true;
     }
@@ -831,8 +835,7 @@ bool RowReduction::Start(int32_t sourceWidth, int32_t sourceHeight, int32_t full
     Plan plan;
     if (!PlanReduction(sourceWidth, sourceHeight, fullWidth, fullHeight, rect, target.width, target.height, plan))
         return false;
-    if (!Consecutive(plan.columns) || !Consecutive(plan.rows) || !ColumnsFirstFits(plan.columns, plan.rows))
-        return false;
+    if (!ColumnsFirstFits(plan.columns, plan.rows)) return false;
     impl_.reset(new Impl{plan.origin, ColumnsFirst16(plan.columns, plan.rows, target)});
     return true;
 #else
