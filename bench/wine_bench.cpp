@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,18 +320,17 @@ void MeasureOpen(const fixtures::PhotoNef& nef, const std::string& path, int rep
         return cases.back().get();
     };
     // Each NEF case is timed between halves of the TIFF decoder's.
-    auto against = [](Case* nefCase, Case* tiffCase) {
-        tiffCase->pairedOnly = true;
-        nefCase->reference = tiffCase;
-    };
-    against(add("NEF through the factory", [f, path] { return OpenThroughFactory(f, path); }),
-            add("TIFF decoder through the factory", [f, path] { return OpenTiffThroughFactory(f, path); }));
-    against(add("NEF decoder by its class", [f, path] { return OpenByClass(f, pixmoor::CLSID_NefBitmapDecoder, path); }),
-            add("TIFF decoder by its class", [f, path] { return OpenByClass(f, CLSID_WICTiffDecoder, path); }));
+    Case* nefFactory = add("NEF through the factory", [f, path] { return OpenThroughFactory(f, path); });
+    Case* tiffFactory = add("TIFF decoder through the factory", [f, path] { return OpenTiffThroughFactory(f, path); });
+    Case* nefClass = add("NEF decoder by its class", [f, path] { return OpenByClass(f, pixmoor::CLSID_NefBitmapDecoder, path); });
+    Case* tiffClass = add("TIFF decoder by its class", [f, path] { return OpenByClass(f, CLSID_WICTiffDecoder, path); });
+    for (Case* tiff : {tiffFactory, tiffClass}) tiff->pairedOnly = true;
+    nefFactory->reference = tiffFactory;
+    nefClass->reference = tiffClass;
     if (!RunCases(nef.name, cases, repetitions)) return;
-    auto ms = [&](size_t k) { return 1e3 * Median(cases[k]->perCall); };
-    OpenRow row{nef.name, ms(0), ms(1), Median(cases[0]->toReference),
-                ms(2), ms(3), Median(cases[2]->toReference)};
+    auto ms = [](const Case* c) { return 1e3 * Median(c->perCall); };
+    OpenRow row{nef.name, ms(nefFactory), ms(tiffFactory), Median(nefFactory->toReference),
+                ms(nefClass), ms(tiffClass), Median(nefClass->toReference)};
     std::fprintf(stderr, "%s open: %.3f ms, TIFF %.3f ms\n", row.file.c_str(), row.ours, row.tiff);
     rows.push_back(row);
 }
