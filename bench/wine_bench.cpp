@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,11 @@ struct Case {
     std::function<bool()> run;
     int batch = 1;                 // calls per timed batch
     std::vector<double> perCall;   // seconds, one per repetition
+    // Timed in half batches just before and just after each batch of a case
+    // it is the reference of, and not on its own.
+    bool pairedOnly = false;
+    Case* reference = nullptr;        // timed on both sides of each batch
+    std::vector<double> toReference;  // this batch / its reference's, per repetition
 };
 
 // CPU time one batch of a case takes. Wine's process clock moves in 10 ms
@@ -250,8 +256,17 @@ double BoundMiB(uint32_t width, uint32_t height, int32_t box, int resultBytesPer
     return double(reduced + result) / (1024.0 * 1024.0) + 4.0;
 }
 
+// Seconds per call over a batch of calls.
+double TimeBatch(Case& c, int calls) {
+    const double t0 = CpuSeconds();
+    for (int i = 0; i < calls; ++i) c.run();
+    return (CpuSeconds() - t0) / calls;
+}
+
 // Calibrates every case, then runs them in alternating rounds; false when
-// one fails.
+// one fails. A case with a reference has it timed in half batches on both
+// sides: the machine's load drifts over the minutes a round takes, and a
+// reference timed next to its case shares the drift.
 bool RunCases(const std::string& file, std::vector<std::unique_ptr<Case>>& cases, int repetitions) {
     for (auto& c : cases) {
         c->batch = Calibrate(*c, kBatchSeconds);
@@ -265,9 +280,19 @@ bool RunCases(const std::string& file, std::vector<std::unique_ptr<Case>>& cases
     for (int r = 0; r < repetitions; ++r) {
         for (size_t k = 0; k < cases.size(); ++k) {
             Case& c = *cases[(k + size_t(r)) % cases.size()];
-            const double t0 = CpuSeconds();
-            for (int i = 0; i < c.batch; ++i) c.run();
-            c.perCall.push_back((CpuSeconds() - t0) / c.batch);
+            if (c.pairedOnly) continue;
+            if (!c.reference) {
+                c.perCall.push_back(TimeBatch(c, c.batch));
+                continue;
+            }
+            Case& reference = *c.reference;
+            const int half = std::max(1, reference.batch / 2);
+            const double before = TimeBatch(reference, half);
+            const double call = TimeBatch(c, c.batch);
+            const double around = (before + TimeBatch(reference, half)) / 2;
+            reference.perCall.push_back(around);
+            c.perCall.push_back(call);
+            c.toReference.push_back(around > 0 ? call / around : 0);
         }
     }
     return true;
@@ -288,19 +313,24 @@ void MeasureOpen(const fixtures::PhotoNef& nef, const std::string& path, int rep
     }
     IWICImagingFactory* f = factory.Get();
     std::vector<std::unique_ptr<Case>> cases;
-    auto add = [&](const char* name, std::function<bool()> run) {
+    auto add = [&](const char* name, std::function<bool()> run) -> Case* {
         cases.push_back(std::make_unique<Case>());
         cases.back()->name = name;
         cases.back()->run = std::move(run);
+        return cases.back().get();
     };
-    add("NEF through the factory", [f, path] { return OpenThroughFactory(f, path); });
-    add("TIFF decoder through the factory", [f, path] { return OpenTiffThroughFactory(f, path); });
-    add("NEF decoder by its class", [f, path] { return OpenByClass(f, pixmoor::CLSID_NefBitmapDecoder, path); });
-    add("TIFF decoder by its class", [f, path] { return OpenByClass(f, CLSID_WICTiffDecoder, path); });
+    // Each NEF case is timed between halves of the TIFF decoder's.
+    Case* nefFactory = add("NEF through the factory", [f, path] { return OpenThroughFactory(f, path); });
+    Case* tiffFactory = add("TIFF decoder through the factory", [f, path] { return OpenTiffThroughFactory(f, path); });
+    Case* nefClass = add("NEF decoder by its class", [f, path] { return OpenByClass(f, pixmoor::CLSID_NefBitmapDecoder, path); });
+    Case* tiffClass = add("TIFF decoder by its class", [f, path] { return OpenByClass(f, CLSID_WICTiffDecoder, path); });
+    for (Case* tiff : {tiffFactory, tiffClass}) tiff->pairedOnly = true;
+    nefFactory->reference = tiffFactory;
+    nefClass->reference = tiffClass;
     if (!RunCases(nef.name, cases, repetitions)) return;
-    auto ms = [&](size_t k) { return 1e3 * Median(cases[k]->perCall); };
-    OpenRow row{nef.name, ms(0), ms(1), MedianRatio(*cases[0], *cases[1]),
-                ms(2), ms(3), MedianRatio(*cases[2], *cases[3])};
+    auto ms = [](const Case* c) { return 1e3 * Median(c->perCall); };
+    OpenRow row{nef.name, ms(nefFactory), ms(tiffFactory), Median(nefFactory->toReference),
+                ms(nefClass), ms(tiffClass), Median(nefClass->toReference)};
     std::fprintf(stderr, "%s open: %.3f ms, TIFF %.3f ms\n", row.file.c_str(), row.ours, row.tiff);
     rows.push_back(row);
 }
@@ -309,6 +339,7 @@ void PrintOpenTable(const std::vector<OpenRow>& rows, int repetitions) {
     std::printf("\nopen to the first frame's size, under Wine, process CPU time; medians of %d repetitions\n",
                 repetitions);
     std::printf("through the factory: CreateDecoderFromStream for the NEF, CreateDecoder(TIFF) for the TIFF decoder\n");
+    std::printf("the TIFF decoder timed in half batches just before and just after each batch of the NEF's\n");
     std::printf("| file | NEF ms | TIFF ms | ratio | NEF by class ms | TIFF by class ms | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const OpenRow& r : rows)
@@ -321,7 +352,7 @@ void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int rep
     const int32_t boxes[] = {96, 256, 1024};
     const int32_t canvasBox = viewer::Layout::pictureBox;
     std::vector<std::unique_ptr<Case>> cases;
-    auto add = [&](const std::string& name, std::function<bool()> run) {
+    auto add = [&](const std::string& name, std::function<bool()> run) -> Case* {
         cases.push_back(std::make_unique<Case>());
         cases.back()->name = name;
         cases.back()->run = std::move(run);
@@ -330,24 +361,29 @@ void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int rep
     const Case* full = add("full decode", [&jpeg] { return bench::LibjpegDecode(jpeg.data(), jpeg.size(), 1); });
     auto scaled = [&](int32_t box) {
         const unsigned d = CoveringDenominator(nef.previewWidth, nef.previewHeight, box);
-        return add("decode 1/" + std::to_string(d) + " for " + std::to_string(box),
-                   [&jpeg, d] { return bench::LibjpegDecode(jpeg.data(), jpeg.size(), d); });
+        Case* reference = add("decode 1/" + std::to_string(d) + " for " + std::to_string(box),
+                              [&jpeg, d] { return bench::LibjpegDecode(jpeg.data(), jpeg.size(), d); });
+        reference->pairedOnly = true;
+        return reference;
     };
     struct Measured {
         const Case* call;
-        const Case* reference;
         std::string what;
         int32_t box;
     };
     std::vector<Measured> measured;
+    auto measure = [&](const std::string& name, std::function<bool()> run, Case* reference, const std::string& what,
+                       int32_t box) {
+        Case* call = add(name, std::move(run));
+        call->reference = reference;
+        measured.push_back({call, what, box});
+    };
     for (int32_t box : boxes) {
-        const Case* reference = scaled(box);
-        measured.push_back({add("Extract", [path, box] { return Extract(path, box); }), reference, "extract", box});
-        measured.push_back(
-            {add("GetThumbnail", [path, box] { return Provide(path, box); }), reference, "provide", box});
+        Case* reference = scaled(box);
+        measure("Extract", [path, box] { return Extract(path, box); }, reference, "extract", box);
+        measure("GetThumbnail", [path, box] { return Provide(path, box); }, reference, "provide", box);
     }
-    const Case* canvasReference = scaled(canvasBox);
-    measured.push_back({add("canvas", [path] { return Canvas(path); }), canvasReference, "canvas", canvasBox});
+    measure("canvas", [path] { return Canvas(path); }, scaled(canvasBox), "canvas", canvasBox);
 
     if (!RunCases(nef.name, cases, repetitions)) return;
     for (const Measured& m : measured) {
@@ -357,7 +393,7 @@ void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int rep
         row.box = m.box;
         row.ms = 1e3 * Median(m.call->perCall);
         row.toFull = MedianRatio(*m.call, *full);
-        row.toScaled = MedianRatio(*m.call, *m.reference);
+        row.toScaled = Median(m.call->toReference);
         row.denominator = CoveringDenominator(nef.previewWidth, nef.previewHeight, m.box);
         row.peakMiB = PeakMiB(m.what, m.box, path);
         row.boundMiB = BoundMiB(nef.previewWidth, nef.previewHeight, m.box, m.what == "provide" ? 4 : 3);
@@ -368,7 +404,8 @@ void MeasureFile(const fixtures::PhotoNef& nef, const std::string& path, int rep
 
 void PrintTable(const std::vector<Row>& rows, int repetitions) {
     std::printf("\nunder Wine, process CPU time; medians of %d repetitions' ratios\n", repetitions);
-    std::printf("(a): libjpeg-turbo full decode from memory; (b): its decode at the scale that just covers the box\n");
+    std::printf("(a): libjpeg-turbo full decode from memory; (b): its decode at the scale that just covers the box,\n");
+    std::printf("timed in half batches just before and just after each batch of the call\n");
     std::printf("peak: working-set growth of one call in a fresh process / reduced picture + result + 4 MiB\n\n");
     std::printf("| file | call | box | ms | / (a) | / (b) | (b) scale | peak MiB | bound MiB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");

@@ -347,13 +347,12 @@ void SumRowsPlain(uint32_t* a, const uint8_t* line, uint64_t stride, const uint3
 // The same two rows at a time: the bytes of both rows interleaved as 16-bit
 // pairs, each pair times its two weights in one multiply-add. Weights must
 // fit in 15 bits; a lone last row pairs with itself at weight 0.
-void SumRowsSse2(uint32_t* a, const uint8_t* line, uint64_t stride, const uint32_t* w, uint32_t count,
-                 size_t span) {
+void SumRowsSse2(uint32_t* a, const uint8_t* const* lines, const uint32_t* w, uint32_t count, size_t span) {
     const __m128i zero = _mm_setzero_si128();
-    for (uint32_t k = 0; k < count; k += 2, line += 2 * stride) {
+    for (uint32_t k = 0; k < count; k += 2) {
         const bool pair = k + 1 < count;
-        const uint8_t* l0 = line;
-        const uint8_t* l1 = pair ? line + stride : line;
+        const uint8_t* l0 = lines[k];
+        const uint8_t* l1 = pair ? lines[k + 1] : l0;
         const uint32_t w0 = w[k], w1 = pair ? w[k + 1] : 0;
         const __m128i weights = _mm_set1_epi32(int32_t(w0 | (w1 << 16)));
         size_t i = 0;
@@ -406,11 +405,17 @@ void SumColumnsSse2(const uint32_t* a, const Runs<uint32_t>& columns, const Exac
     const __m128i low = _mm_set1_epi32(int32_t(divide.Low()));
     const __m128i shift = _mm_cvtsi32_si128(int32_t(divide.Shift()));
     const __m128i start = _mm_set1_epi64x(int64_t(half));
+    // In locals: out may alias anything, and the runs' own pointers would
+    // be read again after every store.
+    const int32_t* const first = columns.start.data();
+    const uint32_t* const count = columns.count.data();
+    const size_t* const offset = columns.offset.data();
+    const uint32_t* const weight = columns.weight.data();
     for (int32_t x = 0; x < width; ++x, out += step) {
-        const uint32_t* p = a + size_t(columns.start[size_t(x)]) * 3;
-        const uint32_t* cw = columns.weight.data() + columns.offset[size_t(x)];
+        const uint32_t* p = a + size_t(first[x]) * 3;
+        const uint32_t* cw = weight + offset[x];
         __m128i even = start, odd = start;
-        for (uint32_t k = columns.count[size_t(x)]; k > 0; --k, p += 3, ++cw) {
+        for (uint32_t k = count[x]; k > 0; --k, p += 3, ++cw) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i wk = _mm_set1_epi32(int32_t(*cw));
             even = _mm_add_epi64(even, _mm_mul_epu32(v, wk));
@@ -425,6 +430,81 @@ void SumColumnsSse2(const uint32_t* a, const Runs<uint32_t>& columns, const Exac
         if (step == 4) out[3] = 0xFF;
     }
 }
+#endif
+
+#ifdef __SSE2__
+// Whether the vector code can take these taps: row weights in 15 bits.
+bool VectorFits(const Runs<uint32_t>& rows) {
+    for (uint32_t w : rows.weight)
+        if (w > 0x7FFF) return false;
+    return true;
+}
+
+// The vector rows-first reduction as source rows come, in order: each
+// destination row is summed as soon as its last source row is in. Rows that
+// stay where they are (a whole picture) are read in place; others (a
+// decoder's band, reused) are copied into a ring of as many rows as a
+// destination row takes.
+class RowsFirst32 {
+public:
+    RowsFirst32(const AxisTaps& columnTaps, const AxisTaps& rowTaps, uint32_t total, size_t span,
+                const PixelTarget& target, bool rowsStay)
+        : columns_(columnTaps),
+          rows_(rowTaps),
+          divide_(total),
+          half_(total / 2),
+          span_(span),
+          target_(target),
+          acc_(span + 1) {  // one spare for the vector columns
+        for (uint32_t c : rows_.count) slots_ = std::max(slots_, c);
+        lines_.resize(slots_);
+        taken_.resize(slots_);
+        if (!rowsStay) ring_.resize(span_ * slots_);
+        const size_t last = size_t(target.height) - 1;
+        end_ = rows_.start[last] + int32_t(rows_.count[last]);
+    }
+
+    int32_t Begin() const { return rows_.start[0]; }
+    int32_t End() const { return end_; }
+    bool Done() const { return next_ == target_.height; }
+    bool Fits() const { return VectorFits(rows_); }
+
+    // Source row r, counted from the taps' origin, its pixels at line.
+    void Row(int32_t r, const uint8_t* line) {
+        if (Done() || r < rows_.start[size_t(next_)] || r >= end_) return;
+        const uint32_t slot = uint32_t(r) % slots_;
+        if (!ring_.empty()) {
+            std::memcpy(ring_.data() + span_ * slot, line, span_);
+            line = ring_.data() + span_ * slot;
+        }
+        lines_[slot] = line;
+        while (!Done() && rows_.start[size_t(next_)] + int32_t(rows_.count[size_t(next_)]) <= r + 1) Emit(next_++);
+    }
+
+private:
+    void Emit(int32_t y) {
+        const uint32_t count = rows_.count[size_t(y)];
+        const int32_t start = rows_.start[size_t(y)];
+        for (uint32_t k = 0; k < count; ++k) taken_[k] = lines_[uint32_t(start + int32_t(k)) % slots_];
+        SumRowsSse2(acc_.data(), taken_.data(), rows_.weight.data() + rows_.offset[size_t(y)], count, span_);
+        SumColumnsSse2(acc_.data(), columns_, divide_, half_, target_.pixels + uint64_t(y) * target_.stride,
+                       target_.width, target_.bytesPerPixel);
+    }
+
+    Runs<uint32_t> columns_;
+    Runs<uint32_t> rows_;
+    ExactDivision32 divide_;
+    uint32_t half_;
+    size_t span_;
+    PixelTarget target_;
+    std::vector<uint32_t> acc_;
+    uint32_t slots_ = 1;
+    std::vector<const uint8_t*> lines_;  // by slot
+    std::vector<const uint8_t*> taken_;  // one destination row's, in order
+    std::vector<uint8_t> ring_;
+    int32_t end_ = 0;
+    int32_t next_ = 0;
+};
 #endif
 
 #ifdef __SSE2__
@@ -685,49 +765,55 @@ void ApplyColumnsFirst16(const BgrView& source, const Rect& origin, const AxisTa
 }
 #endif
 
-// Whether the vector code can take these taps: row weights in 15 bits.
-bool VectorFits(const Runs<uint32_t>& rows) {
-    for (uint32_t w : rows.weight)
-        if (w > 0x7FFF) return false;
-    return true;
-}
-
 void ApplyRowsFirst(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps, const AxisTaps& rowTaps,
                     uint32_t total, const PixelTarget& target, Kernel kernel) {
+    const size_t span = size_t(origin.width) * 3;
+    const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
+#ifdef __SSE2__
+    if (kernel == Kernel::Fastest) {
+        RowsFirst32 reduction(columnTaps, rowTaps, total, span, target, true);
+        if (reduction.Fits()) {
+            for (int32_t r = reduction.Begin(); r < reduction.End(); ++r)
+                reduction.Row(r, first + uint64_t(r) * source.stride);
+            return;
+        }
+    }
+#else
+    (void)kernel;
+#endif
     const Runs<uint32_t> columns(columnTaps);
     const Runs<uint32_t> rows(rowTaps);
     const ExactDivision32 divide(total);
     const uint32_t half = total / 2;
-    const size_t span = size_t(origin.width) * 3;
-    std::vector<uint32_t> acc(span + 1);  // one spare for the vector columns
-    uint32_t* const a = acc.data();
-    const uint8_t* const first = source.pixels + uint64_t(origin.y) * source.stride + uint64_t(origin.x) * 3;
-    bool vector = false;
-#ifdef __SSE2__
-    vector = kernel == Kernel::Fastest && VectorFits(rows);
-#endif
+    std::vector<uint32_t> acc(span);
     for (int32_t y = 0; y < target.height; ++y) {
         const uint32_t* w = rows.weight.data() + rows.offset[size_t(y)];
-        const uint8_t* line = first + uint64_t(rows.start[size_t(y)]) * source.stride;
-        uint8_t* out = target.pixels + uint64_t(y) * target.stride;
-#ifdef __SSE2__
-        if (vector) {
-            SumRowsSse2(a, line, source.stride, w, rows.count[size_t(y)], span);
-            SumColumnsSse2(a, columns, divide, half, out, target.width, target.bytesPerPixel);
-            continue;
-        }
-#endif
-        SumRowsPlain(a, line, source.stride, w, rows.count[size_t(y)], span);
-        SumColumnsPlain(a, columns, divide, half, out, target.width, target.bytesPerPixel);
+        SumRowsPlain(acc.data(), first + uint64_t(rows.start[size_t(y)]) * source.stride, source.stride, w,
+                     rows.count[size_t(y)], span);
+        SumColumnsPlain(acc.data(), columns, divide, half, target.pixels + uint64_t(y) * target.stride, target.width,
+                        target.bytesPerPixel);
     }
+}
+
+// Whether the rows-first code takes these taps: consecutive rows and a total
+// whose sums stay below 32 bits.
+bool RowsFirstFits(const AxisTaps& rows, uint64_t total) {
+    return total <= std::numeric_limits<uint32_t>::max() / 256 && Consecutive(rows);
+}
+
+// The product of the axes' totals, the divisor of every sum; false when
+// 255 times it would not fit 64 bits or the columns are not consecutive.
+bool ReductionTotal(const AxisTaps& columns, const AxisTaps& rows, uint64_t& total) {
+    const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
+    if (columns.total > maxSum / rows.total || !Consecutive(columns)) return false;
+    total = columns.total * rows.total;
+    return true;
 }
 
 bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, const AxisTaps& rows,
            const PixelTarget& target, Kernel kernel) {
-    // Every sum is at most 255 * columns.total * rows.total.
-    const uint64_t maxSum = std::numeric_limits<uint64_t>::max() / 255;
-    if (columns.total > maxSum / rows.total || !Consecutive(columns)) return false;
-    const uint64_t total = columns.total * rows.total;
+    uint64_t total = 0;
+    if (!ReductionTotal(columns, rows, total)) return false;
 #ifdef __SSE2__
     if (kernel == Kernel::Fastest && ColumnsFirstFits(columns, rows)) {
         ApplyColumnsFirst16(source, origin, columns, rows, target);
@@ -736,7 +822,7 @@ bool Apply(const BgrView& source, const Rect& origin, const AxisTaps& columns, c
 #endif
     // 32-bit sums where they cannot overflow: half the memory traffic, and
     // the compiler's vector code for the rows.
-    if (total <= std::numeric_limits<uint32_t>::max() / 256 && Consecutive(rows))
+    if (RowsFirstFits(rows, total))
         ApplyRowsFirst(source, origin, columns, rows, uint32_t(total), target, kernel);
     else if (total <= std::numeric_limits<uint32_t>::max() / 255)
         ApplyIn<uint32_t>(source, origin, columns, rows, total, target);
@@ -816,9 +902,11 @@ bool ResampleReducedInto(const BgrView& source, int32_t fullWidth, int32_t fullH
 }
 
 #ifdef __SSE2__
+// One of the two reductions that take rows as they come.
 struct RowReduction::Impl {
     Rect origin;
-    ColumnsFirst16 reduction;
+    std::unique_ptr<ColumnsFirst16> columnsFirst;
+    std::unique_ptr<RowsFirst32> rowsFirst;
 };
 #else
 struct RowReduction::Impl {};
@@ -833,10 +921,21 @@ bool RowReduction::Start(int32_t sourceWidth, int32_t sourceHeight, int32_t full
 #ifdef __SSE2__
     if (!UsableTarget(target) || sourceWidth <= 0 || sourceHeight <= 0) return false;
     Plan plan;
-    if (!PlanReduction(sourceWidth, sourceHeight, fullWidth, fullHeight, rect, target.width, target.height, plan))
+    uint64_t total = 0;
+    if (!PlanReduction(sourceWidth, sourceHeight, fullWidth, fullHeight, rect, target.width, target.height, plan) ||
+        !ReductionTotal(plan.columns, plan.rows, total))
         return false;
-    if (!ColumnsFirstFits(plan.columns, plan.rows)) return false;
-    impl_.reset(new Impl{plan.origin, ColumnsFirst16(plan.columns, plan.rows, target)});
+    // The choice Apply makes for the whole picture.
+    std::unique_ptr<Impl> impl(new Impl{plan.origin, nullptr, nullptr});
+    if (ColumnsFirstFits(plan.columns, plan.rows)) {
+        impl->columnsFirst.reset(new ColumnsFirst16(plan.columns, plan.rows, target));
+    } else {
+        if (!RowsFirstFits(plan.rows, total)) return false;
+        impl->rowsFirst.reset(new RowsFirst32(plan.columns, plan.rows, uint32_t(total),
+                                              size_t(plan.origin.width) * 3, target, false));
+        if (!impl->rowsFirst->Fits()) return false;
+    }
+    impl_ = std::move(impl);
     return true;
 #else
     (void)sourceWidth, (void)sourceHeight, (void)fullWidth, (void)fullHeight, (void)rect, (void)target;
@@ -848,8 +947,12 @@ void RowReduction::Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_
 #ifdef __SSE2__
     if (!impl_) return;
     const Rect& origin = impl_->origin;
-    for (int32_t k = 0; k < count; ++k)
-        impl_->reduction.Row(y + k - origin.y, first + uint64_t(k) * stride + uint64_t(origin.x) * 3);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t r = y + k - origin.y;
+        const uint8_t* line = first + uint64_t(k) * stride + uint64_t(origin.x) * 3;
+        if (impl_->columnsFirst) impl_->columnsFirst->Row(r, line);
+        else impl_->rowsFirst->Row(r, line);
+    }
 #else
     (void)first, (void)stride, (void)y, (void)count;
 #endif
@@ -857,7 +960,7 @@ void RowReduction::Rows(const uint8_t* first, uint64_t stride, int32_t y, int32_
 
 bool RowReduction::Done() const {
 #ifdef __SSE2__
-    return impl_ && impl_->reduction.Done();
+    return impl_ && (impl_->columnsFirst ? impl_->columnsFirst->Done() : impl_->rowsFirst->Done());
 #else
     return false;
 #endif

@@ -107,7 +107,8 @@ END {
   y0 = (title != "" ? 30 : 8) + 24
   plotH = nrows * rowh
   width = x0 + plot + 56
-  if (length(title) * 7.8 + 16 > width) width = int(length(title) * 7.8) + 16
+  # 14-pixel bold runs about 9 pixels a character; 7.8 cut the end off.
+  if (length(title) * 9 + 16 > width) width = int(length(title) * 9) + 16
   for (i = 1; i <= ncap; i++) if (length(caption[i]) * 6.1 + 16 > width) width = int(length(caption[i]) * 6.1) + 16
   height = y0 + plotH + 22 + ncap * 16 + 8
 

@@ -46,14 +46,16 @@ size_t FileSource::readAt(uint64_t offset, void* buffer, size_t n) {
     auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < n) {
-        // The offset goes with each read: no shared file position to keep.
-        OVERLAPPED at{};
-        const uint64_t from = offset + done;
-        at.Offset = DWORD(from & 0xFFFFFFFFu);
-        at.OffsetHigh = DWORD(from >> 32);
+        // Seek, then read: a read that carries its offset in an OVERLAPPED
+        // costs Wine a round trip to its server (about 18 us, against 1 us),
+        // and a thumbnail makes a few dozen. The handle is this source's
+        // own, read from one thread, so its file position is ours to move.
+        LARGE_INTEGER from;
+        from.QuadPart = LONGLONG(offset + done);
+        if (!SetFilePointerEx(file_.get(), from, nullptr, FILE_BEGIN)) break;
         const DWORD want = DWORD(std::min<size_t>(n - done, size_t(1) << 30));
         DWORD got = 0;
-        if (!ReadFile(file_.get(), out + done, want, &got, &at) || got == 0 || got > want) break;
+        if (!ReadFile(file_.get(), out + done, want, &got, nullptr) || got == 0 || got > want) break;
         done += got;
     }
     return done;

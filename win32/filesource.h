@@ -17,7 +17,7 @@ namespace win32 {
 std::wstring SystemFileName(const std::wstring& name);
 
 // A file opened for reading (others may read, write and delete it meanwhile),
-// read by position, so sequential and scattered reads cost one call each.
+// read by position. Like any ByteSource it serves one reader at a time.
 class FileSource final : public imaging::ByteSource {
 public:
     // valid() is false when the file cannot be opened or its size read;

@@ -111,10 +111,11 @@ TEST(DrawThumbnail, RowByRowGivesTheWholePicturesBytes) {
     const Case cases[] = {
         {"3/8 for 1024", Preview(3008, 2000), 1024, 1024, true},
         {"1/8 for 256", Preview(3008, 2000), 256, 256, true},
-        // Column totals past what the vector code sums in 16 bits: drawn whole.
+        // Totals past the 16-bit code's, summed rows first in 32 bits.
+        {"a box of other proportions", Preview(3008, 2000), 300, 90, true},
+        {"full size, cropped", Preview(640, 424), 600, 600, true},
+        // Totals past 32-bit sums: drawn whole.
         {"5/8, odd sides", Preview(2001, 1337), 1024, 1024, false},
-        {"a box of other proportions", Preview(3008, 2000), 300, 90, false},
-        {"full size, cropped", Preview(640, 424), 600, 600, false},
         {"progressive", progressive, 1024, 1024, true},
         {"grey preview", grey, 256, 256, true},
         {"no crop", uncropped, 1024, 1024, true},
@@ -156,9 +157,7 @@ TEST(DrawThumbnail, CameraPicturesRowByRowAsWhole) {
     const std::string folder = std::string(PIXMOOR_CORPUS_DIR) + "/camera-jpeg";
     if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus folder camera-jpeg";
     for (const fixtures::PhotoNef& nef : fixtures::CameraPhotoNefs(folder)) {
-        // The 45-megapixel picture's crop gives column totals past the 16-bit code's.
-        const bool handedOn = nef.previewWidth < 8000;
-        for (int32_t box : {256, 1024}) EXPECT_EQ(handedOn, ExpectSameBothWays(nef.file, box, box, nef.name)) << nef.name;
+        for (int32_t box : {256, 1024}) EXPECT_TRUE(ExpectSameBothWays(nef.file, box, box, nef.name)) << nef.name;
     }
 }
 

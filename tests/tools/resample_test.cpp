@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -206,22 +207,24 @@ struct ReductionCase {
     int32_t fullWidth, fullHeight;   // what it stands for
     Rect rect;                       // in full-size pixels
     int32_t toWidth, toHeight;
+    bool asTheyCome = true;  // RowReduction takes it
 };
 const ReductionCase kReductionCases[] = {
     {1504, 1000, 3008, 2000, {0, 0, 3008, 2000}, 1024, 681},
     {2144, 1424, 4288, 2848, {0, 0, 4288, 2848}, 1024, 680},
     {376, 250, 3008, 2000, {0, 0, 3008, 2000}, 256, 170},
     {1128, 750, 3008, 2000, {0, 0, 3008, 2000}, 1024, 681},  // 3/8
-    {1251, 836, 2001, 1337, {0, 0, 2001, 1337}, 1024, 684},  // 5/8
+    {1251, 836, 2001, 1337, {0, 0, 2001, 1337}, 1024, 684, false},  // 5/8: totals 10005 x 6685, past 32-bit sums
     {750, 1128, 2000, 3008, {2, 0, 1996, 3008}, 680, 1024},
     {1032, 688, 8256, 5504, {8, 4, 8240, 5496}, 256, 171},
+    {1032, 688, 8256, 5504, {2, 0, 8253, 5504}, 1024, 682},  // a column total of 8253
     {17, 9, 17, 9, {0, 0, 17, 9}, 3, 2},
     {33, 31, 33, 31, {1, 2, 31, 28}, 16, 9},
     {5, 6, 5, 6, {0, 0, 5, 6}, 4, 5},
     {1, 40, 1, 40, {0, 0, 1, 40}, 1, 3},
     {64, 3, 64, 3, {0, 0, 64, 3}, 21, 1},
     {200, 150, 200, 150, {3, 5, 190, 140}, 64, 47},
-    {6000, 30, 6000, 30, {0, 0, 6000, 30}, 7, 4},  // weights beyond the vector code's
+    {6000, 30, 6000, 30, {0, 0, 6000, 30}, 7, 4},  // column weights beyond the 16-bit code's
     {257, 20, 257, 20, {0, 0, 257, 20}, 100, 7},   // the largest column total summed in 16 bits
     {258, 20, 258, 20, {0, 0, 258, 20}, 101, 7},   // one past it
 };
@@ -250,9 +253,10 @@ TEST(ResampleReduced, VectorCodeGivesThePlainLoopsBytes) {
     }
 }
 
-// Fed rows in bands as a decoder hands them, the reduction writes what the
-// whole source gives, whatever the band's height; where the vector code
-// cannot take a reduction, Start says so and writes nothing.
+// Fed rows in bands as a decoder hands them, in one buffer it reuses, the
+// reduction writes what the whole source gives, whatever the band's height;
+// where the vector code cannot take a reduction, Start says so and writes
+// nothing.
 TEST(RowReduction, RowsAsTheyComeGiveTheWholeSourcesBytes) {
     for (const ReductionCase& c : kReductionCases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
@@ -262,8 +266,6 @@ TEST(RowReduction, RowsAsTheyComeGiveTheWholeSourcesBytes) {
             state = state * 1103515245u + 12345u;
             b = uint8_t(state >> 24);
         }
-        // The decoder's spare bytes after a band's last row.
-        source.bytes.resize(source.bytes.size() + 16, 0);
         for (int32_t bytesPerPixel : {3, 4}) {
             const uint64_t stride = uint64_t(c.toWidth) * uint64_t(bytesPerPixel) + 5;
             std::vector<uint8_t> whole(stride * uint64_t(c.toHeight), 0xCD);
@@ -273,12 +275,20 @@ TEST(RowReduction, RowsAsTheyComeGiveTheWholeSourcesBytes) {
                 std::vector<uint8_t> fed(whole.size(), 0xCD);
                 const imaging::PixelTarget f{fed.data(), c.toWidth, c.toHeight, stride, bytesPerPixel};
                 imaging::RowReduction reduction;
-                if (!reduction.Start(c.width, c.height, c.fullWidth, c.fullHeight, c.rect, f)) {
+                const bool started = reduction.Start(c.width, c.height, c.fullWidth, c.fullHeight, c.rect, f);
+                ASSERT_EQ(c.asTheyCome, started);
+                if (!started) {
                     EXPECT_EQ(fed, std::vector<uint8_t>(whole.size(), 0xCD));
                     continue;
                 }
-                for (int32_t y = 0; y < c.height; y += band)
-                    reduction.Rows(source.at(0, y), source.stride, y, std::min(band, c.height - y));
+                // The decoder's band, with its spare bytes after the last row.
+                std::vector<uint8_t> rows(size_t(source.stride) * size_t(band) + 16, 0);
+                for (int32_t y = 0; y < c.height; y += band) {
+                    const int32_t count = std::min(band, c.height - y);
+                    std::fill(rows.begin(), rows.end(), uint8_t(y));
+                    std::memcpy(rows.data(), source.at(0, y), size_t(source.stride) * size_t(count));
+                    reduction.Rows(rows.data(), source.stride, y, count);
+                }
                 EXPECT_TRUE(reduction.Done());
                 ASSERT_EQ(fed, whole) << bytesPerPixel << " bytes per pixel, bands of " << band;
             }

@@ -1,11 +1,13 @@
 // The Win32 helpers every deliverable shares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "win32/dib.h"
+#include "win32/filesource.h"
 #include "win32/modulepath.h"
 #include "registry/changes.h"
 #include "win32/registry.h"
@@ -53,6 +55,39 @@ TEST(SystemMessage, TheSystemsTextWithoutItsLineBreak) {
     EXPECT_NE(L'\r', text.back());
     EXPECT_NE(L' ', text.back());
     EXPECT_EQ(L"", win32::SystemMessage(0xFFFFFFFFu)) << "a code the system has no text for";
+}
+
+// Reads in any order each get the bytes at their own offset, and the end
+// gives a short count, then none.
+TEST(FileSource, EachReadAtItsOwnOffset) {
+    wchar_t folder[MAX_PATH], name[MAX_PATH];
+    ASSERT_TRUE(GetTempPathW(MAX_PATH, folder));
+    ASSERT_TRUE(GetTempFileNameW(folder, L"pfs", 0, name));
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 251);
+    {
+        win32::FileHandle out(CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(out);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(out.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    }
+    {
+        win32::FileSource file(name);
+        ASSERT_TRUE(file.valid()) << file.error();
+        EXPECT_EQ(bytes.size(), file.size());
+        const struct {
+            uint64_t offset;
+            size_t asked, got;
+        } reads[] = {{65536, 16, 16}, {3, 5, 5}, {69990, 64, 10}, {0, 4096, 4096}, {70000, 1, 0}, {1u << 20, 8, 0}, {12345, 40000, 40000}};
+        for (const auto& r : reads) {
+            std::vector<uint8_t> got(r.asked, 0xEE);
+            EXPECT_EQ(r.got, file.readAt(r.offset, got.data(), r.asked)) << r.offset;
+            got.resize(r.got);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + std::ptrdiff_t(std::min<uint64_t>(r.offset, bytes.size()))))
+                << r.offset;
+        }
+    }
+    DeleteFileW(name);
 }
 
 TEST(AnsiToWide, AsciiAndEmpty) {
@@ -131,7 +166,7 @@ TEST(SystemRegistry, NamesAndValuesRoundTrip) {
 
 // The registry's own conversion of stored strings agrees with the system's.
 TEST(SystemRegistry, StoredTextAsTheSystemConvertsIt) {
-    for (const std::string text : {std::string(""), std::string("plain"), std::string("a\0b\0\0", 5),
+    for (const std::string& text : {std::string(""), std::string("plain"), std::string("a\0b\0\0", 5),
                                    std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xB7")}) {
         const std::wstring wide = win32::Utf8ToWide(text);
         const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(wide.data()),
