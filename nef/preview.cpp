@@ -213,14 +213,19 @@ uint32_t Quotient(Wide n, Wide d, uint32_t limit) {
 }  // namespace
 
 CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L) {
+    return CropToProportions(width, height, L, L.width, L.height);
+}
+
+CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& L, uint32_t largestWidth,
+                           uint32_t largestHeight) {
     CropRect crop{0, 0, width, height};
     // A decoded picture always has area; anything else has nothing to crop.
     if (width <= 0 || height <= 0) return crop;
     const uint64_t a = L.xResolution.numerator ? L.xResolution.numerator : 1;
     const uint64_t b = L.yResolution.numerator ? L.yResolution.numerator : 1;
     // Below 2^39 times a 32-bit denominator: below 2^71.
-    Wide pw = Multiply(uint64_t(L.width) * 100 / a, L.xResolution.denominator);
-    Wide ph = Multiply(uint64_t(L.height) * 100 / b, L.yResolution.denominator);
+    Wide pw = Multiply(uint64_t(largestWidth) * 100 / a, L.xResolution.denominator);
+    Wide ph = Multiply(uint64_t(largestHeight) * 100 / b, L.yResolution.denominator);
     if (Less(ph, pw) != (width > height)) std::swap(pw, ph);
     if (IsZero(pw) || IsZero(ph)) return crop;
     const uint32_t w = uint32_t(width), h = uint32_t(height);
@@ -387,10 +392,15 @@ bool BoxAllowed(const PictureRequest& request) {
 }
 
 // The crop of a fullWidth x fullHeight picture: the proportions of the
-// file's largest page.
-CropRect CropOf(const PageList& pages, int32_t fullWidth, int32_t fullHeight) {
-    if (pages.size() >= 2) return CropToProportions(fullWidth, fullHeight, *pages.back());
-    return CropRect{0, 0, fullWidth, fullHeight};
+// file's largest page. A JPEG page takes its stream's size once it has
+// decoded; while it decodes, `decoding` is that page, and counts at the
+// picture's size already, so that what is offered is what it will be.
+CropRect CropOf(const PageList& pages, int32_t fullWidth, int32_t fullHeight, const TiffPage* decoding = nullptr) {
+    if (pages.size() < 2) return CropRect{0, 0, fullWidth, fullHeight};
+    const TiffPage& largest = *pages.back();
+    if (&largest == decoding)
+        return CropToProportions(fullWidth, fullHeight, largest, uint32_t(fullWidth), uint32_t(fullHeight));
+    return CropToProportions(fullWidth, fullHeight, largest);
 }
 
 // The source area of out's full size and crop, and its fit in the request's box.
@@ -408,6 +418,7 @@ bool Turns(int16_t orientation) { return orientation != imaging::kUpright && ima
 struct Handing {
     const PageList* pages;
     const PictureRequest* request;
+    const TiffPage* page = nullptr;  // the one decoding
     bool taken = false;
     int32_t width = 0;  // decoded
     int32_t height = 0;
@@ -418,7 +429,7 @@ struct Handing {
         planned.failure = LoadFailure::None;
         planned.fullWidth = fullWidth;
         planned.fullHeight = fullHeight;
-        planned.crop = CropOf(*h.pages, fullWidth, fullHeight);
+        planned.crop = CropOf(*h.pages, fullWidth, fullHeight, h.page);
         Place(*h.request, planned);
         // Without a fit the whole picture makes the failure, as it always has.
         if (planned.failure != LoadFailure::None) return false;
@@ -444,6 +455,7 @@ TiffPage* FirstDecodable(PageList& pages, pmstd::istream& in, LoadBudget& budget
     for (size_t i = 0; i < count; ++i) {
         TiffPage& page = *pages[smallFirst ? i : count - 1 - i];
         handing.taken = false;
+        handing.page = &page;
         const bool offer = request.rows && PlaceOf(page).kind == PictureKind::Jpeg && !Turns(page.orientation) &&
                            !Turns(CarriedOrientation(pages, page, smallFirst));
         if (page.LoadImage(in, budget, reduce.width, reduce.height, reduce.eighths, offer ? &sink : nullptr))

@@ -24,5 +24,9 @@ void SortPagesBySize(PageList& pages);
 
 // Narrows (0, 0, width, height) to the physical proportions of page largest.
 CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& largest);
+// The same with the largest page counted at largestWidth x largestHeight
+// pixels (a JPEG page's stream size before the page has taken it).
+CropRect CropToProportions(int32_t width, int32_t height, const TiffPage& largest, uint32_t largestWidth,
+                           uint32_t largestHeight);
 
 }  // namespace nef

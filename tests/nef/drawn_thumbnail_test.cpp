@@ -108,6 +108,15 @@ TEST(DrawThumbnail, RowByRowGivesTheWholePicturesBytes) {
     turnedPreview.previewOrientation = 8;
     fixtures::NefOptions uncropped = Preview(3008, 2000);
     uncropped.raw = false;
+    // The largest page is the preview, whose tags disagree with its stream:
+    // its proportions for the crop are the stream's once it has decoded.
+    fixtures::NefOptions misnamed = Preview(640, 1200);
+    misnamed.raw = false;
+    misnamed.previewSizeTags = true;
+    fixtures::JpegOptions stream;
+    stream.width = 1200;
+    stream.height = 800;
+    misnamed.previewJpeg = fixtures::EncodeJpeg(stream);
     const Case cases[] = {
         {"3/8 for 1024", Preview(3008, 2000), 1024, 1024, true},
         {"1/8 for 256", Preview(3008, 2000), 256, 256, true},
@@ -119,6 +128,7 @@ TEST(DrawThumbnail, RowByRowGivesTheWholePicturesBytes) {
         {"progressive", progressive, 1024, 1024, true},
         {"grey preview", grey, 256, 256, true},
         {"no crop", uncropped, 1024, 1024, true},
+        {"tags that disagree with the stream", misnamed, 256, 256, true},
         {"turned by the main page", turned, 256, 256, false},
         {"turned preview", turnedPreview, 1024, 1024, false},
         {"the strip thumbnail", Preview(640, 424), 96, 96, false},
