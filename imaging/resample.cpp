@@ -440,6 +440,35 @@ bool VectorFits(const Runs<uint32_t>& rows) {
     return true;
 }
 
+// Destination rows over runs of consecutive source rows that only move on,
+// fed source rows in order: which rows are wanted, the slot of each in a
+// ring of as many rows as a destination row takes (slot r % slots still
+// holds row r while any later destination row needs it), and the
+// destination rows each row completes.
+struct RowOrder {
+    RowOrder(const AxisTaps& rowTaps, int32_t height) : rows(rowTaps), height(height) {
+        for (uint32_t c : rows.count) slots = std::max(slots, c);
+        const size_t last = size_t(height) - 1;
+        end = rows.start[last] + int32_t(rows.count[last]);
+    }
+
+    // The source rows the destination takes: [Begin(), end).
+    int32_t Begin() const { return rows.start[0]; }
+    bool Done() const { return next == height; }
+    bool Wanted(int32_t r) const { return !Done() && r >= rows.start[size_t(next)] && r < end; }
+    uint32_t Slot(int32_t r) const { return uint32_t(r) % slots; }
+    // Whether row r is the next destination row's last.
+    bool Completes(int32_t r) const {
+        return !Done() && rows.start[size_t(next)] + int32_t(rows.count[size_t(next)]) <= r + 1;
+    }
+
+    Runs<uint32_t> rows;
+    int32_t height;
+    uint32_t slots = 1;
+    int32_t end = 0;
+    int32_t next = 0;  // the next destination row to write
+};
+
 // The vector rows-first reduction as source rows come, in order: each
 // destination row is summed as soon as its last source row is in. Rows that
 // stay where they are (a whole picture) are read in place; others (a
@@ -450,60 +479,55 @@ public:
     RowsFirst32(const AxisTaps& columnTaps, const AxisTaps& rowTaps, uint32_t total, size_t span,
                 const PixelTarget& target, bool rowsStay)
         : columns_(columnTaps),
-          rows_(rowTaps),
+          order_(rowTaps, target.height),
           divide_(total),
           half_(total / 2),
           span_(span),
           target_(target),
-          acc_(span + 1) {  // one spare for the vector columns
-        for (uint32_t c : rows_.count) slots_ = std::max(slots_, c);
-        lines_.resize(slots_);
-        taken_.resize(slots_);
-        if (!rowsStay) ring_.resize(span_ * slots_);
-        const size_t last = size_t(target.height) - 1;
-        end_ = rows_.start[last] + int32_t(rows_.count[last]);
+          acc_(span + 1),  // one spare for the vector columns
+          lines_(order_.slots),
+          taken_(order_.slots) {
+        if (!rowsStay) ring_.resize(span_ * order_.slots);
     }
 
-    int32_t Begin() const { return rows_.start[0]; }
-    int32_t End() const { return end_; }
-    bool Done() const { return next_ == target_.height; }
-    bool Fits() const { return VectorFits(rows_); }
+    int32_t Begin() const { return order_.Begin(); }
+    int32_t End() const { return order_.end; }
+    bool Done() const { return order_.Done(); }
+    bool Fits() const { return VectorFits(order_.rows); }
 
     // Source row r, counted from the taps' origin, its pixels at line.
     void Row(int32_t r, const uint8_t* line) {
-        if (Done() || r < rows_.start[size_t(next_)] || r >= end_) return;
-        const uint32_t slot = uint32_t(r) % slots_;
+        if (!order_.Wanted(r)) return;
+        const uint32_t slot = order_.Slot(r);
         if (!ring_.empty()) {
             std::memcpy(ring_.data() + span_ * slot, line, span_);
             line = ring_.data() + span_ * slot;
         }
         lines_[slot] = line;
-        while (!Done() && rows_.start[size_t(next_)] + int32_t(rows_.count[size_t(next_)]) <= r + 1) Emit(next_++);
+        while (order_.Completes(r)) Emit(order_.next++);
     }
 
 private:
     void Emit(int32_t y) {
-        const uint32_t count = rows_.count[size_t(y)];
-        const int32_t start = rows_.start[size_t(y)];
-        for (uint32_t k = 0; k < count; ++k) taken_[k] = lines_[uint32_t(start + int32_t(k)) % slots_];
-        SumRowsSse2(acc_.data(), taken_.data(), rows_.weight.data() + rows_.offset[size_t(y)], count, span_);
+        const Runs<uint32_t>& rows = order_.rows;
+        const uint32_t count = rows.count[size_t(y)];
+        const int32_t start = rows.start[size_t(y)];
+        for (uint32_t k = 0; k < count; ++k) taken_[k] = lines_[order_.Slot(start + int32_t(k))];
+        SumRowsSse2(acc_.data(), taken_.data(), rows.weight.data() + rows.offset[size_t(y)], count, span_);
         SumColumnsSse2(acc_.data(), columns_, divide_, half_, target_.pixels + uint64_t(y) * target_.stride,
                        target_.width, target_.bytesPerPixel);
     }
 
     Runs<uint32_t> columns_;
-    Runs<uint32_t> rows_;
+    RowOrder order_;
     ExactDivision32 divide_;
     uint32_t half_;
     size_t span_;
     PixelTarget target_;
     std::vector<uint32_t> acc_;
-    uint32_t slots_ = 1;
     std::vector<const uint8_t*> lines_;  // by slot
     std::vector<const uint8_t*> taken_;  // one destination row's, in order
     std::vector<uint8_t> ring_;
-    int32_t end_ = 0;
-    int32_t next_ = 0;
 };
 #endif
 
@@ -666,50 +690,44 @@ void RowOut(const RowPass& pass, size_t values, __m128i alpha, uint8_t* out) {
 
 // The reduction as source rows come, in order: each row's column sums go
 // into a ring, and each destination row is written as soon as its last
-// source row is in. Destination rows take runs of consecutive source rows
-// that only move on, so slot r % slots still holds row r while any later
-// destination row needs it.
+// source row is in.
 class ColumnsFirst16 {
 public:
     ColumnsFirst16(const AxisTaps& columnTaps, const AxisTaps& rowTaps, const PixelTarget& target)
         : columns_(columnTaps),
-          rows_(rowTaps),
+          order_(rowTaps, target.height),
           pairs_(columns_),
           total_(uint32_t(columnTaps.total * rowTaps.total)),
           divide_(total_),
           target_(target),
           values_(size_t(target.width) * size_t(target.bytesPerPixel)),
           padded_((values_ + 15) / 16 * 16 + 4) {  // whole 16-value steps, the last pixel's spare lane
-        for (uint32_t c : rows_.count) slots_ = std::max(slots_, c);
-        ring_.resize(padded_ * slots_);
-        const uint32_t pairs = (slots_ + 1) / 2;
+        ring_.resize(padded_ * order_.slots);
+        const uint32_t pairs = (order_.slots + 1) / 2;
         lines_.resize(2 * pairs);
         pairWeights_.resize(pairs);
-        const size_t last = size_t(target.height) - 1;
-        begin_ = rows_.start[0];
-        end_ = rows_.start[last] + int32_t(rows_.count[last]);
     }
 
     // The source rows the destination takes: [Begin(), End()).
-    int32_t Begin() const { return begin_; }
-    int32_t End() const { return end_; }
-    bool Done() const { return next_ == target_.height; }
+    int32_t Begin() const { return order_.Begin(); }
+    int32_t End() const { return order_.end; }
+    bool Done() const { return order_.Done(); }
 
     // Source row r, counted from the taps' origin, its pixels at line; 8
     // bytes can be read from each pair's first pixel on.
     void Row(int32_t r, const uint8_t* line) {
-        if (Done() || r < rows_.start[size_t(next_)] || r >= end_) return;
-        const uint32_t slot = uint32_t(r) % slots_;
-        SumColumns16(line, pairs_, target_.width, target_.bytesPerPixel, ring_.data() + padded_ * slot);
-        while (!Done() && rows_.start[size_t(next_)] + int32_t(rows_.count[size_t(next_)]) <= r + 1) Emit(next_++);
+        if (!order_.Wanted(r)) return;
+        SumColumns16(line, pairs_, target_.width, target_.bytesPerPixel, ring_.data() + padded_ * order_.Slot(r));
+        while (order_.Completes(r)) Emit(order_.next++);
     }
 
 private:
     void Emit(int32_t y) {
-        const uint32_t count = rows_.count[size_t(y)];
-        const int32_t start = rows_.start[size_t(y)];
-        const uint32_t* w = rows_.weight.data() + rows_.offset[size_t(y)];
-        auto line = [&](int32_t r) { return ring_.data() + padded_ * (uint32_t(r) % slots_); };
+        const Runs<uint32_t>& rows = order_.rows;
+        const uint32_t count = rows.count[size_t(y)];
+        const int32_t start = rows.start[size_t(y)];
+        const uint32_t* w = rows.weight.data() + rows.offset[size_t(y)];
+        auto line = [&](int32_t r) { return ring_.data() + padded_ * order_.Slot(r); };
         uint32_t weightSum = 0;
         for (uint32_t k = 0; k < count; k += 2) {
             const bool pair = k + 1 < count;
@@ -732,20 +750,16 @@ private:
     }
 
     Runs<uint32_t> columns_;
-    Runs<uint32_t> rows_;
+    RowOrder order_;
     ColumnPairs pairs_;
     uint32_t total_;
     ExactDivision32 divide_;
     PixelTarget target_;
     size_t values_;
     size_t padded_;
-    uint32_t slots_ = 1;
     std::vector<int16_t> ring_;
     std::vector<const int16_t*> lines_;
     std::vector<uint32_t> pairWeights_;
-    int32_t begin_ = 0;
-    int32_t end_ = 0;
-    int32_t next_ = 0;
 };
 
 void ApplyColumnsFirst16(const BgrView& source, const Rect& origin, const AxisTaps& columnTaps,
